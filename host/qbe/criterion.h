@@ -1,0 +1,48 @@
+#pragma once
+// One query-by-example criterion, as typed into a column of a table image or given
+// to tCursor::setGenFilter, parsed and turned into an SQL condition with bound
+// parameters. The user's text never becomes SQL text.
+//
+// Syntax:
+//   ""                 no condition
+//   abc                the value equals abc (text ignores case; numbers compare as numbers)
+//   ..abc.. a..b       ".." is any run of characters (a pattern, ignoring case)
+//   p1, p2             ", " joins conditions that must all hold
+//   a OR b             " OR " joins alternatives (binds looser than ", ")
+//   "a, b"             a double-quoted literal: ", ", " OR ", "..", "|" inside are plain
+//                      characters; "" inside stands for one quote. Quoted pieces may be
+//                      mixed with ".." outside the quotes: .."a,b"..
+//   Check, _name       are table-image marks, not criteria (see qbequery.h)
+//   blank              (the word) the field is blank
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "host/status.h"
+#include "host/tables/tablestructure.h"
+
+namespace host::qbe {
+
+struct SqlCondition {
+  QString sql;              // e.g. "(quennet_match(\"Title\", ?))"; empty when no condition
+  QVariantList parameters;  // bound in order of the "?" in sql
+};
+
+// Translates criterion text for the column columnSql (already quoted, may carry a
+// schema prefix) of the given field type. False with a Syntax or InvalidValue status
+// when the text does not parse or a literal does not fit the type ("abc" on a number).
+bool translateCriterion(const QString& text, const QString& columnSql, FieldType type, SqlCondition* out,
+                        Status* error);
+
+// When the criterion is nothing but literal alternatives ("12 OR 57 OR 103"), their
+// texts, so a caller can use a temporary table instead of a long expression. False
+// for anything else (patterns, ", ", "blank").
+bool literalAlternatives(const QString& text, QStringList* values);
+
+// Quotes a value so that it is read as itself inside a criterion: plain values stay
+// as they are; a value holding ", ", " OR ", "..", "|" or a double quote is wrapped
+// in double quotes with inner quotes doubled.
+QString quoteLiteral(const QString& value);
+
+}  // namespace host::qbe

@@ -1,0 +1,156 @@
+#include "host/tables/tablefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace host {
+
+namespace {
+
+QString typeCode(FieldType type) {
+  switch (type) {
+    case FieldType::Alpha:
+      return QStringLiteral("A");
+    case FieldType::Short:
+      return QStringLiteral("S");
+    case FieldType::LongInteger:
+      return QStringLiteral("I");
+  }
+  return QStringLiteral("A");
+}
+
+QString keyKindText(KeyKind kind) {
+  switch (kind) {
+    case KeyKind::None:
+      return QStringLiteral("none");
+    case KeyKind::Unique:
+      return QStringLiteral("unique");
+    case KeyKind::Index:
+      return QStringLiteral("index");
+  }
+  return QStringLiteral("none");
+}
+
+QString keyColumns(const TableStructure& structure) {
+  QStringList columns;
+  for (int i = 0; i < structure.keyFieldCount && i < structure.fields.size(); ++i) {
+    columns << quoteIdentifier(structure.fields[i].name);
+  }
+  return columns.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString TableFile::createSql(const TableStructure& structure, const QString& schema) {
+  QStringList columns;
+  for (const FieldDef& field : structure.fields) {
+    columns << quoteIdentifier(field.name) + (field.type == FieldType::Alpha ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER"));
+  }
+  const QString prefix = quoteIdentifier(schema) + QLatin1Char('.');
+  QString sql = QStringLiteral("CREATE TABLE %1records(%2);").arg(prefix, columns.join(QStringLiteral(", ")));
+  if (structure.keyKind != KeyKind::None && structure.keyFieldCount > 0) {
+    sql += QStringLiteral("CREATE %1INDEX %2records_key ON records(%3);")
+               .arg(structure.keyKind == KeyKind::Unique ? QStringLiteral("UNIQUE ") : QString(), prefix,
+                    keyColumns(structure));
+  }
+  return sql;
+}
+
+bool TableFile::create(const QString& path, const TableStructure& structure, Status* error) {
+  if (QFileInfo::exists(path)) {
+    if (error) *error = {StatusCode::Io, QStringLiteral("%1 already exists").arg(path)};
+    return false;
+  }
+  const QString temporary = path + QStringLiteral(".new");
+  QFile::remove(temporary);
+  {
+    Database db;
+    if (!db.open(temporary, Database::Mode::Create, error)) return false;
+    QString sql = QStringLiteral(
+        "PRAGMA journal_mode=DELETE;"
+        "BEGIN;"
+        "CREATE TABLE quennet_structure(position INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, size INTEGER NOT NULL);"
+        "CREATE TABLE quennet_meta(name TEXT PRIMARY KEY, value TEXT);"
+        "CREATE TABLE quennet_locks(record INTEGER PRIMARY KEY, user TEXT, host TEXT, pid INTEGER, taken TEXT);");
+    sql += createSql(structure);
+    for (int i = 0; i < structure.fields.size(); ++i) {
+      const FieldDef& field = structure.fields[i];
+      QString name = field.name;
+      name.replace(QLatin1Char('\''), QStringLiteral("''"));
+      sql += QStringLiteral("INSERT INTO quennet_structure VALUES(%1, '%2', '%3', %4);")
+                 .arg(i + 1)
+                 .arg(name, typeCode(field.type))
+                 .arg(field.type == FieldType::Alpha ? field.size : 0);
+    }
+    sql += QStringLiteral("INSERT INTO quennet_meta VALUES('key_kind', '%1');").arg(keyKindText(structure.keyKind));
+    sql += QStringLiteral("INSERT INTO quennet_meta VALUES('key_fields', '%1');").arg(structure.keyFieldCount);
+    sql += QStringLiteral("COMMIT;");
+    if (!db.exec(sql, error)) {
+      db.close();
+      QFile::remove(temporary);
+      return false;
+    }
+  }
+  if (!QFile::rename(temporary, path)) {
+    QFile::remove(temporary);
+    if (error) *error = {StatusCode::Io, QStringLiteral("Cannot write %1").arg(path)};
+    return false;
+  }
+  return true;
+}
+
+bool TableFile::readStructure(const Database& db, TableStructure* structure, Status* error) {
+  TableStructure result;
+  {
+    Statement fields(db, QStringLiteral("SELECT name, type, size FROM quennet_structure ORDER BY position"));
+    if (!fields.isValid()) {
+      if (error) *error = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(db.path(), db.lastStatus().message())};
+      return false;
+    }
+    while (fields.step()) {
+      FieldDef field;
+      field.name = fields.text(0);
+      const QString type = fields.text(1);
+      field.type = type == QLatin1String("S")   ? FieldType::Short
+                   : type == QLatin1String("I") ? FieldType::LongInteger
+                                                : FieldType::Alpha;
+      field.size = static_cast<int>(fields.integer(2));
+      result.fields << field;
+    }
+    if (!fields.done() || result.fields.isEmpty()) {
+      if (error) *error = {StatusCode::Io, QStringLiteral("%1 is damaged: no field list").arg(db.path())};
+      return false;
+    }
+  }
+  Statement meta(db, QStringLiteral("SELECT name, value FROM quennet_meta"));
+  while (meta.step()) {
+    const QString name = meta.text(0);
+    const QString value = meta.text(1);
+    if (name == QLatin1String("key_kind")) {
+      result.keyKind = value == QLatin1String("unique")  ? KeyKind::Unique
+                       : value == QLatin1String("index") ? KeyKind::Index
+                                                         : KeyKind::None;
+    } else if (name == QLatin1String("key_fields")) {
+      result.keyFieldCount = value.toInt();
+    }
+  }
+  if (result.keyKind == KeyKind::None) result.keyFieldCount = 0;
+  *structure = result;
+  return true;
+}
+
+QString TableFile::orderBy(const TableStructure& structure) {
+  if (structure.keyKind == KeyKind::Unique && structure.keyFieldCount > 0) {
+    return keyColumns(structure) + QStringLiteral(", rowid");
+  }
+  return QStringLiteral("rowid");
+}
+
+void TableFile::configure(Database& db, bool scratch) {
+  Status ignored;
+  db.exec(QStringLiteral("PRAGMA secure_delete=OFF;"), &ignored);
+  db.exec(QStringLiteral("PRAGMA journal_mode=WAL;"), &ignored);
+  if (scratch) db.exec(QStringLiteral("PRAGMA synchronous=OFF;"), &ignored);
+}
+
+}  // namespace host

@@ -1,0 +1,126 @@
+#pragma once
+// tCursor: a cursor on one table, the way every module reads and writes tables.
+//
+// A cursor is open on at most one table. It has a current record (none when the
+// table, or the part its filter lets through, is empty) and a record number: the
+// position of the current record among the visible records in record order (key
+// order for a keyed table, the order of adding otherwise), counting from 1.
+//
+// Edit mode. Inserting, writing fields, locking and copyRecord need edit mode
+// (edit()). A changed or inserted record is "pending" until it is posted; a pending
+// record is posted by updateRecord(), endEdit(), the next insertRecord(), any move
+// off it, and close(). cancelRecord() withdraws it. A post that the table refuses (a
+// duplicate key, a blank key, a value too long or out of range) returns false, keeps
+// the record pending with the values the caller gave, and keeps the reason in
+// lastError(); nothing is cut or lost. A move whose post fails does not move.
+//
+// Every operation that returns bool returns false on failure and keeps the reason in
+// lastError() until the next operation. Writes to shared tables are committed when
+// the call returns.
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "host/status.h"
+#include "host/tables/tablestructure.h"
+
+namespace host {
+
+class CursorImpl;
+
+// A filter description: field name -> QBE criterion ("12 OR 57 OR 103"). Empty = no filter.
+using GenFilter = QMap<QString, QString>;
+
+class tCursor {
+ public:
+  tCursor();
+  ~tCursor();  // closes (and so posts a pending record; a refused post is lost only here)
+  tCursor(const tCursor&) = delete;
+  tCursor& operator=(const tCursor&) = delete;
+
+  // Opens the table (":PRIV:" alias allowed; bare name gets ".DB"; any case). An open
+  // cursor is closed first. Stands on the first record, no filter, not in edit mode.
+  // False when no table of that name exists or the file is not a readable table.
+  bool open(const QString& tableName);
+  // Posts a pending record, leaves edit mode, frees this cursor's locks and closes.
+  bool close();
+  bool isOpen() const;
+  QString tableName() const;  // as given to open()
+  const TableStructure& structure() const;
+
+  bool edit();
+  bool endEdit();  // posts a pending record; false (and still in edit mode) if refused
+  bool isEdit() const;
+
+  // Deletes every record (also outside edit mode). Lifts nothing else.
+  bool empty();
+  bool isEmpty();      // no visible record
+  qint64 nRecords();   // visible records
+
+  // Blank new record, current and pending. Needs edit mode. Posts a pending one first.
+  bool insertRecord();
+  // Writes the pending record (insert or change). True when nothing is pending.
+  bool updateRecord();
+  // Withdraws a pending insert or change; the cursor stays where it was before.
+  bool cancelRecord();
+  bool hasPendingRecord() const;
+  // Deletes the current record. Needs edit mode.
+  bool deleteRecord();
+
+  // Field values of the current record, by name (any case) or number (from 1).
+  // Reading: null QVariant for blank, qint64 for numbers, QString for text; an
+  // unknown name reads as invalid QVariant and sets lastError().
+  QVariant fieldValue(const QString& fieldName) const;
+  QVariant fieldValue(int fieldNumber) const;
+  // Writing needs edit mode and a current record; the value is checked against the
+  // field's type and size at once (false and nothing changed when it does not fit).
+  bool setFieldValue(const QString& fieldName, const QVariant& value);
+  bool setFieldValue(int fieldNumber, const QVariant& value);
+
+  // Moves. Each posts a pending record first.
+  bool home();
+  bool end();
+  bool nextRecord();   // false at the last record (stays there)
+  bool priorRecord();  // false at the first record
+  bool atLast();       // current record is the last visible (or none)
+  qint64 recNo();      // 1-based position, 0 when no current record
+  bool moveToRecord(qint64 recordNumber);
+
+  // First visible record (in record order) whose field equals value; false if none
+  // (the cursor stays). Text compares ignoring case. locateNext continues after the
+  // current record with the same field and value.
+  bool locate(int fieldNumber, const QVariant& value);
+  bool locateNext(int fieldNumber, const QVariant& value);
+
+  // Visits each visible record once, in record order, with the cursor on it; body
+  // returns false to stop early. All reads inside share one read transaction.
+  bool scan(const std::function<bool()>& body);
+
+  // Record lock on the current record, held across processes until unlockRecord,
+  // close, or the end of this process. Needs edit mode. False at once when another
+  // holder (another process or cursor) has it; lastError() names the holder.
+  bool lockRecord();
+  // Writes the current record (if pending) and frees its lock.
+  bool unlockRecord();
+
+  // Takes the values of other's current record, field by field by position. Needs
+  // edit mode and a current record here; the record becomes pending.
+  bool copyRecord(const tCursor& other);
+
+  // Replaces the filter: only records whose fields meet every criterion stay
+  // visible; an empty filter lifts it. The cursor stands on the first visible record.
+  // False (filter unchanged) when a criterion does not parse or names no field.
+  bool setGenFilter(const GenFilter& filter);
+  GenFilter genFilter() const;
+
+  Status lastError() const;
+  QString errorText() const { return lastError().message(); }
+
+ private:
+  std::unique_ptr<CursorImpl> impl_;
+};
+
+}  // namespace host
