@@ -1,0 +1,5 @@
+#include "editors/editorsmodule.h"
+
+#include "host/forms/formregistry.h"
+
+void registerEditorsModule() {}

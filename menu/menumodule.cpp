@@ -1,0 +1,5 @@
+#include "menu/menumodule.h"
+
+#include "host/forms/formregistry.h"
+
+void registerMenuModule() {}

@@ -1,0 +1,5 @@
+#include "records/recordsmodule.h"
+
+#include "host/forms/formregistry.h"
+
+void registerRecordsModule() {}

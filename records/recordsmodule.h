@@ -1,0 +1,3 @@
+#pragma once
+// Registers the records module's forms and scripts with the host's registry by file name.
+void registerRecordsModule();

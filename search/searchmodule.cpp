@@ -1,0 +1,5 @@
+#include "search/searchmodule.h"
+
+#include "host/forms/formregistry.h"
+
+void registerSearchModule() {}

@@ -1,0 +1,5 @@
+#include "shell/shellmodule.h"
+
+#include "host/forms/formregistry.h"
+
+void registerShellModule() {}
