@@ -16,18 +16,25 @@ class MessageSink {
   virtual void info(const QString& title, const QString& text) = 0;
   // The status line; "" clears it.
   virtual void status(const QString& text) = 0;
+  // A report went to a printer or a PDF file; output names it. The window shows it
+  // on the status line; the driver prints a line.
+  virtual void printed(const QString& report, const QString& output) {
+    (void)report;
+    (void)output;
+  }
 };
 
 // Keeps every box and status text in order and dismisses boxes at once.
 class RecordingSink : public MessageSink {
  public:
   struct Entry {
-    enum Kind { Box, Status } kind;
+    enum Kind { Box, Status, Print } kind;
     QString title;  // boxes only
     QString text;
   };
   void info(const QString& title, const QString& text) override;
   void status(const QString& text) override;
+  void printed(const QString& report, const QString& output) override;  // title = report
   const QList<Entry>& entries() const { return entries_; }
   QString currentStatus() const { return status_; }
   void clear();

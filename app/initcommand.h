@@ -1,0 +1,12 @@
+#pragma once
+// `quennet init DIR [--demo N]`: makes a new working directory with every catalogue
+// table, the work-table templates, the counter at 1, the seeded lookup lists and the
+// report template; with --demo, N fictional documents as well. Refuses a folder that
+// already holds a catalogue. Returns the process exit code; progress and errors go
+// to err, the final "where" line to out.
+
+#include <QStringList>
+#include <QTextStream>
+
+// arguments: everything after "init" ("DIR", "--demo", "1000").
+int runInitCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
