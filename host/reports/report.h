@@ -1,8 +1,10 @@
 #pragma once
 // Reports: a report file (".RDL") in the working directory is an HTML template of
-// ours that names its table and holds field placeholders; print renders it for the
-// table's records and sends it to the default printer, or writes a PDF where there
-// is no printer or the host is set to print to PDF (the status line then says where).
+// ours that names its table and holds field placeholders (reporttemplate.h gives the
+// format); print renders it for the table's records and sends it to the default
+// printer, or writes a PDF where there is no printer or the host is set to print to
+// PDF. Either way the message sink hears of it (MessageSink::printed), so the status
+// line or the driver shows where the print went.
 
 #include <QString>
 
@@ -21,8 +23,10 @@ struct ReportPrintInfo {
 
 class Report {
  public:
-  // Prints the report; false when the report file is missing or unreadable, its
-  // table cannot be read, or printing fails.
+  // Prints the report: one page a record of its table, in the given orientation.
+  // False, with nothing printed and the reason in lastError(), when the report file is
+  // missing or unreadable, names no table or a field its table lacks, its table cannot
+  // be read or holds no record, or the printer or the PDF file refuses the output.
   bool print(const ReportPrintInfo& info);
   Status lastError() const { return error_; }
   QString lastOutput() const { return output_; }  // PDF path or printer name
@@ -31,5 +35,13 @@ class Report {
   Status error_;
   QString output_;
 };
+
+// Where prints go. With a directory set, every print is written as a PDF file into
+// it (created when missing); with none set (""), prints go to the default printer,
+// and where the system has no printer, to a PDF in defaultPdfDirectory().
+void setPrintToPdfDirectory(const QString& directory);
+QString printToPdfDirectory();
+// The folder for PDFs when no printer exists and none was set: the private directory.
+QString defaultPdfDirectory();
 
 }  // namespace host

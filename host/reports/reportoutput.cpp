@@ -1,0 +1,97 @@
+#include "host/reports/reportoutput.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextDocument>
+
+#include "host/session.h"
+
+namespace host {
+
+namespace {
+
+QString& pdfDirectorySetting() {
+  static QString directory;
+  return directory;
+}
+
+// A file name of its own for each print, so an earlier PDF is never overwritten:
+// "OneRecrd-20240501-143002-117.pdf", with "-2", "-3" ... should two prints share a
+// millisecond.
+QString newPdfPath(const QString& directory, const QString& reportName) {
+  const QString base = QFileInfo(reportName).completeBaseName() + QChar('-') +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+  QDir dir(directory);
+  QString path = dir.absoluteFilePath(base + QStringLiteral(".pdf"));
+  for (int n = 2; QFileInfo::exists(path); ++n)
+    path = dir.absoluteFilePath(QStringLiteral("%1-%2.pdf").arg(base).arg(n));
+  return path;
+}
+
+QPageLayout::Orientation pageOrientation(PrintOrientation orient) {
+  return orient == PrintLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+bool printToPdf(QTextDocument& document, const QString& directory, const QString& reportName, PrintOrientation orient,
+                QString* output, Status* error) {
+  if (!QDir().mkpath(directory)) {
+    *error = Status(StatusCode::Io, QStringLiteral("the folder %1 for PDF prints cannot be made").arg(directory));
+    return false;
+  }
+  const QString path = newPdfPath(directory, reportName);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  printer.setPageOrientation(pageOrientation(orient));
+  printer.setDocName(reportName);
+  document.print(&printer);
+  if (printer.printerState() == QPrinter::Error || QFileInfo(path).size() == 0) {
+    QFile::remove(path);
+    *error = Status(StatusCode::Io, QStringLiteral("the PDF file %1 could not be written").arg(path));
+    return false;
+  }
+  *output = path;
+  return true;
+}
+
+bool printToPrinter(QTextDocument& document, const QPrinterInfo& info, const QString& reportName,
+                    PrintOrientation orient, QString* output, Status* error) {
+  QPrinter printer(info, QPrinter::HighResolution);
+  printer.setPageOrientation(pageOrientation(orient));
+  printer.setDocName(reportName);
+  document.print(&printer);
+  if (printer.printerState() == QPrinter::Error) {
+    *error = Status(StatusCode::Io, QStringLiteral("the printer %1 refused the job").arg(info.printerName()));
+    return false;
+  }
+  *output = info.printerName();
+  return true;
+}
+
+}  // namespace
+
+void setPrintToPdfDirectory(const QString& directory) {
+  pdfDirectorySetting() = directory.isEmpty() ? QString() : QDir(directory).absolutePath();
+}
+
+QString printToPdfDirectory() { return pdfDirectorySetting(); }
+
+QString defaultPdfDirectory() {
+  const QString priv = Session::current().privDir();
+  return priv.isEmpty() ? Session::defaultPrivDir() : priv;
+}
+
+bool printReportDocument(QTextDocument& document, const QString& reportName, PrintOrientation orient, QString* output,
+                         Status* error) {
+  if (!printToPdfDirectory().isEmpty())
+    return printToPdf(document, printToPdfDirectory(), reportName, orient, output, error);
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) return printToPdf(document, defaultPdfDirectory(), reportName, orient, output, error);
+  return printToPrinter(document, info, reportName, orient, output, error);
+}
+
+}  // namespace host

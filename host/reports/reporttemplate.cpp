@@ -1,0 +1,134 @@
+#include "host/reports/reporttemplate.h"
+
+#include <QRegularExpression>
+
+#include "host/tables/tcursor.h"
+
+namespace host {
+
+namespace {
+
+const QRegularExpression& tableLine() {
+  static const QRegularExpression re(QStringLiteral("^\\s*table:\\s*(\\S+)\\s*$"),
+                                     QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& recordStart() {
+  static const QRegularExpression re(QStringLiteral("<!--\\s*record\\s*-->"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& recordEnd() {
+  static const QRegularExpression re(QStringLiteral("<!--\\s*end\\s+record\\s*-->"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& comment() {
+  static const QRegularExpression re(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption);
+  return re;
+}
+
+const QRegularExpression& placeholder() {
+  static const QRegularExpression re(QStringLiteral("\\{\\{\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\}\\}"));
+  return re;
+}
+
+QString withoutComments(QString text) { return text.remove(comment()); }
+
+QString htmlValue(const QVariant& value) {
+  if (value.isNull()) return {};
+  if (value.typeId() == QMetaType::QString) {
+    QString text = value.toString().toHtmlEscaped();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    text.replace(QChar('\n'), QStringLiteral("<br>"));
+    return text;
+  }
+  return value.toString().toHtmlEscaped();
+}
+
+// Replaces each placeholder of part by the cursor's current value of that field.
+QString substitute(const QString& part, const tCursor& cursor) {
+  QString out;
+  qsizetype from = 0;
+  auto it = placeholder().globalMatch(part);
+  while (it.hasNext()) {
+    const auto match = it.next();
+    out += part.mid(from, match.capturedStart() - from);
+    out += htmlValue(cursor.fieldValue(match.captured(1)));
+    from = match.capturedEnd();
+  }
+  out += part.mid(from);
+  return out;
+}
+
+}  // namespace
+
+bool ReportTemplate::parse(const QString& text) {
+  error_ = Status::ok();
+  const auto table = tableLine().match(text);
+  if (!table.hasMatch()) {
+    error_ =
+        Status(StatusCode::Syntax, QStringLiteral("the report names no table (a line \"table: NAME\" is missing)"));
+    return false;
+  }
+  tableName_ = table.captured(1);
+
+  const auto start = recordStart().match(text);
+  const auto end = recordEnd().match(text);
+  if (start.hasMatch() != end.hasMatch() || (start.hasMatch() && end.capturedStart() < start.capturedEnd())) {
+    error_ = Status(StatusCode::Syntax,
+                    QStringLiteral("the report's <!-- record --> and <!-- end record --> markers do not pair up"));
+    return false;
+  }
+  if (start.hasMatch()) {
+    head_ = withoutComments(text.left(start.capturedStart()));
+    record_ = withoutComments(text.mid(start.capturedEnd(), end.capturedStart() - start.capturedEnd()));
+    tail_ = withoutComments(text.mid(end.capturedEnd()));
+  } else {
+    head_.clear();
+    record_ = withoutComments(text);
+    tail_.clear();
+  }
+  return true;
+}
+
+bool ReportTemplate::render(tCursor& cursor, QString* html) {
+  error_ = Status::ok();
+  // Every placeholder must name a field, so a misspelt one is found before anything prints.
+  for (const QString* part : {&head_, &record_, &tail_}) {
+    auto it = placeholder().globalMatch(*part);
+    while (it.hasNext()) {
+      const QString field = it.next().captured(1);
+      if (cursor.structure().fieldIndex(field) < 0) {
+        error_ = Status(StatusCode::NotFound,
+                        QStringLiteral("the report shows {{%1}}, but %2 has no field %1").arg(field, tableName_));
+        return false;
+      }
+    }
+  }
+  if (!cursor.home() || cursor.isEmpty()) {
+    error_ = Status(StatusCode::NotFound, QStringLiteral("%1 holds no record to print").arg(tableName_));
+    return false;
+  }
+  QString out = substitute(head_, cursor);
+  const QString tail = substitute(tail_, cursor);
+  bool first = true;
+  const bool scanned = cursor.scan([&] {
+    if (!first) out += QStringLiteral("<div style=\"page-break-before: always\">");
+    out += substitute(record_, cursor);
+    if (!first) out += QStringLiteral("</div>");
+    first = false;
+    return true;
+  });
+  if (!scanned) {
+    error_ = Status(StatusCode::Io, QStringLiteral("%1 could not be read: %2").arg(tableName_, cursor.errorText()));
+    return false;
+  }
+  *html = out + tail;
+  return true;
+}
+
+}  // namespace host
