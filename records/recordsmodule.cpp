@@ -1,5 +1,8 @@
 #include "records/recordsmodule.h"
 
 #include "host/forms/formregistry.h"
+#include "records/xavdesk.h"
 
-void registerRecordsModule() {}
+void registerRecordsModule() {
+  host::FormRegistry::instance().registerForm(QStringLiteral("XavDesk.FDL"), [] { return new records::XavDeskForm; });
+}

@@ -1,0 +1,98 @@
+// New Item: adds a blank document record under the next number of the shared counter
+// "AUTONUM" and shows it. The counter's read and write happen under its record lock,
+// so two users never take the same number; the record is written after the lock is
+// freed. A click that cannot finish withdraws the blank record it began, so no record
+// without an ID (or with a number already in use) is ever stored.
+
+#include <limits>
+
+#include "host/messages/messages.h"
+#include "host/values/values.h"
+#include "records/xavdesk.h"
+
+namespace records {
+
+namespace {
+const QString kMainTable = QStringLiteral("TAVOMAIN.DB");
+const QString kLockFailed = QStringLiteral("Could Not Lock\nTable: AUTONUM Record!");
+}  // namespace
+
+void XavDeskForm::newItemButton() {
+  // A fresh tc: whatever it stood on and any filter it carried are given up.
+  tc.open(kMainTable);
+  tc.edit();
+  if (!tc.insertRecord()) {
+    // The text is the one users know, "/n" and all.
+    host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could NOT Insert/nNew Record!"));
+    return;
+  }
+
+  qint32 nNewNum = 0;
+  QString failure;
+  if (!takeNextNumber(&nNewNum, &failure)) {
+    tc.cancelRecord();
+    host::msgInfo(QStringLiteral("ERROR"), failure);
+    return;
+  }
+
+  tc.setFieldValue(QStringLiteral("ID"), qint64(nNewNum));
+  if (!tc.updateRecord()) {
+    const host::Status why = tc.lastError();
+    tc.cancelRecord();
+    // The counter lags behind the table when someone added a record by hand: the
+    // number is refused by the key. It stays used up; the next click takes the next.
+    if (why.code() == host::StatusCode::KeyViolation)
+      host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Number %1 Is Already Used\nby Another Document!\n"
+                                                            "No Record Added.")
+                                                 .arg(nNewNum));
+    else
+      host::msgInfo(QStringLiteral("ERROR"),
+                    QStringLiteral("Could NOT Save\nNew Record %1!\n%2").arg(nNewNum).arg(why.message()));
+    return;
+  }
+  showNewRecord(nNewNum);
+}
+
+bool XavDeskForm::takeNextNumber(qint32* number, QString* failure) {
+  host::tCursor tcNewNum;
+  // One lock attempt, no retry: the user may simply click again.
+  if (!tcNewNum.open(QStringLiteral("AUTONUM")) || !tcNewNum.edit() || !tcNewNum.lockRecord()) {
+    *failure = kLockFailed;
+    return false;
+  }
+  bool ok = false;
+  const qint32 n = host::longIntValue(tcNewNum.fieldValue(QStringLiteral("SequenceNo")), &ok);
+  if (!ok || n == std::numeric_limits<qint32>::max()) {
+    tcNewNum.close();
+    *failure = QStringLiteral("Counter AUTONUM Holds\nNo Usable Number!");
+    return false;
+  }
+  if (!tcNewNum.setFieldValue(QStringLiteral("SequenceNo"), qint64(n) + 1) || !tcNewNum.unlockRecord()) {
+    const QString why = tcNewNum.errorText();
+    tcNewNum.cancelRecord();
+    tcNewNum.close();
+    *failure = QStringLiteral("Could NOT Update\nTable: AUTONUM Record!\n%1").arg(why);
+    return false;
+  }
+  tcNewNum.close();
+  *number = n;
+  return true;
+}
+
+void XavDeskForm::showNewRecord(qint32 id) {
+  tc.locate(1, qint64(id));
+  CurrRec = qint32(tc.recNo());
+  if (viewFilter_.isEmpty()) {
+    moveToRecord(CurrRec);
+    return;
+  }
+  // The view is narrowed to a search's hits, where the record number of the whole
+  // table names some other record: widen the view's filter by the new ID and hand
+  // the view a cursor standing on the new record. tc itself stays unfiltered.
+  viewFilter_ += QStringLiteral(" OR ") + host::numberText(id);
+  host::tCursor view;
+  if (view.open(kMainTable) && view.setGenFilter({{QStringLiteral("ID"), viewFilter_}}) && view.locate(1, qint64(id)))
+    dmResync(QStringLiteral("TavoMain"), view);
+}
+
+}  // namespace records

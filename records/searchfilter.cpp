@@ -1,0 +1,73 @@
+// Find and Reset: the form hands the user to the search form FINDER and narrows its
+// view to the documents found, which FINDER leaves in the hit table; Reset shows the
+// whole main table again. The filter is one criterion on ID, the hit IDs joined by
+// " OR ", which the table engine matches exactly however many IDs it holds.
+
+#include <QPointer>
+
+#include "host/forms/formhandle.h"
+#include "host/messages/messages.h"
+#include "host/values/values.h"
+#include "records/xavdesk.h"
+
+namespace records {
+
+namespace {
+const QString kHitTable = QStringLiteral(":PRIV:SrchHits.DB");
+const QString kPassTable = QStringLiteral(":PRIV:SrchHit2.DB");
+}  // namespace
+
+void XavDeskForm::findButton() {
+  // Hits of an earlier search must never reach the filter.
+  host::tCursor hits;
+  for (const QString& table : {kHitTable, kPassTable}) {
+    if (hits.open(table)) hits.empty();
+    hits.close();
+  }
+
+  host::FormHandle sForm;
+  if (!sForm.open(QStringLiteral("Finder.FDL"))) {
+    host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Open\nForm: Finder.FDL!"));
+    return;
+  }
+  const QPointer<XavDeskForm> self(this);
+  sForm.wait();
+  // This form may have been closed (or deleted) while FINDER ran.
+  if (!self || closed_) return;
+
+  QString srchStr;
+  qint64 passCount = 0;
+  if (hits.open(kHitTable) && !hits.isEmpty()) {
+    hits.scan([&] {
+      bool ok = false;
+      const qint32 id = host::longIntValue(hits.fieldValue(QStringLiteral("ID")), &ok);
+      if (ok) {
+        if (passCount > 0) srchStr += QStringLiteral(" OR ");
+        srchStr += host::numberText(id);
+        ++passCount;
+      }
+      return true;
+    });
+  }
+  hits.close();
+  if (passCount == 0) return;  // nothing found: the view stays as it was
+
+  const host::GenFilter filter{{QStringLiteral("ID"), srchStr}};
+  if (!ensureMainCursor() || !tc.setGenFilter(filter)) {
+    host::msgInfo(QStringLiteral("ERROR"),
+                  QStringLiteral("Could Not Filter\nTable: TAVOMAIN.DB!\n%1").arg(tc.errorText()));
+    return;
+  }
+  dmResync(QStringLiteral("TavoMain"), tc);
+  viewFilter_ = srchStr;
+}
+
+void XavDeskForm::resetButton() {
+  ensureMainCursor();
+  tc.setGenFilter({});
+  tc.home();
+  dmResync(QStringLiteral("TavoMain"), tc);
+  viewFilter_.clear();
+}
+
+}  // namespace records
