@@ -1,5 +1,11 @@
 #include "search/searchmodule.h"
 
 #include "host/forms/formregistry.h"
+#include "search/finder.h"
+#include "search/procwait.h"
 
-void registerSearchModule() {}
+void registerSearchModule() {
+  host::FormRegistry& registry = host::FormRegistry::instance();
+  registry.registerForm(QStringLiteral("Finder.FDL"), [] { return new search::FinderForm; });
+  registry.registerForm(QStringLiteral("ProcWait.FDL"), [] { return new search::ProcWaitForm; });
+}

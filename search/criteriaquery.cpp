@@ -1,0 +1,151 @@
+#include "search/criteriaquery.h"
+
+#include "host/messages/messages.h"
+#include "host/qbe/criterion.h"
+#include "host/tables/table.h"
+#include "host/tables/tcursor.h"
+#include "host/values/values.h"
+
+namespace search {
+
+namespace {
+
+// A value that stands alone in a cell must not read as a table-image mark ("Check",
+// an example element "_x") or as the word "blank"; quoting keeps it a literal.
+QString literalValue(const QString& value) {
+  const QString quoted = host::qbe::quoteLiteral(value);
+  if (quoted != value) return quoted;
+  const QString word = value.trimmed();
+  const bool reserved = word.compare(QStringLiteral("blank"), Qt::CaseInsensitive) == 0 ||
+                        word.compare(QStringLiteral("check"), Qt::CaseInsensitive) == 0 ||
+                        word.startsWith(QLatin1Char('_'));
+  return reserved ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+// "..piece..": the column contains piece, read literally.
+QString containsPattern(const QString& piece) {
+  return QStringLiteral("..") + host::qbe::quoteLiteral(piece) + QStringLiteral("..");
+}
+
+QString fieldText(SearchContext& context, const QString& objectName) {
+  const QVariant value = context.criterionValue(objectName);
+  return isBlank(value) ? QString() : value.toString();
+}
+
+// One table image block of the main query: header, criteria line, blank line.
+QString block(const QString& header, const QString& criteriaLine) {
+  return header + QLatin1Char('\n') + criteriaLine + QStringLiteral("\n\n");
+}
+
+}  // namespace
+
+const QList<TextCriterionField>& textCriterionFields() {
+  static const QList<TextCriterionField> fields = {
+      {QStringLiteral("DocumentTitle"), QStringLiteral("Title")},
+      {QStringLiteral("DocumentSource"), QStringLiteral("Source")},
+      {QStringLiteral("PublicationName"), QStringLiteral("PubName")},
+      {QStringLiteral("VolumeNumber"), QStringLiteral("VolumeNum")},
+      {QStringLiteral("IssueNumber"), QStringLiteral("IssueNum")},
+      {QStringLiteral("CourtName"), QStringLiteral("Court")},
+      {QStringLiteral("CaseNumber"), QStringLiteral("CaseNum")},
+      {QStringLiteral("CourtCaseName"), QStringLiteral("CaseName")},
+      {QStringLiteral("SeeAlso"), QStringLiteral("SeeAlso")},
+      {QStringLiteral("CrossReferences"), QStringLiteral("Xrefs")},
+      {QStringLiteral("Summary"), QStringLiteral("Summary")},
+  };
+  return fields;
+}
+
+QString itemTypeCriterion(const QString& value) {
+  if (value.isEmpty()) return {};
+  const int comma = host::textPosition(value, QStringLiteral(","));
+  if (comma == 0) return literalValue(value);
+  // The blank after the comma stays in the second pattern.
+  return containsPattern(host::subText(value, 1, comma - 1)) + QStringLiteral(", ") +
+         containsPattern(host::subText(value, comma + 1, 50));
+}
+
+QString textCriterion(const QString& value) { return value.isEmpty() ? QString() : containsPattern(value); }
+
+QString mainQueryText(const QMap<QString, QString>& criteria) {
+  const auto c = [&](const char* column) { return criteria.value(QLatin1String(column)); };
+  const QString indent = QStringLiteral("                  | ");
+  QString text = QStringLiteral("Query\n\n");
+  text += block(QStringLiteral(":PRIV:SRCHTEMP.DB | ID     | ItemType     | DateMon |"),
+                QStringLiteral("                  | Check  | ") + c("ItemType") + QStringLiteral(" |         |"));
+  text += block(QStringLiteral(":PRIV:SRCHTEMP.DB | DateDay | DateYear | Title        |"),
+                QStringLiteral("                  |         |          | ") + c("Title") + QStringLiteral(" |"));
+  text += block(QStringLiteral(":PRIV:SRCHTEMP.DB | Source        | Court        |"),
+                indent + c("Source") + QStringLiteral(" | ") + c("Court") + QStringLiteral(" |"));
+  text += block(QStringLiteral(":PRIV:SRCHTEMP.DB | CaseNum     | CaseName    |"),
+                indent + c("CaseNum") + QStringLiteral(" | ") + c("CaseName") + QStringLiteral(" |"));
+  text += block(QStringLiteral(":PRIV:SRCHTEMP.DB | PubName    | VolumeNum  |"),
+                indent + c("PubName") + QStringLiteral(" | ") + c("VolumeNum") + QStringLiteral(" |"));
+  text += block(QStringLiteral(":PRIV:SRCHTEMP.DB | IssueNum     | SeeAlso    |"),
+                indent + c("IssueNum") + QStringLiteral(" | ") + c("SeeAlso") + QStringLiteral(" |"));
+  text += block(QStringLiteral(":PRIV:SRCHTEMP.DB | Summary    | Xrefs       |"),
+                indent + c("Summary") + QStringLiteral(" | ") + c("Xrefs") + QStringLiteral(" |"));
+  text += QStringLiteral("EndQuery");
+  return text;
+}
+
+void runDocumentTypeStep(SearchVars& vars, SearchContext& context) {
+  vars.haveCriteria = false;
+  const QString itemType = fieldText(context, QStringLiteral("DocumentType"));
+  if (!itemType.isEmpty()) vars.haveCriteria = true;
+  vars.criterionTexts.insert(QStringLiteral("ItemType"), itemTypeCriterion(itemType));
+  vars.searchStep = step::Criteria;
+}
+
+void runCriteriaStep(SearchVars& vars, SearchContext& context) {
+  for (const TextCriterionField& field : textCriterionFields()) {
+    const QString value = fieldText(context, field.objectName);
+    if (!value.isEmpty()) vars.haveCriteria = true;
+    vars.criterionTexts.insert(field.column, textCriterion(value));
+  }
+  vars.searchStep = step::RunQuery;
+}
+
+void runRunQueryStep(SearchVars& vars, SearchContext& context) {
+  if (host::Table(kCandidateTable).isEmpty()) {
+    // No date range: every document of the catalogue is a candidate.
+    context.showWaitMessage(QStringLiteral("Creating Work File - Please Wait!"));
+    host::Table(kMainTable).copy(kCandidateTable);
+  }
+  context.showWaitMessage(QStringLiteral("Running Query 1"));
+  vars.queryText = QString();
+  vars.queryText = mainQueryText(vars.criterionTexts);
+  // A text that does not read must not leave an earlier text in the query to run.
+  const bool read = vars.searchQuery.readFromString(vars.queryText);
+
+  if (!vars.haveCriteria) {
+    // Without criteria the query has no condition: its answer is every ID of the
+    // candidate table, so a date range alone narrows the result. The engine writes
+    // it as a whole table, straight into the hit table.
+    if (!read || !vars.searchQuery.executeQBE(kHitTable)) return failQuery(vars);
+    vars.searchStep = step::Manufacturer;
+    return;
+  }
+  if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
+  if (host::Table(kAnswerTable).isEmpty()) {
+    vars.searchStep = step::Done;  // the field criteria match no document
+    return;
+  }
+  // The answer holds each matching ID once: it becomes the hit table whole.
+  if (!host::Table(kAnswerTable).copy(kHitTable)) return failQuery(vars);
+  vars.searchStep = step::Manufacturer;
+}
+
+void failQuery(SearchVars& vars) {
+  host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Query Failed!"));
+  emptyTable(kHitTable);
+  vars.searchStep = step::Done;
+}
+
+void emptyTable(const QString& tableName) {
+  host::tCursor cursor;
+  if (cursor.open(tableName)) cursor.empty();
+  cursor.close();
+}
+
+}  // namespace search

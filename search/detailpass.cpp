@@ -1,0 +1,106 @@
+#include "search/detailpass.h"
+
+#include "host/tables/table.h"
+#include "host/tables/tcursor.h"
+#include "host/values/values.h"
+#include "search/criteriaquery.h"
+
+namespace search {
+
+namespace {
+
+constexpr int kSlots = 5;
+constexpr int kIdField = 1;  // a detail table's first field is the document's ID
+
+bool entryMatches(const DetailPass& pass, const QString& entry, const QString& value, const QString& pattern) {
+  return pass.match == DetailPass::Match::Equal ? host::sameText(entry, value) : host::matchPattern(entry, pattern);
+}
+
+// Adds to the pass table one record per entry of a hit that matches value; returns
+// how many were posted.
+qint64 collectMatches(const DetailPass& pass, const QString& value, host::tCursor& hits, host::tCursor& detail,
+                      int detailField, host::tCursor& passed) {
+  const QString pattern = QStringLiteral("..") + value + QStringLiteral("..");
+  qint64 posted = 0;
+  hits.scan([&] {
+    const QVariant id = hits.fieldValue(QStringLiteral("ID"));
+    if (id.isNull() || !detail.locate(kIdField, id)) return true;
+    do {
+      if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value, pattern)) continue;
+      passed.insertRecord();
+      passed.setFieldValue(QStringLiteral("ID"), id);
+      // A record the pass table refuses (a second equal ID under a key) is left out.
+      if (passed.updateRecord())
+        ++posted;
+      else
+        passed.cancelRecord();
+    } while (detail.locateNext(kIdField, id));
+    return true;
+  });
+  return posted;
+}
+
+}  // namespace
+
+const QList<DetailPass>& detailPasses() {
+  static const QList<DetailPass> passes = {
+      {step::Manufacturer, QStringLiteral("Checking Manufacturers"), QStringLiteral("TavoManu.DB"),
+       QStringLiteral("MFGABBREV"), QStringLiteral("Manuf"), DetailPass::Match::Equal,
+       QStringLiteral("Running Manufacturer Query"), step::KeyWord},
+      {step::KeyWord, QStringLiteral("Checking Key Words"), QStringLiteral("TavoKeys.DB"), QStringLiteral("KEYWORD"),
+       QStringLiteral("KeyWord"), DetailPass::Match::Equal, QStringLiteral("Running KeyWord Query"), step::Name},
+      {step::Name, QStringLiteral("Checking Names"), QStringLiteral("TavoName.DB"), QStringLiteral("NAME"),
+       QStringLiteral("DocName"), DetailPass::Match::Contains, QStringLiteral("Running Name Query"), step::Done},
+  };
+  return passes;
+}
+
+QString joinQueryText() {
+  return QStringLiteral(
+      "Query\n\n"
+      ":PRIV:SRCHHIT2.DB | ID           |\n"
+      "                  | Check _join1 |\n\n"
+      ":PRIV:SRCHHITS.DB | ID     |\n"
+      "                  | _join1 |\n\n"
+      "EndQuery");
+}
+
+void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& context) {
+  context.showWaitMessage(pass.checkingText);
+  host::tCursor passed;
+  passed.open(kPassTable);
+  passed.edit();
+  passed.empty();
+  host::tCursor hits;
+  hits.open(kHitTable);
+  host::tCursor detail;
+  detail.open(pass.detailTable);
+  const int detailField = detail.structure().fieldIndex(pass.detailField) + 1;
+
+  bool valueEntered = false;
+  qint64 posted = 0;
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    const QVariant value = context.criterionValue(pass.fieldPrefix + host::numberText(slot));
+    if (isBlank(value)) continue;  // the slots need not be filled from 1 upwards
+    valueEntered = true;
+    posted += collectMatches(pass, value.toString(), hits, detail, detailField, passed);
+  }
+  passed.close();
+  detail.close();
+  hits.close();
+
+  if (posted > 0) {
+    context.showWaitMessage(pass.joiningText);
+    vars.queryText = joinQueryText();
+    if (!vars.searchQuery.readFromString(vars.queryText) || !vars.searchQuery.executeQBE(kHitTable))
+      return failQuery(vars);
+  } else if (valueEntered) {
+    // Values that no document of the hit table carries: no document passes.
+    emptyTable(kHitTable);
+    vars.searchStep = step::Done;
+    return;
+  }
+  vars.searchStep = pass.nextStep;
+}
+
+}  // namespace search

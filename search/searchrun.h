@@ -1,0 +1,23 @@
+#pragma once
+// The search run behind FINDER's Run Search button, as a sequence of named steps:
+// "Dates" (daterange.h), "DocumentType", "Criteria", "RunQuery" (criteriaquery.h),
+// "Manufacturer", "KeyWord", "Name" (detailpass.h), until searchStep is "Done".
+//
+// Every run starts by emptying the hit table, so a run that ends early (an invalid
+// date, criteria that match nothing, a failed query) hands on no document of an
+// earlier run. It ends with one box telling how many documents the hit table holds.
+// The title and wait forms are the caller's (FINDER opens them around the run).
+
+#include "search/searchstate.h"
+
+namespace search {
+
+// Runs the one step that vars.searchStep names; the step sets the next one. An
+// unknown name ends the run.
+void runSearchStep(SearchVars& vars, SearchContext& context);
+
+// Empties the hit table, runs every step from "Dates" to "Done", then shows the
+// closing box ("N Matching records\nwere found!" or "No matching records\nwere found!").
+void runSearch(SearchVars& vars, SearchContext& context);
+
+}  // namespace search
