@@ -1,0 +1,320 @@
+#include "app/initcommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <limits>
+
+#include "app/demogenerator.h"
+#include "host/tables/database.h"
+#include "host/tables/tablefile.h"
+#include "records/catalogue.h"
+
+// The seed lists and the report template are compiled in from data/data.qrc; a static
+// library needs the resource registered by name before the first read.
+static void registerDataResource() { Q_INIT_RESOURCE(data); }
+
+namespace {
+
+const QString kDataFolder = QStringLiteral(":/data");
+const QString kReportTemplate = QStringLiteral("OneRecrd.RDL");
+const char* const kUsage = "usage: quennet init DIR [--demo N]";
+
+struct InitOptions {
+  QString directory;
+  int demoCount = 0;
+};
+
+// The largest demo: AUTONUM must still hold the next number, N + 1, in 32 bits.
+constexpr qint64 kMaxDemoCount = std::numeric_limits<qint32>::max() - 1;
+
+bool parseDemoCount(const QString& text, int* count, QString* error) {
+  bool digits = !text.isEmpty();
+  for (QChar c : text) digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  bool ok = false;
+  const qint64 value = digits && text.size() <= 10 ? text.toLongLong(&ok) : -1;
+  if (!ok || value < 0 || value > kMaxDemoCount) {
+    *error = QStringLiteral("--demo needs a number of documents from 0 to %1, not \"%2\"").arg(kMaxDemoCount).arg(text);
+    return false;
+  }
+  *count = static_cast<int>(value);
+  return true;
+}
+
+bool parseArguments(const QStringList& arguments, InitOptions* options, QString* error) {
+  bool haveDemo = false;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--demo") || argument.startsWith(QLatin1String("--demo="))) {
+      if (haveDemo) {
+        *error = QStringLiteral("--demo is given twice");
+        return false;
+      }
+      haveDemo = true;
+      QString value;
+      if (argument == QLatin1String("--demo")) {
+        if (i + 1 >= arguments.size()) {
+          *error = QStringLiteral("--demo needs a number of documents");
+          return false;
+        }
+        value = arguments[++i];
+      } else {
+        value = argument.mid(7);
+      }
+      if (!parseDemoCount(value, &options->demoCount, error)) return false;
+    } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+      *error = QStringLiteral("unknown option \"%1\"").arg(argument);
+      return false;
+    } else if (options->directory.isEmpty()) {
+      options->directory = argument;
+    } else {
+      *error = QStringLiteral("one folder only, not \"%1\" and \"%2\"").arg(options->directory, argument);
+      return false;
+    }
+  }
+  if (options->directory.isEmpty()) {
+    *error = QStringLiteral("the folder to make the catalogue in is missing");
+    return false;
+  }
+  return true;
+}
+
+// The first file in directory that belongs to a catalogue (any table of the catalogue or
+// a work-table template, names matched without regard to case); "" when none.
+QString catalogueFileIn(const QDir& directory) {
+  QStringList tableNames;
+  for (const auto& group : {records::catalogueTables(), records::workTableTemplates()}) {
+    for (const records::TableDefinition& table : group) tableNames << table.fileName;
+  }
+  for (const QString& entry : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (tableNames.contains(entry.toUpper())) return entry;
+  }
+  return {};
+}
+
+// Files this run made, removed again when a later step fails, so that a failed init
+// leaves the folder as it found it and a second try is not refused.
+class MadeFiles {
+ public:
+  explicit MadeFiles(QString madeDirectory) : madeDirectory_(std::move(madeDirectory)) {}
+  void add(const QString& path) { paths_ << path; }
+  void removeAll() {
+    for (const QString& path : paths_) QFile::remove(path);
+    if (!madeDirectory_.isEmpty()) QDir().rmdir(madeDirectory_);
+  }
+
+ private:
+  QString madeDirectory_;  // the folder, when this run made it
+  QStringList paths_;
+};
+
+// Writes many records into one table file quickly: one transaction, no journal and no
+// sync while it fills, one prepared INSERT. Only for a table that nobody else has open.
+class BulkWriter {
+ public:
+  bool open(const QString& path, int fieldCount, host::Status* error) {
+    if (!db_.open(path, host::Database::Mode::ReadWrite, error)) return false;
+    if (!db_.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"), error)) return false;
+    QStringList marks;
+    for (int i = 0; i < fieldCount; ++i) marks << QStringLiteral("?");
+    insert_ = host::Statement(db_, QStringLiteral("INSERT INTO records VALUES(%1)").arg(marks.join(QLatin1Char(','))));
+    if (!insert_.isValid()) {
+      *error = db_.lastStatus();
+      return false;
+    }
+    return true;
+  }
+  void bindText(int position, const std::string& text) {
+    if (text.empty()) {
+      sqlite3_bind_null(insert_.handle(), position);
+    } else {
+      sqlite3_bind_text(insert_.handle(), position, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+  }
+  void bindText(int position, const QString& text) { insert_.bind(position, text.isEmpty() ? QVariant() : text); }
+  void bindNumber(int position, qint64 number) { sqlite3_bind_int64(insert_.handle(), position, number); }
+  // Inserts the bound record; false (with the reason) when SQLite refuses it.
+  bool insert(host::Status* error) {
+    insert_.step();
+    const bool ok = insert_.done();
+    if (!ok) *error = db_.lastStatus();
+    insert_.reset();
+    return ok;
+  }
+  bool commit(host::Status* error) {
+    insert_ = host::Statement();
+    const bool ok = db_.exec(QStringLiteral("COMMIT;"), error);
+    db_.close();
+    return ok;
+  }
+
+ private:
+  host::Database db_;
+  host::Statement insert_;
+};
+
+QString tablePath(const QDir& directory, const QString& fileName) { return directory.filePath(fileName); }
+
+bool fillList(const QDir& directory, const QString& table, const QStringList& entries, int fieldCount,
+              host::Status* error) {
+  BulkWriter writer;
+  if (!writer.open(tablePath(directory, table), fieldCount, error)) return false;
+  for (const QString& entry : entries) {
+    writer.bindText(1, entry);
+    for (int field = 2; field <= fieldCount; ++field) writer.bindText(field, QString());
+    if (!writer.insert(error)) return false;
+  }
+  return writer.commit(error);
+}
+
+bool fillCounter(const QDir& directory, qint64 next, host::Status* error) {
+  BulkWriter writer;
+  if (!writer.open(tablePath(directory, records::kCounterTable), 1, error)) return false;
+  writer.bindNumber(1, next);
+  return writer.insert(error) && writer.commit(error);
+}
+
+void showProgress(QTextStream& err, int done, int total) {
+  err << "\rdemo: " << done << " / " << total << " documents";
+  err.flush();
+}
+
+// Adds documents 1..count to the main table and its three detail tables, each table
+// in one transaction, records in ID order (so the key index grows at its end).
+bool fillDemo(const QDir& directory, const records::SeedLists& seeds, int count, QTextStream& err,
+              host::Status* error) {
+  BulkWriter main;
+  BulkWriter manufacturers;
+  BulkWriter keywords;
+  BulkWriter names;
+  if (!main.open(tablePath(directory, records::kMainTable), 16, error) ||
+      !manufacturers.open(tablePath(directory, records::kManufacturerTable), 2, error) ||
+      !keywords.open(tablePath(directory, records::kKeywordTable), 2, error) ||
+      !names.open(tablePath(directory, records::kNameTable), 2, error)) {
+    return false;
+  }
+  const DemoGenerator generator(seeds.itemTypes, seeds.keywords, seeds.manufacturerCodes);
+  DemoDocument d;
+  const int step = std::max(1, count / 100);
+  auto details = [error, &d](BulkWriter& writer, const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+      writer.bindNumber(1, d.id);
+      writer.bindText(2, entry);
+      if (!writer.insert(error)) return false;
+    }
+    return true;
+  };
+  for (int id = 1; id <= count; ++id) {
+    generator.makeDocument(id, &d);
+    main.bindNumber(1, d.id);
+    main.bindText(2, d.itemType);
+    main.bindNumber(3, d.month);
+    main.bindNumber(4, d.day);
+    main.bindNumber(5, d.year);
+    main.bindText(6, d.title);
+    main.bindText(7, d.source);
+    main.bindText(8, d.court);
+    main.bindText(9, d.caseNum);
+    main.bindText(10, d.caseName);
+    main.bindText(11, d.pubName);
+    main.bindText(12, d.volumeNum);
+    main.bindText(13, d.issueNum);
+    main.bindText(14, d.seeAlso);
+    main.bindText(15, d.summary);
+    main.bindText(16, d.xrefs);
+    if (!main.insert(error) || !details(manufacturers, d.manufacturers) || !details(keywords, d.keywords) ||
+        !details(names, d.names)) {
+      return false;
+    }
+    if (id % step == 0 || id == count) showProgress(err, id, count);
+  }
+  if (count > 0) err << "\n";
+  return main.commit(error) && manufacturers.commit(error) && keywords.commit(error) && names.commit(error);
+}
+
+// Copies the report template into directory unless a report of that name is there
+// already (a folder without a catalogue may still hold the user's own template).
+bool copyReportTemplate(const QDir& directory, MadeFiles* made, QString* error) {
+  const QString source = kDataFolder + QLatin1Char('/') + kReportTemplate;
+  if (!QFile::exists(source)) return true;
+  for (const QString& entry : directory.entryList(QDir::Files)) {
+    if (entry.compare(kReportTemplate, Qt::CaseInsensitive) == 0) return true;
+  }
+  const QString target = directory.filePath(kReportTemplate);
+  if (!QFile::copy(source, target)) {
+    *error = QStringLiteral("cannot write %1").arg(target);
+    return false;
+  }
+  made->add(target);
+  // A copy out of the resources is read-only; the user may edit the template.
+  QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+  return true;
+}
+
+bool makeCatalogue(const QDir& directory, const InitOptions& options, MadeFiles* made, QTextStream& err,
+                   QString* reason) {
+  records::SeedLists seeds;
+  if (!records::readSeedLists(kDataFolder, &seeds, reason)) return false;
+  host::Status status;
+  for (const auto& group : {records::catalogueTables(), records::workTableTemplates()}) {
+    for (const records::TableDefinition& table : group) {
+      const QString path = tablePath(directory, table.fileName);
+      if (!host::TableFile::create(path, table.structure, &status)) {
+        *reason = status.message();
+        return false;
+      }
+      made->add(path);
+    }
+  }
+  const bool filled = fillCounter(directory, qint64(options.demoCount) + 1, &status) &&
+                      fillList(directory, records::kItemTypeList, seeds.itemTypes, 1, &status) &&
+                      fillList(directory, records::kKeywordList, seeds.keywords, 1, &status) &&
+                      fillList(directory, records::kManufacturerList, seeds.manufacturerCodes, 2, &status) &&
+                      (options.demoCount == 0 || fillDemo(directory, seeds, options.demoCount, err, &status));
+  if (!filled) {
+    *reason = status.message();
+    return false;
+  }
+  return copyReportTemplate(directory, made, reason);
+}
+
+}  // namespace
+
+int runInitCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+  registerDataResource();
+  InitOptions options;
+  QString reason;
+  if (!parseArguments(arguments, &options, &reason)) {
+    err << "init: " << reason << "\n" << kUsage << "\n";
+    return 2;
+  }
+  const QFileInfo info(options.directory);
+  const QString path = info.absoluteFilePath();
+  if (info.exists() && !info.isDir()) {
+    err << "init: " << path << " is a file, not a folder\n";
+    return 1;
+  }
+  QDir directory(path);
+  const bool existed = directory.exists();
+  if (existed) {
+    const QString found = catalogueFileIn(directory);
+    if (!found.isEmpty()) {
+      err << "init: " << path << " already holds a catalogue (" << found << "); nothing was changed\n";
+      return 1;
+    }
+  } else if (!QDir().mkpath(path)) {
+    err << "init: cannot make the folder " << path << "\n";
+    return 1;
+  }
+  MadeFiles made(existed ? QString() : path);
+  if (!makeCatalogue(directory, options, &made, err, &reason)) {
+    made.removeAll();
+    err << "init: " << reason << "; nothing was left in " << path << "\n";
+    return 1;
+  }
+  out << "Catalogue made in " << QDir::toNativeSeparators(path);
+  if (options.demoCount > 0) out << " with " << options.demoCount << " demo documents";
+  out << "\n";
+  out.flush();
+  return 0;
+}

@@ -1,0 +1,404 @@
+// `quennet init` run in-process on real folders: the tables it makes (structure, key,
+// seeds, counter), its refusals, and the demo catalogue's determinism and values.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "app/initcommand.h"
+#include "host/tables/database.h"
+#include "host/tables/tablefile.h"
+
+namespace {
+
+struct InitRun {
+  int code = -1;
+  QString out;
+  QString err;
+};
+
+InitRun runInit(const QStringList& arguments) {
+  InitRun run;
+  QTextStream out(&run.out);
+  QTextStream err(&run.err);
+  run.code = runInitCommand(arguments, out, err);
+  out.flush();
+  err.flush();
+  return run;
+}
+
+// A table file opened as its own reader.
+struct TableReader {
+  host::Database db;
+  host::TableStructure structure;
+
+  explicit TableReader(const QString& path) {
+    host::Status status;
+    EXPECT_TRUE(db.open(path, host::Database::Mode::ReadOnly, &status)) << status.message().toStdString();
+    EXPECT_TRUE(host::TableFile::readStructure(db, &structure, &status)) << status.message().toStdString();
+  }
+
+  // Every record in record order, each as a list of values (null for blank).
+  QList<QVariantList> records() const {
+    QList<QVariantList> result;
+    host::Statement select(
+        db, QStringLiteral("SELECT * FROM records ORDER BY %1").arg(host::TableFile::orderBy(structure)));
+    EXPECT_TRUE(select.isValid());
+    while (select.step()) {
+      QVariantList row;
+      for (int i = 0; i < select.columnCount(); ++i) row << select.value(i);
+      result << row;
+    }
+    EXPECT_TRUE(select.done());
+    return result;
+  }
+
+  // "ID I; ItemType A40; ... | unique 1": the structure in one line, to compare with the
+  // table definitions written out below.
+  QString layout() const {
+    QStringList fields;
+    for (const host::FieldDef& f : structure.fields) {
+      const QString type = f.type == host::FieldType::Alpha   ? QStringLiteral("A%1").arg(f.size)
+                           : f.type == host::FieldType::Short ? QStringLiteral("S")
+                                                              : QStringLiteral("I");
+      fields << f.name + QLatin1Char(' ') + type;
+    }
+    const QString key = structure.keyKind == host::KeyKind::Unique  ? QStringLiteral("unique")
+                        : structure.keyKind == host::KeyKind::Index ? QStringLiteral("index")
+                                                                    : QStringLiteral("none");
+    return fields.join(QStringLiteral("; ")) + QStringLiteral(" | ") + key + QLatin1Char(' ') +
+           QString::number(structure.keyFieldCount);
+  }
+};
+
+QStringList firstColumn(const QString& path) {
+  QStringList result;
+  for (const QVariantList& row : TableReader(path).records()) result << row.value(0).toString();
+  return result;
+}
+
+const char* const kMainFields =
+    "ID I; ItemType A40; DateMon S; DateDay S; DateYear S; Title A150; Source A100; Court A100; CaseNum A25; "
+    "CaseName A100; PubName A100; VolumeNum A25; IssueNum A25; SeeAlso A250; Summary A250; Xrefs A100";
+
+const QMap<QString, QString>& expectedLayouts() {
+  static const QMap<QString, QString> layouts = {
+      {"TAVOMAIN.DB", QString::fromLatin1(kMainFields) + " | unique 1"},
+      {"TAVOMANU.DB", "ID I; MfgAbbrev A2 | index 1"},
+      {"TAVOKEYS.DB", "ID I; KeyWord A40 | index 1"},
+      {"TAVONAME.DB", "ID I; Name A50 | index 1"},
+      {"MANULIST.DB", "ManuAbbrev A2; ManuName A45 | unique 1"},
+      {"KEYWORDS.DB", "KeyWord A40 | unique 1"},
+      {"ITEMTYPE.DB", "ItemType A40 | unique 1"},
+      {"AUTONUM.DB", "SequenceNo I | none 0"},
+      {"SRCHTEMP.DB", QString::fromLatin1(kMainFields) + " | unique 1"},
+      {"SRCHTMP2.DB", "ID I | none 0"},
+      {"SRCHHITS.DB", "ID I | index 1"},
+      {"SRCHHIT2.DB", "ID I | index 1"},
+      {"ONERECRD.DB", QString::fromLatin1(kMainFields) + " | none 0"},
+  };
+  return layouts;
+}
+
+const QStringList kItemTypes = {
+    "ARTICLE,CORRESPONDENCE",
+    "ARTICLE,GENERAL",
+    "ARTICLE,MEDICAL",
+    "EXPERTS, CORRESPONDENCE",
+    "EXPERTS, DEFENSE",
+    "EXPERTS, PLAINTIFF",
+    "GENERAL INFORMATION",
+    "GENERAL INFORMATION, CORRESPONDENCE",
+    "LEGAL REFERENCE",
+    "LEGAL REFERENCE, CORRESPONDENCE",
+    "PLEADINGS",
+    "PLEADINGS, CORRESPONDENCE",
+    "PLEADINGS, SAMPLE",
+    "PRODUCT IDENTIFICATION",
+    "PRODUCT IDENTIFICATION, CORRESPONDENCE",
+    "SERVICES",
+    "SERVICES, CORRESPONDENCE",
+    "TRANSCRIPTS, CORRESPONDENCE",
+    "TRANSCRIPTS, DEPOSITION",
+    "TRANSCRIPTS, HEARING",
+    "TRANSCRIPTS, TRIAL",
+    "WITNESSES",
+    "WITNESSES, CORRESPONDENCE",
+};
+
+const QStringList kKeywords = {
+    "ALOPECIA",
+    "ANTIBODY LEVELS",
+    "ATYPICAL CONNECTIVE TISSUE DISEASE",
+    "ATYPICAL NEUROLOGICAL DISEASE SYNDROME",
+    "ATYPICAL RHEUMATIC SYNDROME",
+    "BIOCOMPATIBILITY",
+    "BIOLOGICAL INTERACTIONS",
+    "BREAST FEEDING PROBLEMS",
+    "CAPSULAR CONTRACTURE",
+    "CHRONIC FATIGUE SYNDROME",
+    "CLOSED CAPSULOTOMY",
+    "COMPOUND BREAST PROTHESIS",
+    "CONNECTIVE-TISSUE DISEASE",
+    "DERMATOMYOSITIS",
+    "FATIGUE",
+    "FIBROMYALGIA",
+    "FOREIGN BODY REACTION",
+    "FOREIGN BODY TUMORS",
+    "GEL BLEED",
+    "GRANULOMA",
+    "HUMAN ADJUVANT DISEASE",
+    "HYPERTROPHIC SCARS",
+    "IMMUNOTOXICITY",
+    "IMPLANT AGING",
+    "INFORMED CONSENT",
+    "JOINT PAIN",
+    "LEAKAGE",
+    "LIPID INFILTRATION",
+    "LUPUS",
+    "LYMPHADENOPATHY",
+    "MAMMOGRAPHY",
+    "MIXED CONNECTIVE TISSUE DISEASE",
+    "MULTIPLE SCLEROSIS",
+    "MUSCLE FATIGUE",
+    "MYELOMA",
+    "NEUROFIBROMAS",
+    "NONSPECIFIC AUTOIMMUNE CONDITION",
+    "OPEN CAPSULOTOMY",
+    "POLYMYOSITIS",
+    "POLYURETHANE BREAST IMPLANTS",
+    "PRIMARY SJOGREN'S SYNDROME",
+    "RASHES",
+    "RHEUMATOID ARTHRITIS",
+    "RUPTURE",
+    "RUPTURE RATE",
+    "SALINE",
+    "SCLERODERMA",
+    "SILICONE FLUID INJECTIONS",
+    "SILICONE FOAM IMPLANT",
+    "SILICONE HYPERSENSITIVITY TEST",
+    "SWELLING",
+    "SYSTEMIC SCLEROSIS",
+    "THROMBOSIS",
+};
+
+const QStringList kManufacturerCodes = {"BM", "BX", "DC", "MG", "NA"};
+
+class InitTest : public testing::Test {
+ protected:
+  QTemporaryDir temp;
+  QString folder(const QString& name) const { return temp.filePath(name); }
+};
+
+TEST_F(InitTest, MakesEveryTableWithItsFieldsAndKeyAndTheReportTemplate) {
+  const InitRun run = runInit({folder("new/catalogue")});
+  ASSERT_EQ(run.code, 0) << run.err.toStdString();
+  const QDir dir(folder("new/catalogue"));
+  EXPECT_TRUE(run.out.trimmed().endsWith(dir.absolutePath())) << run.out.toStdString();
+
+  QStringList tables = dir.entryList({"*.DB"}, QDir::Files);
+  EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()),
+            QSet<QString>(expectedLayouts().keyBegin(), expectedLayouts().keyEnd()))
+      << tables.join(' ').toStdString();
+  for (auto it = expectedLayouts().begin(); it != expectedLayouts().end(); ++it) {
+    EXPECT_EQ(TableReader(dir.filePath(it.key())).layout(), it.value()) << it.key().toStdString();
+  }
+
+  QFile report(dir.filePath("OneRecrd.RDL"));
+  ASSERT_TRUE(report.open(QIODevice::ReadWrite)) << "the template is copied and may be edited";
+  QFile original(QStringLiteral(QUENNET_SOURCE_DIR "/data/OneRecrd.RDL"));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(report.readAll(), original.readAll());
+}
+
+TEST_F(InitTest, SeedsTheListsAndStartsTheCounterAtOne) {
+  ASSERT_EQ(runInit({folder("c")}).code, 0);
+  const QDir dir(folder("c"));
+  EXPECT_EQ(firstColumn(dir.filePath("ITEMTYPE.DB")), kItemTypes);
+  EXPECT_EQ(firstColumn(dir.filePath("KEYWORDS.DB")), kKeywords);
+  const QList<QVariantList> makers = TableReader(dir.filePath("MANULIST.DB")).records();
+  ASSERT_EQ(makers.size(), kManufacturerCodes.size());
+  for (int i = 0; i < makers.size(); ++i) {
+    EXPECT_EQ(makers[i].value(0).toString(), kManufacturerCodes[i]);
+    EXPECT_TRUE(makers[i].value(1).isNull()) << "manufacturer names start blank";
+  }
+  const QList<QVariantList> counter = TableReader(dir.filePath("AUTONUM.DB")).records();
+  ASSERT_EQ(counter.size(), 1);
+  EXPECT_EQ(counter[0].value(0).toLongLong(), 1);
+  for (const char* empty : {"TAVOMAIN.DB", "TAVOMANU.DB", "TAVOKEYS.DB", "TAVONAME.DB", "SRCHTEMP.DB", "SRCHTMP2.DB",
+                            "SRCHHITS.DB", "SRCHHIT2.DB", "ONERECRD.DB"}) {
+    EXPECT_TRUE(TableReader(dir.filePath(empty)).records().isEmpty()) << empty;
+  }
+}
+
+TEST_F(InitTest, RefusesAFolderThatHoldsACatalogueAndChangesNothing) {
+  ASSERT_EQ(runInit({folder("c"), "--demo", "3"}).code, 0);
+  const InitRun again = runInit({folder("c")});
+  EXPECT_NE(again.code, 0);
+  EXPECT_TRUE(again.err.contains("already holds a catalogue")) << again.err.toStdString();
+  EXPECT_EQ(TableReader(QDir(folder("c")).filePath("AUTONUM.DB")).records().value(0).value(0).toLongLong(), 4);
+  EXPECT_EQ(TableReader(QDir(folder("c")).filePath("TAVOMAIN.DB")).records().size(), 3);
+
+  // One table file of a catalogue, in any case, is enough to refuse; the rest of the
+  // folder is left as it was.
+  ASSERT_TRUE(QDir().mkpath(folder("partial")));
+  QFile stray(folder("partial/tavokeys.db"));
+  ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+  stray.write("not mine to replace");
+  stray.close();
+  const InitRun partial = runInit({folder("partial")});
+  EXPECT_NE(partial.code, 0);
+  EXPECT_TRUE(partial.err.contains("tavokeys.db")) << partial.err.toStdString();
+  EXPECT_EQ(QDir(folder("partial")).entryList(QDir::Files), QStringList{"tavokeys.db"});
+}
+
+TEST_F(InitTest, BadArgumentsAreExplainedAndTouchNothing) {
+  struct {
+    QStringList arguments;
+    const char* reason;
+  } cases[] = {
+      {{}, "folder"},
+      {{"--demo", "5"}, "folder"},
+      {{"@DIR", "--demo"}, "--demo needs"},
+      {{"@DIR", "--demo", "abc"}, "\"abc\""},
+      {{"@DIR", "--demo", "-5"}, "\"-5\""},
+      {{"@DIR", "--demo", "1.5"}, "\"1.5\""},
+      {{"@DIR", "--demo", "2147483647"}, "\"2147483647\""},
+      {{"@DIR", "--demo", "99999999999999999999"}, "99999999999999999999"},
+      {{"@DIR", "--demo=x"}, "\"x\""},
+      {{"@DIR", "--demo", "2", "--demo", "3"}, "twice"},
+      {{"@DIR", "--frobnicate"}, "--frobnicate"},
+      {{"@DIR", "@DIR"}, "one folder"},
+  };
+  for (auto& c : cases) {
+    for (QString& argument : c.arguments) argument.replace("@DIR", folder("never"));
+    const InitRun run = runInit(c.arguments);
+    EXPECT_EQ(run.code, 2) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.reason))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("usage: quennet init DIR [--demo N]")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder("never"))) << c.arguments.join(' ').toStdString();
+  }
+
+  QFile file(folder("plain-file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const InitRun onFile = runInit({folder("plain-file")});
+  EXPECT_EQ(onFile.code, 1);
+  EXPECT_TRUE(onFile.err.contains("not a folder")) << onFile.err.toStdString();
+}
+
+TEST_F(InitTest, DemoIsTheSameOnEveryRun) {
+  ASSERT_EQ(runInit({folder("a"), "--demo", "500"}).code, 0);
+  ASSERT_EQ(runInit({folder("b"), "--demo=500"}).code, 0);
+  for (const QString& table : expectedLayouts().keys()) {
+    const QList<QVariantList> a = TableReader(QDir(folder("a")).filePath(table)).records();
+    const QList<QVariantList> b = TableReader(QDir(folder("b")).filePath(table)).records();
+    EXPECT_EQ(a, b) << table.toStdString();
+  }
+  // A smaller demo is the start of a larger one.
+  ASSERT_EQ(runInit({folder("small"), "--demo", "20"}).code, 0);
+  EXPECT_EQ(TableReader(QDir(folder("small")).filePath("TAVOMAIN.DB")).records(),
+            TableReader(QDir(folder("a")).filePath("TAVOMAIN.DB")).records().mid(0, 20));
+}
+
+TEST_F(InitTest, DemoDocumentsAreNumberedThroughTheCounterAndHoldValidValues) {
+  const int n = 500;
+  const InitRun run = runInit({folder("demo"), "--demo", QString::number(n)});
+  ASSERT_EQ(run.code, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("\rdemo: %1 / %1 documents").arg(n))) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("%1 demo documents").arg(n))) << run.out.toStdString();
+  const QDir dir(folder("demo"));
+  EXPECT_EQ(TableReader(dir.filePath("AUTONUM.DB")).records().value(0).value(0).toLongLong(), n + 1);
+
+  // Every value fits its field as the file declares it.
+  for (const QString& table : expectedLayouts().keys()) {
+    const TableReader reader(dir.filePath(table));
+    for (const QVariantList& row : reader.records()) {
+      for (int i = 0; i < row.size(); ++i) {
+        const host::Status check = reader.structure.checkValue(i, row[i]);
+        EXPECT_TRUE(check.isOk()) << table.toStdString() << ": " << check.message().toStdString();
+      }
+    }
+  }
+
+  // The main table: IDs 1..n in order; dates valid, undated, or without day or month.
+  const QList<QVariantList> main = TableReader(dir.filePath("TAVOMAIN.DB")).records();
+  ASSERT_EQ(main.size(), n);
+  int undated = 0, yearOnly = 0, noDay = 0, full = 0;
+  QSet<QString> itemTypes;
+  int caseNames = 0;
+  for (int i = 0; i < n; ++i) {
+    const QVariantList& d = main[i];
+    EXPECT_EQ(d[0].toInt(), i + 1);
+    const int month = d[2].toInt(), day = d[3].toInt(), year = d[4].toInt();
+    if (year == 0) {
+      ++undated;
+      EXPECT_EQ(month, 0);
+      EXPECT_EQ(day, 0);
+    } else {
+      EXPECT_GE(year, 1970);
+      EXPECT_LE(year, 2025);
+      if (month == 0) {
+        ++yearOnly;
+        EXPECT_EQ(day, 0);
+      } else if (day == 0) {
+        ++noDay;
+        EXPECT_TRUE(QDate(year, month, 1).isValid());
+      } else {
+        ++full;
+        EXPECT_TRUE(QDate(year, month, day).isValid()) << month << "/" << day << "/" << year;
+      }
+    }
+    EXPECT_FALSE(d[5].toString().isEmpty()) << "every document has a title";
+    if (!d[1].isNull()) {
+      EXPECT_TRUE(kItemTypes.contains(d[1].toString())) << d[1].toString().toStdString();
+      itemTypes << d[1].toString();
+    }
+    if (d[9].toString().contains(" v. ")) ++caseNames;
+  }
+  EXPECT_GT(undated, 0);
+  EXPECT_GT(yearOnly, 0);
+  EXPECT_GT(noDay, 0);
+  EXPECT_GT(full, n / 2);
+  EXPECT_EQ(itemTypes.size(), kItemTypes.size()) << "500 documents use every item type";
+  EXPECT_GT(caseNames, 0);
+
+  // Detail tables: entries per document within their counts, distinct, from their lists.
+  struct Detail {
+    const char* table;
+    int most;
+    QStringList allowed;  // empty: free text
+  } details[] = {
+      {"TAVOMANU.DB", 5, kManufacturerCodes},
+      {"TAVOKEYS.DB", 4, kKeywords},
+      {"TAVONAME.DB", 3, {}},
+  };
+  for (const Detail& detail : details) {
+    QMap<int, QStringList> byDocument;
+    for (const QVariantList& row : TableReader(dir.filePath(detail.table)).records()) {
+      const int id = row[0].toInt();
+      EXPECT_GE(id, 1);
+      EXPECT_LE(id, n);
+      EXPECT_FALSE(byDocument[id].contains(row[1].toString())) << detail.table << " repeats an entry for " << id;
+      byDocument[id] << row[1].toString();
+      if (!detail.allowed.isEmpty()) {
+        EXPECT_TRUE(detail.allowed.contains(row[1].toString())) << detail.table;
+      }
+    }
+    int most = 0;
+    for (const QStringList& entries : byDocument) most = std::max(most, int(entries.size()));
+    EXPECT_EQ(most, detail.most) << detail.table << ": the largest count occurs in 500 documents";
+    EXPECT_LT(byDocument.size(), n) << detail.table << ": some documents have no entry";
+  }
+  QSet<QString> nameValues;
+  for (const QVariantList& row : TableReader(dir.filePath("TAVONAME.DB")).records()) nameValues << row[1].toString();
+  for (const char* name : {"SMITH", "JOHN SMITH", "SMITHSON"}) EXPECT_TRUE(nameValues.contains(name)) << name;
+}
+
+}  // namespace
