@@ -10,13 +10,16 @@ namespace host {
 // A whole number as decimal text ("42", "-7").
 QString numberText(qint64 number);
 // A value read as a long integer: numbers as they are, text such as " 12 " parsed;
-// *ok false (result 0) for blank, letters or a number outside 32 bits.
+// *ok false (result 0) for blank, letters or a number outside 32 bits. A fractional
+// number is cut toward zero; a text must be a whole number ("12.0" fails).
 qint32 longIntValue(const QVariant& value, bool* ok = nullptr);
 // Length of a text in characters.
 int textLength(const QString& text);
-// Position (from 1) of the first `needle` in `text`; 0 when absent.
+// Position (from 1) of the first `needle` in `text`, compared exactly; 0 when absent
+// or when needle is empty.
 int textPosition(const QString& text, const QString& needle);
-// Part of a text: `length` characters from position `start` (from 1), as far as the text goes.
+// Part of a text: `length` characters from position `start` (from 1), as far as the text goes;
+// positions before 1 or past the end hold nothing ("ABC", 0, 2 -> "A").
 QString subText(const QString& text, int start, int length);
 // n copies of a character ("" for n <= 0).
 QString fillText(QChar character, int count);
