@@ -1,14 +1,15 @@
 #include "host/tables/database.h"
 
 #include <QFile>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace host {
 
 Database::~Database() { close(); }
 
-Database::Database(Database&& other) noexcept : db_(other.db_), path_(std::move(other.path_)) {
-  other.db_ = nullptr;
-}
+Database::Database(Database&& other) noexcept : db_(other.db_), path_(std::move(other.path_)) { other.db_ = nullptr; }
 
 Database& Database::operator=(Database&& other) noexcept {
   if (this != &other) {
@@ -22,7 +23,9 @@ Database& Database::operator=(Database&& other) noexcept {
 
 bool Database::open(const QString& path, Mode mode, Status* error) {
   close();
-  int flags = SQLITE_OPEN_NOMUTEX;
+  // URI names let a connection ATTACH a table file read-only ("file:...?mode=ro"); the
+  // paths the host opens are absolute, so they never read as URIs themselves.
+  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
   switch (mode) {
     case Mode::ReadOnly:
       flags |= SQLITE_OPEN_READONLY;
@@ -41,7 +44,9 @@ bool Database::open(const QString& path, Mode mode, Status* error) {
   const QByteArray file = QFile::encodeName(path);
   const int result = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
   if (result != SQLITE_OK) {
-    if (error) *error = {StatusCode::Io, QStringLiteral("Cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(result)))};
+    if (error)
+      *error = {StatusCode::Io,
+                QStringLiteral("Cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(result)))};
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     return false;
@@ -89,8 +94,7 @@ Statement::Statement(const Database& db, const QString& sql) {
 
 Statement::~Statement() { sqlite3_finalize(statement_); }
 
-Statement::Statement(Statement&& other) noexcept
-    : statement_(other.statement_), lastResult_(other.lastResult_) {
+Statement::Statement(Statement&& other) noexcept : statement_(other.statement_), lastResult_(other.lastResult_) {
   other.statement_ = nullptr;
 }
 
@@ -168,48 +172,115 @@ QString quoteIdentifier(const QString& name) {
   return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QString foldText(const QString& text) { return text.toCaseFolded(); }
+namespace {
 
-bool matchesPattern(const QString& text, const QString& pattern) {
-  const QString value = foldText(text);
-  const QStringList pieces = foldText(pattern).split(QStringLiteral(".."));
-  // pieces[0] must start the text, the last piece must end it, the rest appear in order.
-  if (pieces.size() == 1) return value == pieces[0];
-  qsizetype at = 0;
-  if (!value.startsWith(pieces.first())) return false;
-  at = pieces.first().size();
-  for (qsizetype i = 1; i + 1 < pieces.size(); ++i) {
-    if (pieces[i].isEmpty()) continue;
-    const qsizetype found = value.indexOf(pieces[i], at);
-    if (found < 0) return false;
+bool isAscii(const char* data, qsizetype size) {
+  for (qsizetype i = 0; i < size; ++i) {
+    if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Folds UTF-8 text into *out. Most catalogue text is ASCII, which folds byte by byte
+// without a round trip through QString; this runs once per row and column in a query.
+void foldUtf8(const char* data, qsizetype size, std::string* out) {
+  if (isAscii(data, size)) {
+    out->resize(static_cast<size_t>(size));
+    for (qsizetype i = 0; i < size; ++i) {
+      const char c = data[i];
+      (*out)[static_cast<size_t>(i)] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return;
+  }
+  const QByteArray folded = foldText(QString::fromUtf8(data, size)).toUtf8();
+  out->assign(folded.constData(), static_cast<size_t>(folded.size()));
+}
+
+// A pattern folded and split at "..": pieces[0] starts the text, the last piece ends
+// it, the ones between appear in order without overlapping.
+using PatternPieces = std::vector<std::string>;
+
+PatternPieces foldedPattern(const char* data, qsizetype size) {
+  std::string folded;
+  foldUtf8(data, size, &folded);
+  PatternPieces pieces;
+  size_t from = 0;
+  for (size_t at = folded.find(".."); at != std::string::npos; at = folded.find("..", from)) {
+    pieces.push_back(folded.substr(from, at - from));
+    from = at + 2;
+  }
+  pieces.push_back(folded.substr(from));
+  return pieces;
+}
+
+// UTF-8 is self-synchronising, so byte-wise search of folded texts finds whole characters.
+bool matchesPieces(std::string_view value, const PatternPieces& pieces) {
+  if (pieces.size() == 1) return value == pieces.front();
+  if (!value.starts_with(pieces.front())) return false;
+  size_t at = pieces.front().size();
+  for (size_t i = 1; i + 1 < pieces.size(); ++i) {
+    if (pieces[i].empty()) continue;
+    const size_t found = value.find(pieces[i], at);
+    if (found == std::string_view::npos) return false;
     at = found + pieces[i].size();
   }
-  const QString& last = pieces.last();
-  return value.size() - at >= last.size() && value.endsWith(last);
+  const std::string& last = pieces.back();
+  return value.size() - at >= last.size() && value.ends_with(last);
+}
+
+}  // namespace
+
+// Full case folding in the sense users expect: upper-casing first turns "ß" into "SS"
+// and ligatures into their letters, so "STRASSE" and "straße" fold alike (QString's
+// own toCaseFolded keeps "ß").
+QString foldText(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  if (isAscii(utf8.constData(), utf8.size())) return text.toLower();
+  return text.toUpper().toLower();
+}
+
+bool matchesPattern(const QString& text, const QString& pattern) {
+  const QByteArray value = text.toUtf8();
+  const QByteArray patternText = pattern.toUtf8();
+  std::string folded;
+  foldUtf8(value.constData(), value.size(), &folded);
+  return matchesPieces(folded, foldedPattern(patternText.constData(), patternText.size()));
 }
 
 namespace {
-
-QString argumentText(sqlite3_value* value) {
-  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
-  return QString::fromUtf8(data, sqlite3_value_bytes(value));
-}
 
 void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
     sqlite3_result_null(context);
     return;
   }
-  const QByteArray folded = foldText(argumentText(arguments[0])).toUtf8();
-  sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+  thread_local std::string folded;
+  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  foldUtf8(data, sqlite3_value_bytes(arguments[0]), &folded);
+  sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// The pattern is nearly always a bound parameter, the same for every row: it is folded
+// and split once and kept as SQLite auxiliary data for the rest of the statement.
 void matchFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
     sqlite3_result_int(context, 0);
     return;
   }
-  sqlite3_result_int(context, matchesPattern(argumentText(arguments[0]), argumentText(arguments[1])) ? 1 : 0);
+  const auto* kept = static_cast<const PatternPieces*>(sqlite3_get_auxdata(context, 1));
+  PatternPieces made;
+  if (!kept) {
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+    made = foldedPattern(pattern, sqlite3_value_bytes(arguments[1]));
+    // SQLite may drop the copy at once; this call goes on with `made`.
+    sqlite3_set_auxdata(context, 1, new PatternPieces(made),
+                        [](void* pieces) { delete static_cast<PatternPieces*>(pieces); });
+    kept = &made;
+  }
+  thread_local std::string folded;
+  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  foldUtf8(data, sqlite3_value_bytes(arguments[0]), &folded);
+  sqlite3_result_int(context, matchesPieces(folded, *kept) ? 1 : 0);
 }
 
 }  // namespace

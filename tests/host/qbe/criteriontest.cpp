@@ -1,0 +1,251 @@
+// Criteria as SQL conditions: every case runs the translated condition on a real
+// SQLite table and compares the rows it lets through, so a wrong reading of the
+// syntax, of case or of quoting shows as a wrong row set.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "host/qbe/criterion.h"
+#include "host/tables/database.h"
+
+namespace {
+
+using host::Database;
+using host::FieldType;
+using host::Statement;
+using host::StatusCode;
+using host::qbe::SqlCondition;
+
+// Rows of the fixture: number (also the row's name) and text.
+struct Row {
+  int number;
+  const char* text;  // nullptr: blank
+};
+
+const Row kRows[] = {
+    {1, "SILICONE IMPLANT"}, {2, "silicone gel rupture"},
+    {3, "PLEADINGS"},        {4, "PLEADINGS, SAMPLE"},
+    {5, "EXPERTS, DEFENSE"}, {6, "ARTICLE,MEDICAL"},
+    {7, "MEDICAL ARTICLE"},  {8, "PIPE | BAR"},
+    {9, "SAY \"HI\" TWICE"}, {10, "PRIMARY SJOGREN'S SYNDROME"},
+    {11, "étude clinique"},  {12, "STRAßE 5"},
+    {13, "U.S. v. SMITH"},   {14, "A..B"},
+    {15, "BLACK OR WHITE"},  {16, nullptr},
+    {17, "ÉTUDE"},           {18, "A, B, C"},
+    {19, ".5 MM"},
+};
+
+class CriterionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    host::Status status;
+    ASSERT_TRUE(db_.open(QStringLiteral(":memory:"), Database::Mode::Create, &status))
+        << status.message().toStdString();
+    ASSERT_TRUE(db_.exec(QStringLiteral("CREATE TABLE records(\"N\" INTEGER, \"T\" TEXT)"), &status));
+    Statement insert(db_, QStringLiteral("INSERT INTO records VALUES(?, ?)"));
+    for (const Row& row : kRows) {
+      insert.reset();
+      insert.bind(1, row.number);
+      insert.bind(2, row.text ? QVariant(QString::fromUtf8(row.text)) : QVariant());
+      ASSERT_FALSE(insert.step());
+      ASSERT_TRUE(insert.done());
+    }
+  }
+
+  // The numbers of the rows that the criterion on column T (Alpha) or N lets through.
+  std::set<int> select(const QString& criterion, FieldType type) {
+    SqlCondition condition;
+    host::Status status;
+    const QString column = type == FieldType::Alpha ? QStringLiteral("r.\"T\"") : QStringLiteral("r.\"N\"");
+    EXPECT_TRUE(host::qbe::translateCriterion(criterion, column, type, &condition, &status))
+        << criterion.toStdString() << ": " << status.message().toStdString();
+    const QString where = condition.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition.sql;
+    Statement query(db_, QStringLiteral("SELECT r.\"N\" FROM records AS r") + where);
+    EXPECT_TRUE(query.isValid()) << condition.sql.toStdString();
+    for (int i = 0; i < condition.parameters.size(); ++i) query.bind(i + 1, condition.parameters[i]);
+    std::set<int> numbers;
+    while (query.step()) numbers.insert(static_cast<int>(query.integer(0)));
+    EXPECT_TRUE(query.done()) << condition.sql.toStdString();
+    return numbers;
+  }
+
+  Database db_;
+};
+
+struct SelectCase {
+  const char* name;
+  const char* criterion;
+  std::set<int> rows;
+};
+
+void PrintTo(const SelectCase& c, std::ostream* out) { *out << c.criterion; }
+
+class CriterionSelectTest : public CriterionTest, public testing::WithParamInterface<SelectCase> {};
+
+TEST_P(CriterionSelectTest, LetsThroughExactlyTheseRows) {
+  const SelectCase& c = GetParam();
+  EXPECT_EQ(select(QString::fromUtf8(c.criterion), FieldType::Alpha), c.rows) << c.criterion;
+}
+
+const std::set<int> kAllTexts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19};
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, CriterionSelectTest,
+    testing::Values(
+        SelectCase{"EmptyIsNoCondition", "", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        SelectCase{
+            "BlanksAloneAreNoCondition", "   ", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        SelectCase{"LiteralEqualsWholeValue", "PLEADINGS", {3}}, SelectCase{"LiteralIgnoresCase", "pleadings", {3}},
+        SelectCase{"LiteralWithoutBlankAfterCommaIsOneValue", "ARTICLE,MEDICAL", {6}},
+        SelectCase{"DotsAloneMatchEveryNonBlankValue", "..", kAllTexts},
+        SelectCase{"ContainsIgnoresCase", "..SILICONE..", {1, 2}}, SelectCase{"StartsWith", "SILICONE..", {1, 2}},
+        SelectCase{"EndsWith", "..IMPLANT", {1}}, SelectCase{"PiecesInOrder", "S..G..E", {2}},
+        SelectCase{"PiecesDoNotOverlap", "..SAMPLE..SAMPLE..", {}},
+        SelectCase{"CommaJoinsConditionsThatAllHold", "..ARTICLE.., ..MEDICAL..", {6, 7}},
+        SelectCase{"BlankAfterCommaStaysInSecondPattern", "..EXPERTS.., .. DEFENSE..", {5}},
+        SelectCase{"BlankAfterCommaRequiresTheBlank", "..ARTICLE.., .. MEDICAL..", {}},
+        SelectCase{"SecondCommaSplitsAgain", "..A.., .. B, C..", {}},
+        SelectCase{"QuotedSecondPieceKeepsItsComma", "..A.., ..\" B, C\"..", {18}},
+        SelectCase{"QuotedCommaPieceIsLiteral", "..\", \"..", {4, 5, 18}},
+        SelectCase{"OrJoinsAlternatives", "PLEADINGS OR ..IMPLANT", {1, 3}},
+        SelectCase{"OrIgnoresCase", "PLEADINGS or ..implant", {1, 3}},
+        SelectCase{"OrBindsLooserThanComma", "..ARTICLE.., ..MEDICAL.. OR PLEADINGS", {3, 6, 7}},
+        SelectCase{"OrInsideQuotesIsLiteral", "\"BLACK OR WHITE\"", {15}},
+        SelectCase{"OrInsidePatternQuoted", "..\" OR \"..", {15}}, SelectCase{"BarInsideQuotes", "..\"|\"..", {8}},
+        SelectCase{"QuoteDoubledInsideQuotes", "..\"\"\"HI\"\"\"..", {9}},
+        SelectCase{"QuotedDotsAreLiteral", "\"A..B\"", {14}}, SelectCase{"QuotedDotsInsidePattern", "..\"..\"..", {14}},
+        SelectCase{"UnquotedDotsInLiteralArePattern", "A..B", {14}}, SelectCase{"Apostrophe", "..SJOGREN'S..", {10}},
+        SelectCase{"ApostropheWholeValue", "PRIMARY SJOGREN'S SYNDROME", {10}},
+        SelectCase{"AccentedUpperFindsLower", "..ÉTUDE..", {11, 17}},
+        SelectCase{"AccentedLowerEqualsUpper", "étude", {17}}, SelectCase{"SharpSFoldsToSs", "..STRASSE..", {12}},
+        SelectCase{"SsFindsSharpS", "strasse 5", {12}}, SelectCase{"TrailingDotOfValueBeforeDots", "..U.S...", {13}},
+        SelectCase{"LeadingDotOfValueAfterDots", "....5..", {}},
+        SelectCase{"LeadingDotOfValueAfterDotsFound", "...5..", {19}},
+        SelectCase{"WordBlankIsBlankField", "blank", {16}}, SelectCase{"QuotedBlankIsTheWord", "\"blank\"", {}},
+        SelectCase{"EmptyQuotesAreBlankField", "\"\"", {16}}, SelectCase{"EdgeBlanksDoNotCount", "  PLEADINGS  ", {3}},
+        SelectCase{"LikeCharactersAreLiteral", "..%..", {}},
+        // A quoted text ending in a dot next to ".." cannot be handed to quennet_match.
+        SelectCase{"QuotedTrailingDotBeforeDots", "..\"U.S.\"..", {13}},
+        SelectCase{"LikeCharactersInQuotedDotsAreLiteral", "..\"_.\"..", {}}),
+    [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
+
+struct NumberCase {
+  const char* name;
+  const char* criterion;
+  std::set<int> rows;
+};
+
+class CriterionNumberTest : public CriterionTest, public testing::WithParamInterface<NumberCase> {};
+
+TEST_P(CriterionNumberTest, ComparesNumerically) {
+  const NumberCase& c = GetParam();
+  EXPECT_EQ(select(QString::fromUtf8(c.criterion), FieldType::LongInteger), c.rows) << c.criterion;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, CriterionNumberTest,
+    testing::Values(NumberCase{"Literal", "12", {12}}, NumberCase{"LeadingZeros", "007", {7}},
+                    NumberCase{"Alternatives", "12 OR 5 OR 103", {5, 12}}, NumberCase{"QuotedNumber", "\"3\"", {3}},
+                    NumberCase{"PatternOnDigits", "1..", {1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+                    NumberCase{"Negative", "-1", {}}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+  const char* name;
+  const char* criterion;
+  FieldType type;
+  StatusCode code;
+  const char* reason;  // part of the message
+};
+
+class CriterionFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(CriterionFailureTest, FailsWithReason) {
+  const FailureCase& c = GetParam();
+  SqlCondition condition;
+  condition.sql = QStringLiteral("untouched");
+  host::Status status;
+  EXPECT_FALSE(host::qbe::translateCriterion(QString::fromUtf8(c.criterion), QStringLiteral("\"F\""), c.type,
+                                             &condition, &status));
+  EXPECT_EQ(status.code(), c.code);
+  EXPECT_TRUE(status.message().contains(QString::fromUtf8(c.reason))) << status.message().toStdString();
+  EXPECT_EQ(condition.sql, QStringLiteral("untouched"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CriterionFailureTest,
+    testing::Values(
+        FailureCase{"UnclosedQuote", "..\"ABC..", FieldType::Alpha, StatusCode::Syntax, "double quote is not closed"},
+        FailureCase{"EmptyConditionBetweenCommas", "A, , B", FieldType::Alpha, StatusCode::Syntax,
+                    "missing next to \", \""},
+        FailureCase{"EmptyAlternative", "A OR  OR B", FieldType::Alpha, StatusCode::Syntax, "missing next to \" OR \""},
+        FailureCase{"TextOnNumber", "abc", FieldType::LongInteger, StatusCode::InvalidValue,
+                    "\"abc\" is not a whole number, and the field is Long Integer"},
+        FailureCase{"TextAmongNumbers", "12 OR x", FieldType::LongInteger, StatusCode::InvalidValue, "\"x\""},
+        FailureCase{"ShortOutOfRange", "40000", FieldType::Short, StatusCode::InvalidValue,
+                    "40000 is out of range for a Short field (-32768 to 32767)"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Many IDs joined by " OR " select exactly those rows, also past the length at which
+// the list stops being written out as one parameter per value.
+TEST_F(CriterionTest, LongListOfIdsSelectsExactlyThoseRows) {
+  host::Status status;
+  ASSERT_TRUE(
+      db_.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+                              "INSERT INTO records SELECT i, NULL FROM n"),
+               &status));
+  for (int count : {64, 65, 100000}) {
+    QStringList ids;
+    std::set<int> expected;
+    for (int i = 0; i < count; ++i) {
+      const int id = 100 + 3 * i;  // every third row
+      ids << QString::number(id);
+      expected.insert(id);
+    }
+    ids << ids.first();  // a repeated ID selects its row once
+    EXPECT_EQ(select(ids.join(QStringLiteral(" OR ")), FieldType::LongInteger), expected) << count;
+  }
+}
+
+TEST(LiteralAlternativesTest, ListsOnlyPureLiteralAlternatives) {
+  QStringList values;
+  EXPECT_TRUE(host::qbe::literalAlternatives(QStringLiteral("12 OR 57 OR 103"), &values));
+  EXPECT_EQ(values, (QStringList{"12", "57", "103"}));
+  EXPECT_TRUE(host::qbe::literalAlternatives(QStringLiteral("\"A, B\" OR \"X OR Y\" OR plain"), &values));
+  EXPECT_EQ(values, (QStringList{"A, B", "X OR Y", "plain"}));
+  EXPECT_TRUE(host::qbe::literalAlternatives(QStringLiteral("42"), &values));
+  EXPECT_EQ(values, (QStringList{"42"}));
+
+  values = QStringList{"kept"};
+  for (const char* other : {"", "12 OR ..5", "12, 13", "blank", "12 OR blank", "\"open"}) {
+    EXPECT_FALSE(host::qbe::literalAlternatives(QString::fromUtf8(other), &values)) << other;
+  }
+  EXPECT_EQ(values, QStringList{"kept"});
+}
+
+// A quoted value reads as itself, alone (equality) and inside ".." (contains), for
+// values that hold every character with a meaning in a criterion; a plain value is
+// left as it is.
+TEST_F(CriterionTest, QuotedValueReadsAsItself) {
+  EXPECT_EQ(host::qbe::quoteLiteral(QStringLiteral("SILICONE")), QStringLiteral("SILICONE"));
+  EXPECT_EQ(host::qbe::quoteLiteral(QStringLiteral("ARTICLE,MEDICAL")), QStringLiteral("ARTICLE,MEDICAL"));
+  EXPECT_EQ(host::qbe::quoteLiteral(QStringLiteral("SJOGREN'S")), QStringLiteral("SJOGREN'S"));
+  EXPECT_EQ(host::qbe::quoteLiteral(QStringLiteral("SAY \"HI\"")), QStringLiteral("\"SAY \"\"HI\"\"\""));
+
+  for (const Row& row : kRows) {
+    if (!row.text) continue;
+    const QString value = QString::fromUtf8(row.text);
+    const QString quoted = host::qbe::quoteLiteral(value);
+    EXPECT_EQ(select(quoted, FieldType::Alpha), std::set<int>{row.number}) << row.text;
+    std::set<int> containing;
+    for (const Row& other : kRows) {
+      if (other.text && host::foldText(QString::fromUtf8(other.text)).contains(host::foldText(value))) {
+        containing.insert(other.number);
+      }
+    }
+    EXPECT_EQ(select(QStringLiteral("..") + quoted + QStringLiteral(".."), FieldType::Alpha), containing) << row.text;
+  }
+}
+
+}  // namespace
