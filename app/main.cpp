@@ -1,2 +1,43 @@
-// quennet: starts the host, or runs a sub-command (init, run, drive).
-int main() { return 0; }
+// quennet: starts the host, or runs a sub-command (init, run, drive); see commandline.h.
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "app/commandline.h"
+#include "app/hostcommands.h"
+#include "app/initcommand.h"
+
+int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  CommandLine line;
+  QString error;
+  if (!parseCommandLine(arguments, &line, &error)) {
+    err << "quennet: " << error << '\n' << usageText();
+    return 2;
+  }
+  switch (line.command) {
+    case CommandLine::Command::Help:
+      out << usageText();
+      return 0;
+    case CommandLine::Command::Init: {
+      QCoreApplication core(argc, argv);
+      return runInitCommand(line.initArguments, out, err);
+    }
+    case CommandLine::Command::Run:
+    case CommandLine::Command::Drive:
+      // Headless: no window system is needed, whatever the environment says.
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      break;
+    case CommandLine::Command::Host:
+      break;
+  }
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quennet"));
+  if (line.command == CommandLine::Command::Run) return runScriptCommand(line, out);
+  if (line.command == CommandLine::Command::Drive) return runDrive(line, out, err);
+  return runHost(line);
+}

@@ -112,7 +112,10 @@ class Form : public QObject {
   void addLinkedTable(const QString& tableName);
 
   // ---- operations on the own form ----
-  bool close();  // posts a pending change, runs close(event), ends the form
+  // Posts a pending change, runs close(event), ends the form. False, with the form
+  // still open and the table's reason shown in a box "ERROR", when the pending row or
+  // record is refused: what the user typed stays on screen.
+  bool close();
   bool edit();   // edit mode: bound fields and table frames can be changed
   bool isEdit() const;
   void maximize();
@@ -123,7 +126,10 @@ class Form : public QObject {
   bool nextRecord();
   bool priorRecord();
   bool moveToRecNo(qint64 position);     // position in the view, from 1
-  bool moveToRecord(qint64 recordNumber);  // record number of the view's table
+  // Record number in the view's table as a whole (tCursor::recNo of an unfiltered
+  // cursor). When the view's filter hides that record, the view drops its filter so
+  // the record can be shown.
+  bool moveToRecord(qint64 recordNumber);
   // The view of data-model table `tableName` takes the cursor's filter and record.
   bool dmResync(const QString& tableName, tCursor& cursor);
 

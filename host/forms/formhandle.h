@@ -22,8 +22,9 @@ class FormHandle {
   // Runs a nested event loop until the form closes; the form that called it takes
   // no input meanwhile. Returns at once when the form is not open.
   bool wait();
-  bool isOpen() const { return !form_.isNull(); }
-  Form* form() const { return form_; }
+  // True while the form this handle opened is open (not once it has closed).
+  bool isOpen() const;
+  Form* form() const;  // nullptr once the form is gone
   FormObject object(const QString& name) const;
 
  private:

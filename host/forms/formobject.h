@@ -3,11 +3,10 @@
 // pick list set its data source. Invalid when no such object or the form closed.
 
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
-
-
+#include <QWidget>
 
 namespace host {
 
@@ -28,6 +27,9 @@ class FormObject {
   bool setDataSource(const QString& source);
   QStringList entries() const;  // a pick list's entries
   QWidget* widget() const { return widget_; }
+  // The widget that takes the user's typing: a field's edit area (line, lines or
+  // drop-down); the object's own widget for anything else. For Qt Test and the driver.
+  QWidget* editor() const;
   QString errorText() const { return error_; }
 
  private:

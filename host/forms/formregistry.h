@@ -3,6 +3,7 @@
 // The executable registers the modules at start-up; the host knows no module.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -26,13 +27,15 @@ class FormRegistry {
 
   static FormRegistry& instance();
 
-  void registerForm(const QString& fileName, FormFactory factory);      // "XavDesk.FDL"
-  void registerScript(const QString& name, ScriptFactory factory);      // "KICKOFF"
+  void registerForm(const QString& fileName, FormFactory factory);  // "XavDesk.FDL"
+  void registerScript(const QString& name, ScriptFactory factory);  // "KICKOFF"
   // nullptr when not registered.
   Form* createForm(const QString& fileName) const;
   std::unique_ptr<Script> createScript(const QString& name) const;
   bool hasForm(const QString& fileName) const;
   bool hasScript(const QString& name) const;
+  // The registered scripts' names, as registered (for the host's Run Script menu).
+  QStringList scriptNames() const;
   // Removes a registration (tests use it to stand for a missing form file).
   void unregister(const QString& name);
 };

@@ -1,0 +1,286 @@
+#include "app/driver.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/mainwindow.h"
+#include "app/scriptline.h"
+#include "host/forms/fieldbox.h"
+#include "host/forms/form.h"
+#include "host/forms/formregistry.h"
+#include "host/forms/formruntime.h"
+#include "host/forms/tableframe.h"
+#include "host/forms/tableframemodel.h"
+#include "host/tables/tcursor.h"
+
+Driver::Driver(QTextStream& out) : sink_(out) {}
+
+Driver::~Driver() {
+  host::removeFormObserver(this);
+  if (&host::messageSink() == &sink_) host::setMessageSink(nullptr);
+}
+
+int Driver::run(const QStringList& lines) {
+  commands_.clear();
+  for (int i = 0; i < lines.size(); ++i) {
+    Command command;
+    command.lineNumber = i + 1;
+    QString error;
+    if (!splitScriptLine(lines[i], &command.words, &error)) {
+      fail(QStringLiteral("line %1: %2").arg(i + 1).arg(error));
+      continue;
+    }
+    if (!command.words.isEmpty()) commands_.append(command);
+  }
+  window_ = std::make_unique<MainWindow>();
+  // Ending the application (the menu's Done) closes the forms; the script goes on,
+  // so that it can still look at the tables, and ends the run at its end.
+  window_->setQuitHandler([] {});
+  window_->show();
+  host::setMessageSink(&sink_);
+  host::addFormObserver(this);
+  next_ = 0;
+  QTimer::singleShot(0, this, &Driver::step);
+  QApplication::exec();
+  host::removeFormObserver(this);
+  host::setMessageSink(nullptr);
+  // Forms that would not close (their refusal was reported) end without their handlers.
+  for (host::Form* form : host::openForms()) delete form;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  window_.reset();
+  return failed_ ? 1 : 0;
+}
+
+void Driver::step() {
+  if (next_ >= commands_.size()) {
+    finish();
+    return;
+  }
+  const Command command = commands_.at(next_++);
+  // The next command is queued before this one runs: should this one wait on a
+  // form, the script goes on inside that wait.
+  QTimer::singleShot(0, this, &Driver::step);
+  execute(command);
+}
+
+void Driver::finish() {
+  // One form per turn, newest first, so that a wait on it unwinds before the next.
+  const QList<host::Form*> open = host::openForms();
+  for (auto it = open.crbegin(); it != open.crend(); ++it) {
+    host::Form* form = *it;
+    if (!form->runtime()->isOpen()) continue;
+    if (form->close()) {
+      QTimer::singleShot(0, this, &Driver::finish);
+      return;
+    }
+    fail(QStringLiteral("%1 did not close at the end of the script").arg(form->fileName()));
+    break;
+  }
+  QApplication::exit(failed_ ? 1 : 0);
+}
+
+void Driver::fail(const QString& reason) {
+  failed_ = true;
+  sink_.line(QStringLiteral("error: ") + transcriptText(reason));
+}
+
+void Driver::formOpened(host::Form& form) {
+  active_.append(&form);
+  sink_.line(QStringLiteral("open ") + form.fileName());
+}
+
+void Driver::formClosed(host::Form& form) {
+  active_.removeAll(&form);
+  sink_.line(QStringLiteral("close ") + form.fileName());
+}
+
+void Driver::formBroughtForward(host::Form& form) {
+  active_.removeAll(&form);
+  active_.append(&form);
+}
+
+host::Form* Driver::activeForm() {
+  for (auto it = active_.crbegin(); it != active_.crend(); ++it) {
+    if (*it && (*it)->runtime()->isOpen()) return *it;
+  }
+  return nullptr;
+}
+
+bool Driver::needForm(host::Form** form) {
+  *form = activeForm();
+  if (!*form) {
+    fail(QStringLiteral("no form is open"));
+    return false;
+  }
+  QWidget* window = (*form)->runtime()->window();
+  if (window && !window->isEnabled()) {
+    fail(QStringLiteral("%1 is waiting for another form and takes no input").arg((*form)->fileName()));
+    return false;
+  }
+  return true;
+}
+
+void Driver::execute(const Command& command) {
+  const QString name = command.words.first().toLower();
+  const QStringList args = command.words.mid(1);
+  struct Entry {
+    const char* name;
+    int argCount;
+    const char* usage;
+    void (Driver::*handler)(const QStringList&);
+  };
+  static const Entry entries[] = {
+      {"open", 1, "open FILE", &Driver::openCommand},
+      {"form", 1, "form FILE", &Driver::formCommand},
+      {"set", 2, "set OBJECT TEXT", &Driver::setCommand},
+      {"grid", 4, "grid FRAME ROW FIELD TEXT", &Driver::gridCommand},
+      {"push", 1, "push BUTTON", &Driver::pushCommand},
+      {"close", 0, "close", &Driver::closeCommand},
+      {"show", 1, "show OBJECT", &Driver::showCommand},
+      {"dump", 1, "dump TABLE", &Driver::dumpCommand},
+      {"run", 1, "run SCRIPT", &Driver::runCommand},
+  };
+  for (const Entry& entry : entries) {
+    if (name != QLatin1String(entry.name)) continue;
+    if (args.size() != entry.argCount) {
+      fail(QStringLiteral("line %1: usage: %2").arg(command.lineNumber).arg(QLatin1String(entry.usage)));
+      return;
+    }
+    (this->*entry.handler)(args);
+    return;
+  }
+  fail(QStringLiteral("line %1: unknown command %2").arg(command.lineNumber).arg(command.words.first()));
+}
+
+void Driver::openCommand(const QStringList& args) {
+  auto handle = std::make_shared<host::FormHandle>();
+  if (!handle->open(args[0])) {
+    fail(QStringLiteral("there is no form %1").arg(args[0]));
+    return;
+  }
+  handles_.append(handle);
+}
+
+void Driver::formCommand(const QStringList& args) {
+  const QList<host::Form*> open = host::openForms();
+  for (auto it = open.crbegin(); it != open.crend(); ++it) {
+    if ((*it)->fileName().compare(args[0], Qt::CaseInsensitive) != 0) continue;
+    active_.removeAll(*it);
+    active_.append(*it);
+    return;
+  }
+  fail(QStringLiteral("no open form %1").arg(args[0]));
+}
+
+void Driver::setCommand(const QStringList& args) {
+  host::Form* form = nullptr;
+  if (!needForm(&form)) return;
+  auto* box = qobject_cast<host::FieldBox*>(form->object(args[0]).widget());
+  if (!box) {
+    fail(QStringLiteral("%1 has no field %2").arg(form->fileName(), args[0]));
+    return;
+  }
+  QString reason;
+  if (!box->typeText(args[1], &reason)) fail(reason);
+}
+
+void Driver::gridCommand(const QStringList& args) {
+  host::Form* form = nullptr;
+  if (!needForm(&form)) return;
+  auto* frame = qobject_cast<host::TableFrame*>(form->object(args[0]).widget());
+  if (!frame) {
+    fail(QStringLiteral("%1 has no table frame %2").arg(form->fileName(), args[0]));
+    return;
+  }
+  host::TableFrameModel* model = frame->frameModel();
+  bool ok = false;
+  const int row = args[1].toInt(&ok);
+  if (!ok || row < 1 || row > model->rowCount()) {
+    fail(QStringLiteral("%1 has no row %2 (it has %3 rows%4)")
+             .arg(args[0], args[1])
+             .arg(model->recordCount())
+             .arg(model->isEditMode() ? QStringLiteral("; the next one adds a row") : QString()));
+    return;
+  }
+  if (!model->isEditMode()) {
+    fail(QStringLiteral("%1 is not in edit mode").arg(args[0]));
+    return;
+  }
+  const int column = model->columnForField(args[2]);
+  if (column < 0) {
+    fail(QStringLiteral("%1 has no column %2").arg(args[0], args[2]));
+    return;
+  }
+  QString reason;
+  if (!frame->typeIntoCell(row - 1, column, args[3], &reason)) fail(reason);
+}
+
+void Driver::pushCommand(const QStringList& args) {
+  host::Form* form = nullptr;
+  if (!needForm(&form)) return;
+  const QList<QPushButton*> buttons = form->page()->findChildren<QPushButton*>();
+  QPushButton* target = nullptr;
+  for (QPushButton* button : buttons) {
+    if (!button->objectName().isEmpty() && button->objectName().compare(args[0], Qt::CaseInsensitive) == 0) {
+      target = button;
+      break;
+    }
+  }
+  if (!target) {
+    for (QPushButton* button : buttons) {
+      if (button->text().remove(QLatin1Char('&')) == args[0]) {
+        target = button;
+        break;
+      }
+    }
+  }
+  if (!target) {
+    fail(QStringLiteral("%1 has no button %2").arg(form->fileName(), args[0]));
+    return;
+  }
+  target->click();
+}
+
+void Driver::closeCommand(const QStringList&) {
+  host::Form* form = nullptr;
+  if (!needForm(&form)) return;
+  const QString name = form->fileName();
+  if (!form->close()) fail(QStringLiteral("%1 did not close").arg(name));
+}
+
+void Driver::showCommand(const QStringList& args) {
+  host::Form* form = activeForm();
+  if (!form) {
+    fail(QStringLiteral("no form is open"));
+    return;
+  }
+  host::FormObject object = form->object(args[0]);
+  if (!object.isValid() || qobject_cast<host::TableFrame*>(object.widget())) {
+    fail(QStringLiteral("%1 has no object %2 that holds a value").arg(form->fileName(), args[0]));
+    return;
+  }
+  sink_.line(QStringLiteral("%1 = %2").arg(args[0], transcriptText(host::displayText(object.value()))));
+}
+
+void Driver::dumpCommand(const QStringList& args) {
+  host::tCursor cursor;
+  if (!cursor.open(args[0])) {
+    fail(QStringLiteral("no table %1: %2").arg(args[0], cursor.errorText()));
+    return;
+  }
+  QStringList names;
+  for (const host::FieldDef& field : cursor.structure().fields) names.append(field.name);
+  sink_.line(names.join(QLatin1String(" | ")));
+  const int fields = int(names.size());
+  cursor.scan([&] {
+    QStringList values;
+    for (int i = 1; i <= fields; ++i) values.append(transcriptText(host::displayText(cursor.fieldValue(i))));
+    sink_.line(values.join(QLatin1String(" | ")));
+    return true;
+  });
+}
+
+void Driver::runCommand(const QStringList& args) {
+  if (!host::runScript(args[0])) fail(QStringLiteral("there is no script %1").arg(args[0]));
+}

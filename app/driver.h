@@ -1,0 +1,74 @@
+#pragma once
+// Driver: the headless driver (`quennet drive SCRIPT`), the users' automation tool
+// and the end-to-end test harness. It runs a script of commands (docs/driver.md)
+// against the real modules and prints a transcript: the forms opened and closed,
+// every box and status text, every print, and what show and dump read.
+//
+// Commands run one per turn of the event loop, so a handler that waits (wait) goes
+// on waiting while the following commands act on the awaited form. The driver keeps
+// the order in which forms became active: the newest opened (or brought forward, or
+// named by `form`) is active; when it closes, the one before it is again.
+//
+// At the end of the script the forms still open are closed, newest first, as ending
+// the application closes them (so pending rows are posted). A failed command prints
+// "error: REASON" and the run goes on; the exit code is then 1.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTextStream>
+#include <memory>
+
+#include "app/printingsink.h"
+#include "host/forms/formhandle.h"
+#include "host/forms/formhost.h"
+
+class MainWindow;
+
+class Driver : public QObject, public host::FormObserver {
+  Q_OBJECT
+ public:
+  explicit Driver(QTextStream& out);
+  ~Driver() override;
+
+  // Runs the script (its lines) to the end and returns the exit code: 0, or 1 when a
+  // command failed. Needs a QApplication; shows the host window offscreen.
+  int run(const QStringList& lines);
+
+  // host::FormObserver
+  void formOpened(host::Form& form) override;
+  void formClosed(host::Form& form) override;
+  void formBroughtForward(host::Form& form) override;
+
+ private:
+  struct Command {
+    int lineNumber = 0;
+    QStringList words;
+  };
+
+  void step();
+  void finish();
+  void execute(const Command& command);
+  void fail(const QString& reason);
+  host::Form* activeForm();
+  bool needForm(host::Form** form);
+
+  void openCommand(const QStringList& args);
+  void formCommand(const QStringList& args);
+  void setCommand(const QStringList& args);
+  void gridCommand(const QStringList& args);
+  void pushCommand(const QStringList& args);
+  void closeCommand(const QStringList& args);
+  void showCommand(const QStringList& args);
+  void dumpCommand(const QStringList& args);
+  void runCommand(const QStringList& args);
+
+  PrintingSink sink_;
+  std::unique_ptr<MainWindow> window_;
+  QList<Command> commands_;
+  int next_ = 0;
+  bool failed_ = false;
+  QList<QPointer<host::Form>> active_;  // newest last
+  QList<std::shared_ptr<host::FormHandle>> handles_;
+};

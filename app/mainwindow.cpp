@@ -1,0 +1,75 @@
+#include "app/mainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "host/forms/formregistry.h"
+
+MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) {
+  setObjectName(QStringLiteral("MainWindow"));
+  setWindowTitle(QStringLiteral("Quennet"));
+  area_->setObjectName(QStringLiteral("FormArea"));
+  area_->setBackground(QColor(128, 128, 128));
+  setCentralWidget(area_);
+
+  auto* runScript = new QAction(QStringLiteral("&Run Script..."), this);
+  connect(runScript, &QAction::triggered, this, &MainWindow::runScriptDialog);
+  auto* exit = new QAction(QStringLiteral("E&xit"), this);
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addAction(runScript);
+  file->addSeparator();
+  file->addAction(exit);
+
+  toolBar_ = addToolBar(QStringLiteral("Tools"));
+  toolBar_->setObjectName(QStringLiteral("ToolBar"));
+  toolBar_->addAction(runScript);
+
+  status_->setObjectName(QStringLiteral("StatusText"));
+  statusBar()->addWidget(status_, 1);
+  resize(1024, 720);
+  quitHandler_ = [] { QApplication::quit(); };
+  host::setFormHost(this);
+}
+
+MainWindow::~MainWindow() {
+  if (host::formHost() == this) host::setFormHost(nullptr);
+}
+
+void MainWindow::maximizeApplication() { showMaximized(); }
+void MainWindow::hideToolBar() { toolBar_->hide(); }
+void MainWindow::quitApplication() {
+  if (quitHandler_) quitHandler_();
+}
+
+// A temporary message covers the status text for a moment and then shows it again.
+void MainWindow::hint(const QString& text) { statusBar()->showMessage(text, 4000); }
+
+void MainWindow::showStatus(const QString& text) { status_->setText(text); }
+QString MainWindow::statusText() const { return status_->text(); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (host::closeAllForms()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void MainWindow::runScriptDialog() {
+  const QStringList scripts = host::FormRegistry::instance().scriptNames();
+  bool ok = false;
+  const QString name =
+      QInputDialog::getItem(this, QStringLiteral("Run Script"), QStringLiteral("Script:"), scripts, 0, true, &ok);
+  if (!ok || name.trimmed().isEmpty()) return;
+  if (!host::runScript(name.trimmed())) {
+    QMessageBox::information(this, QStringLiteral("Run Script"), QStringLiteral("There is no script %1.").arg(name));
+  }
+}

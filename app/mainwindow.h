@@ -1,0 +1,47 @@
+#pragma once
+// MainWindow: the host's main window. Forms are child windows in its MDI area; it
+// has a tool bar (hidden by hideToolBar), a status line for the modules' message()
+// texts, and File > Run Script... to run a script by name (WORKPREP). It is the
+// forms runtime's FormHost while it lives. Closing it closes the open forms first;
+// one that refuses (a row the table refuses) keeps the window open.
+
+#include <QMainWindow>
+#include <functional>
+
+#include "host/forms/formhost.h"
+
+class QLabel;
+class QMdiArea;
+class QToolBar;
+
+class MainWindow : public QMainWindow, public host::FormHost {
+  Q_OBJECT
+ public:
+  MainWindow();
+  ~MainWindow() override;
+
+  // host::FormHost
+  QMdiArea* formArea() override { return area_; }
+  void maximizeApplication() override;
+  void hideToolBar() override;
+  void quitApplication() override;
+  void hint(const QString& text) override;
+
+  // What ending the application does; quits the event loop unless replaced.
+  void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+
+  void showStatus(const QString& text);  // the modules' status line
+  QString statusText() const;
+  QToolBar* toolBar() const { return toolBar_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void runScriptDialog();
+
+  QMdiArea* area_;
+  QToolBar* toolBar_;
+  QLabel* status_;
+  std::function<void()> quitHandler_;
+};

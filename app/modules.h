@@ -1,0 +1,3 @@
+#pragma once
+// Registers every module's forms and scripts with the host's registry (once).
+void registerModules();

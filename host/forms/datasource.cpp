@@ -1,0 +1,40 @@
+#include "host/forms/datasource.h"
+
+#include <QRegularExpression>
+
+#include "host/forms/tableframemodel.h"
+#include "host/tables/tcursor.h"
+
+namespace host {
+
+bool parseDataSource(const QString& source, QString* table, QString* field) {
+  static const QRegularExpression shape(QStringLiteral("^\\s*\\[\\s*([^\\]]+?)\\.([^.\\]]+?)\\s*\\]\\s*$"));
+  const QRegularExpressionMatch match = shape.match(source);
+  if (!match.hasMatch()) return false;
+  *table = match.captured(1);
+  *field = match.captured(2);
+  return true;
+}
+
+QStringList readColumn(const QString& table, const QString& field, QString* error) {
+  QStringList values;
+  tCursor cursor;
+  if (!cursor.open(table)) {
+    if (error) *error = cursor.errorText();
+    return values;
+  }
+  const int index = cursor.structure().fieldIndex(field);
+  if (index < 0) {
+    if (error) *error = QStringLiteral("%1 has no field %2").arg(table, field);
+    return values;
+  }
+  cursor.scan([&] {
+    const QString text = displayText(cursor.fieldValue(index + 1));
+    if (!text.isEmpty()) values.append(text);
+    return true;
+  });
+  cursor.close();
+  return values;
+}
+
+}  // namespace host

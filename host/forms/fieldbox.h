@@ -1,0 +1,81 @@
+#pragma once
+// FieldBox: a field object on a page, one box that holds its label and its edit
+// area (a line, several lines, or an editable drop-down pick list). It applies the
+// field's picture and size limit to every character typed, whether by the user, by
+// the driver (typeText) or by a module (setValue), and says why it refused one.
+// The box carries the field's object name; its editor is a child without a name.
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include "host/forms/form.h"
+#include "host/forms/picture.h"
+
+class QLabel;
+class QLineEdit;
+class QComboBox;
+class QPlainTextEdit;
+
+namespace host {
+
+class FieldBox : public QWidget {
+  Q_OBJECT
+ public:
+  FieldBox(const FieldSpec& spec, QWidget* page);
+
+  const FieldSpec& spec() const { return spec_; }
+  // The text the field holds ("" when blank).
+  QString text() const;
+  // Shows a value read from a table: no picture applies, no edited() signal.
+  void showText(const QString& text);
+  // Sets the value as the user would see it: the picture applies, and a bound field's
+  // record takes the change (edited()). False, with the field unchanged and the
+  // reason in *reason, when the value does not fit.
+  bool setText(const QString& text, QString* reason);
+  // Clears the field and types text one character at a time, as a user would.
+  // Characters that the picture or the size refuse are dropped; false with the
+  // first reason when any was.
+  bool typeText(const QString& text, QString* reason);
+
+  // Characters the field takes (an Alpha n field's n); 0 for no limit.
+  void setMaxChars(int count);
+  // A field bound to a number field: its value reads as a number.
+  void setNumeric(bool numeric) { numeric_ = numeric; }
+  bool isNumeric() const { return numeric_; }
+  int maxChars() const { return maxChars_; }
+  void setEditable(bool editable);  // read-only fields stay read-only
+  bool isEditable() const;
+
+  // Pick lists.
+  void setEntries(const QStringList& entries);
+  QStringList entries() const;
+  void setDataSource(const QString& source) { dataSource_ = source; }
+  QString dataSource() const { return dataSource_; }
+
+  QWidget* editor() const;
+
+ signals:
+  // The user (or the driver) changed the text.
+  void edited(const QString& text);
+
+ private:
+  bool accepts(QString* text, QString* reason) const;
+  void refused(const QString& reason);
+
+  FieldSpec spec_;
+  Picture picture_;
+  int maxChars_ = 0;
+  bool numeric_ = false;
+  bool showing_ = false;  // true while showText sets the editor
+  QString dataSource_;
+  QLabel* label_ = nullptr;
+  QLineEdit* line_ = nullptr;
+  QPlainTextEdit* lines_ = nullptr;
+  QComboBox* combo_ = nullptr;
+};
+
+// Applies a FontSpec to a widget.
+QFont toFont(const FontSpec& spec);
+
+}  // namespace host

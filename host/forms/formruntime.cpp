@@ -1,0 +1,385 @@
+#include "host/forms/formruntime.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+
+#include "host/forms/fieldbox.h"
+#include "host/forms/formhost.h"
+#include "host/forms/formobject.h"
+#include "host/forms/masterview.h"
+#include "host/forms/tableframe.h"
+#include "host/forms/tableframemodel.h"
+#include "host/messages/messages.h"
+
+namespace host {
+
+namespace {
+
+FormHost* installedHost = nullptr;
+
+QList<FormObserver*>& observers() {
+  static QList<FormObserver*> list;
+  return list;
+}
+
+QList<QPointer<Form>>& openList() {
+  static QList<QPointer<Form>> list;
+  return list;
+}
+
+QList<QPointer<Form>>& handlerStack() {
+  static QList<QPointer<Form>> stack;
+  return stack;
+}
+
+void setBackground(QWidget* widget, QColor colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void setFormHost(FormHost* host) { installedHost = host; }
+FormHost* formHost() { return installedHost; }
+
+void addFormObserver(FormObserver* observer) {
+  if (!observers().contains(observer)) observers().append(observer);
+}
+void removeFormObserver(FormObserver* observer) { observers().removeAll(observer); }
+
+QList<Form*> openForms() {
+  QList<Form*> forms;
+  for (const QPointer<Form>& form : openList()) {
+    if (form) forms.append(form);
+  }
+  return forms;
+}
+
+bool closeAllForms() {
+  QList<Form*> forms = openForms();
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+    QPointer<Form> form = *it;
+    if (!form || !form->runtime()->isOpen()) continue;
+    if (!form->runtime()->close()) return false;
+  }
+  return true;
+}
+
+FormWindow::FormWindow(FormRuntime* runtime) : runtime_(runtime) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(false);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  if (runtime_ && runtime_->isOpen()) {
+    // The window's close command: the form decides, after the event is done with.
+    event->ignore();
+    QPointer<FormRuntime> runtime = runtime_;
+    QTimer::singleShot(0, runtime, [runtime] {
+      if (runtime) runtime->close();
+    });
+    return;
+  }
+  event->accept();
+}
+
+FormRuntime::FormRuntime(Form* form) : form_(form), page_(new QWidget) {
+  page_->setObjectName(QStringLiteral("page"));
+  setPage(QSize(640, 400), QColor(192, 192, 192));
+}
+
+FormRuntime::~FormRuntime() {
+  openList().removeAll(form_);
+  if (subWindow_) {
+    delete subWindow_;
+  } else if (window_) {
+    delete window_;
+  } else if (page_ && !page_->parent()) {
+    delete page_;
+  }
+}
+
+void FormRuntime::setPage(QSize size, QColor colour) {
+  page_->setFixedSize(size);
+  setBackground(page_, colour);
+}
+
+QWidget* FormRuntime::addBox(const QString& name, QRect rect, QColor colour) {
+  auto* box = new QFrame(page_);
+  box->setObjectName(name);
+  box->setGeometry(rect);
+  setBackground(box, colour);
+  box->lower();  // a box stands behind the objects placed on it
+  return box;
+}
+
+QWidget* FormRuntime::addText(const QString& text, QRect rect, const FontSpec& font) {
+  auto* label = new QLabel(text, page_);
+  label->setGeometry(rect);
+  label->setFont(toFont(font));
+  label->setWordWrap(text.contains(QLatin1Char('\n')));
+  return label;
+}
+
+QWidget* FormRuntime::addButton(const QString& name, const QString& caption, QRect rect,
+                                std::function<void()> pushButton, const FontSpec& font) {
+  auto* button = new QPushButton(caption, page_);
+  button->setObjectName(name);
+  button->setGeometry(rect);
+  button->setFont(toFont(font));
+  auto handler = std::make_shared<std::function<void()>>(std::move(pushButton));
+  connect(button, &QPushButton::clicked, this, [this, handler] {
+    if (isOpen() && *handler) dispatch(*handler);
+  });
+  return button;
+}
+
+QWidget* FormRuntime::addField(const FieldSpec& spec) {
+  auto* box = new FieldBox(spec, page_);
+  fields_.append(box);
+  const bool bound = !spec.boundField.isEmpty();
+  if (bound || spec.computed != FieldSpec::Computed::None) box->setEditable(false);
+  if (bound) {
+    connect(box, &FieldBox::edited, this, [this, box](const QString& text) {
+      if (master_ && editMode_) master_->setEditedText(box->spec().boundField, text);
+    });
+  }
+  return box;
+}
+
+QWidget* FormRuntime::addTableFrame(const TableFrameSpec& spec) {
+  auto* frame = new TableFrame(spec, page_);
+  frames_.append(frame);
+  return frame;
+}
+
+void FormRuntime::setMasterTable(const QString& tableName, const QString& modelName) {
+  delete master_;
+  master_ = new MasterView(tableName, modelName, this);
+  connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
+  connect(master_, &MasterView::refused, this, [](const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); });
+}
+
+FieldBox* FormRuntime::field(const QString& name) const {
+  for (FieldBox* box : fields_) {
+    if (box->objectName().compare(name, Qt::CaseInsensitive) == 0) return box;
+  }
+  return nullptr;
+}
+
+TableFrame* FormRuntime::frame(const QString& name) const {
+  for (TableFrame* frame : frames_) {
+    if (frame->objectName().compare(name, Qt::CaseInsensitive) == 0) return frame;
+  }
+  return nullptr;
+}
+
+QWidget* FormRuntime::findObject(const QString& name) const {
+  if (name.isEmpty()) return nullptr;
+  if (QWidget* exact = page_->findChild<QWidget*>(name)) return exact;
+  const QList<QWidget*> all = page_->findChildren<QWidget*>();
+  for (QWidget* widget : all) {
+    if (widget->objectName().compare(name, Qt::CaseInsensitive) == 0) return widget;
+  }
+  return nullptr;
+}
+
+QWidget* FormRuntime::window() const {
+  if (subWindow_) return subWindow_;
+  return window_;
+}
+
+Form* FormRuntime::runningForm() {
+  QList<QPointer<Form>>& stack = handlerStack();
+  for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+    if (*it) return *it;
+  }
+  return nullptr;
+}
+
+void FormRuntime::dispatch(const std::function<void()>& handler) {
+  handlerStack().append(form_);
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    qWarning("%s: a handler failed: %s", qPrintable(form_->fileName()), error.what());
+  } catch (...) {
+    qWarning("%s: a handler failed", qPrintable(form_->fileName()));
+  }
+  handlerStack().removeLast();
+}
+
+void FormRuntime::openDataModel() {
+  if (master_) {
+    master_->open();
+    for (FieldBox* box : fields_) {
+      const QString bound = box->spec().boundField;
+      if (bound.isEmpty()) continue;
+      box->setMaxChars(master_->maxChars(bound));
+      const int index = master_->structure().fieldIndex(bound);
+      box->setNumeric(index >= 0 && master_->structure().fields[index].type != FieldType::Alpha);
+    }
+  }
+  for (TableFrame* frame : frames_) frame->openTable();
+  showMasterRecord();
+}
+
+void FormRuntime::showMasterRecord() {
+  const bool hasRecord = master_ && master_->hasRecord();
+  for (FieldBox* box : fields_) {
+    const FieldSpec& spec = box->spec();
+    if (spec.computed == FieldSpec::Computed::RecordNumber) {
+      box->showText(hasRecord ? QString::number(master_->position()) : QString());
+    } else if (spec.computed == FieldSpec::Computed::RecordCount) {
+      box->showText(master_ ? QString::number(master_->count()) : QStringLiteral("0"));
+    } else if (!spec.boundField.isEmpty()) {
+      box->showText(master_ ? master_->text(spec.boundField) : QString());
+      box->setEditable(editMode_ && hasRecord);
+    }
+  }
+  if (!master_) return;
+  for (TableFrame* frame : frames_) {
+    const QString link = frame->spec().linkField;
+    if (link.isEmpty()) continue;
+    frame->frameModel()->setLinkValue(hasRecord ? master_->value(link) : QVariant());
+  }
+}
+
+void FormRuntime::fillDataSources() {
+  for (FieldBox* box : fields_) {
+    // Lists whose own open handler set a source were filled by it already.
+    if (!box->spec().listOpen && !box->dataSource().isEmpty()) FormObject(box).setDataSource(box->dataSource());
+  }
+}
+
+bool FormRuntime::show() {
+  if (state_ != State::Built) return false;
+  window_ = new FormWindow(this);
+  window_->setWidget(page_);
+  if (title_.isEmpty()) title_ = form_->fileName();
+  FormHost* host = formHost();
+  QMdiArea* area = host ? host->formArea() : nullptr;
+  if (area) {
+    subWindow_ = area->addSubWindow(window_);
+    subWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    subWindow_->setWindowTitle(title_);
+    subWindow_->resize(subWindow_->sizeHint().expandedTo(page_->size() + QSize(8, 32)));
+    subWindow_->show();
+    area->setActiveSubWindow(subWindow_);
+  } else {
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->setWindowTitle(title_);
+    window_->resize(page_->size());
+    window_->show();
+  }
+  state_ = State::Open;
+  openList().append(form_);
+  openDataModel();
+  QPointer<Form> self = form_;
+  for (FormObserver* observer : observers()) observer->formOpened(*form_);
+  // Objects' own open handlers first, each passed on to the form's open.
+  for (FieldBox* box : QList<FieldBox*>(fields_)) {
+    if (!self || !isOpen()) return true;
+    if (box->spec().listOpen) {
+      const std::function<void(FormObject&)> listOpen = box->spec().listOpen;
+      dispatch([box, listOpen] {
+        FormObject object(box);
+        listOpen(object);
+      });
+      if (!self || !isOpen()) return true;
+      const QString name = box->objectName();
+      dispatch([this, name] { form_->open(Event(name)); });
+    }
+  }
+  if (!self || !isOpen()) return true;
+  fillDataSources();
+  dispatch([this] { form_->open(Event()); });
+  if (!self || !isOpen()) return true;
+  dispatch([this] { form_->arrive(Event()); });
+  return true;
+}
+
+bool FormRuntime::close() {
+  if (state_ != State::Open) return false;
+  state_ = State::Closing;
+  for (TableFrame* frame : frames_) {
+    if (!frame->postPending()) {
+      state_ = State::Open;
+      return false;
+    }
+  }
+  if (master_ && !master_->post()) {
+    msgInfo(QStringLiteral("ERROR"), master_->lastError().message());
+    state_ = State::Open;
+    return false;
+  }
+  QPointer<Form> self = form_;
+  dispatch([this] { form_->close(Event()); });
+  if (!self) return true;
+  state_ = State::Closed;
+  openList().removeAll(form_);
+  for (FormObserver* observer : observers()) observer->formClosed(*form_);
+  if (subWindow_) {
+    subWindow_->close();
+  } else if (window_) {
+    window_->close();
+  }
+  emit closed();
+  form_->deleteLater();
+  return true;
+}
+
+bool FormRuntime::edit() {
+  if (state_ == State::Closed) return false;
+  editMode_ = true;
+  for (TableFrame* frame : frames_) frame->setEditMode(true);
+  showMasterRecord();
+  return true;
+}
+
+void FormRuntime::maximize() {
+  if (subWindow_) {
+    subWindow_->showMaximized();
+  } else if (window_) {
+    window_->showMaximized();
+  }
+}
+
+void FormRuntime::setTitle(const QString& title) {
+  title_ = title;
+  if (subWindow_) subWindow_->setWindowTitle(title);
+  if (window_ && !subWindow_) window_->setWindowTitle(title);
+}
+
+void FormRuntime::bringForward() {
+  if (subWindow_) {
+    if (QMdiArea* area = subWindow_->mdiArea()) area->setActiveSubWindow(subWindow_);
+    subWindow_->raise();
+  } else if (window_) {
+    window_->raise();
+    window_->activateWindow();
+  }
+  for (FormObserver* observer : observers()) observer->formBroughtForward(*form_);
+}
+
+bool FormRuntime::moveMaster(const std::function<bool(MasterView&)>& move) {
+  if (!master_ || !isOpen()) return false;
+  for (TableFrame* frame : frames_) {
+    if (!frame->spec().linkField.isEmpty() && !frame->postPending()) return false;
+  }
+  if (!master_->post()) {
+    msgInfo(QStringLiteral("ERROR"), master_->lastError().message());
+    return false;
+  }
+  return move(*master_);
+}
+
+}  // namespace host

@@ -1,0 +1,115 @@
+#pragma once
+// FormRuntime: everything a Form is made of at run time, internal to the host: the
+// page and its objects, the form's window in the host, the data model (master view
+// and table frames), edit mode, and the lifecycle (show, handlers, close).
+//
+// Handlers run through dispatch(), which keeps the stack of forms whose handlers
+// are running (so wait() knows which form waits) and keeps exceptions from
+// escaping into the event loop.
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <functional>
+
+#include "host/forms/form.h"
+
+class QMdiSubWindow;
+
+namespace host {
+
+class FieldBox;
+class MasterView;
+class TableFrame;
+class FormRuntime;
+
+// The form's window contents: the page in a scroll area. Its close command asks the
+// form to close, which may refuse (a pending row the table refuses).
+class FormWindow : public QScrollArea {
+ public:
+  explicit FormWindow(FormRuntime* runtime);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  FormRuntime* runtime_;
+};
+
+class FormRuntime : public QObject {
+  Q_OBJECT
+ public:
+  explicit FormRuntime(Form* form);
+  ~FormRuntime() override;
+
+  Form* form() const { return form_; }
+  QWidget* page() const { return page_; }
+
+  void setPage(QSize size, QColor colour);
+  QWidget* addBox(const QString& name, QRect rect, QColor colour);
+  QWidget* addText(const QString& text, QRect rect, const FontSpec& font);
+  QWidget* addButton(const QString& name, const QString& caption, QRect rect, std::function<void()> pushButton,
+                     const FontSpec& font);
+  QWidget* addField(const FieldSpec& spec);
+  QWidget* addTableFrame(const TableFrameSpec& spec);
+  void setMasterTable(const QString& tableName, const QString& modelName);
+  void addLinkedTable(const QString& tableName) { linkedTables_.append(tableName); }
+
+  // Shows the form in the host, opens its data model and runs its open and arrive
+  // handlers. False when it is open already.
+  bool show();
+  // Posts what is pending, runs the close handler, ends the form. False (the form
+  // stays open) when a pending row or record is refused, or the form is not open.
+  bool close();
+  bool isOpen() const { return state_ == State::Open; }
+  bool isClosed() const { return state_ == State::Closed; }
+
+  bool edit();
+  bool isEdit() const { return editMode_; }
+  void maximize();
+  void setTitle(const QString& title);
+  QString title() const { return title_; }
+  void bringForward();
+
+  MasterView* master() const { return master_; }
+  // Posts the linked frames' pending rows and then moves the master.
+  bool moveMaster(const std::function<bool(MasterView&)>& move);
+
+  FieldBox* field(const QString& name) const;
+  TableFrame* frame(const QString& name) const;
+  QList<TableFrame*> frames() const { return frames_; }
+  QWidget* findObject(const QString& name) const;
+
+  // The widget that stands for the form in the host: its child window (or its own
+  // window without a host). It is disabled while one of the form's handlers waits.
+  QWidget* window() const;
+
+  void dispatch(const std::function<void()>& handler);
+  // The form whose handler is running now (innermost); nullptr outside handlers.
+  static Form* runningForm();
+
+ signals:
+  void closed();
+
+ private:
+  enum class State { Built, Open, Closing, Closed };
+  void openDataModel();
+  void showMasterRecord();
+  void fillDataSources();
+
+  Form* form_;
+  QWidget* page_;
+  QPointer<FormWindow> window_;
+  QPointer<QMdiSubWindow> subWindow_;
+  State state_ = State::Built;
+  bool editMode_ = false;
+  QString title_;
+  MasterView* master_ = nullptr;
+  QStringList linkedTables_;
+  QList<FieldBox*> fields_;
+  QList<TableFrame*> frames_;
+  QList<std::pair<QPointer<QWidget>, std::function<void()>>> buttons_;
+};
+
+}  // namespace host

@@ -1,0 +1,92 @@
+#pragma once
+// MasterView: a form's view of its master table. It keeps a cursor on the table, the
+// current record's values and its position, never the records themselves: every
+// move asks the table engine, so the count and positions follow what other users
+// posted. The view carries a filter of its own (dmResync hands it one).
+//
+// Editing: what the user types into bound fields is held as pending text of the
+// current record, under the record's lock, and written (post()) before any move and
+// when the form closes. A post the table refuses keeps the text and returns false
+// with the reason in lastError(); a refused post stops the move.
+
+#include <QMap>
+#include <QObject>
+#include <QVector>
+
+#include "host/status.h"
+#include "host/tables/tcursor.h"
+
+namespace host {
+
+class MasterView : public QObject {
+  Q_OBJECT
+ public:
+  MasterView(const QString& tableName, const QString& modelName, QObject* parent);
+
+  // Opens the table, on its first record; false (an empty view) when it cannot.
+  bool open();
+  bool isOpen() const { return open_; }
+  QString tableName() const { return tableName_; }
+  QString modelName() const { return modelName_; }
+  // True when name is the data-model name ("TavoMain") or the table's own name.
+  bool answersTo(const QString& name) const;
+  const TableStructure& structure() const { return view_.structure(); }
+
+  bool hasRecord() const { return position_ > 0; }
+  qint64 position() const { return position_; }  // 1.. count; 0 without a record
+  qint64 count() const { return count_; }
+  // The current record's field as shown: the user's pending text where he typed.
+  QVariant value(const QString& field) const;
+  QString text(const QString& field) const;
+  int maxChars(const QString& field) const;  // Alpha n, 0 otherwise
+
+  bool home();
+  bool end();
+  bool nextRecord();
+  bool priorRecord();
+  bool moveToPosition(qint64 position);
+  // Record number of the table as a whole. With a filter, the view finds that record
+  // among its own; when the filter hides it, the view drops the filter so it can be
+  // shown (New Item's record must be seen).
+  bool moveToRecordNumber(qint64 recordNumber);
+  // Takes the cursor's filter and current record.
+  bool resync(tCursor& cursor);
+  // Reads the current record and the count afresh.
+  void reload();
+
+  // The user typed text into the bound field. Starts editing the record (and takes
+  // its lock: a lock held elsewhere is reported by refused(), the text is kept).
+  void setEditedText(const QString& field, const QString& text);
+  bool hasPending() const { return !edited_.isEmpty(); }
+  bool post();
+  void cancel();
+
+  Status lastError() const { return error_; }
+
+ signals:
+  void moved();  // another record is current, or the current one was read afresh
+  void refused(const QString& reason);
+
+ private:
+  bool fail(const QString& message, StatusCode code = StatusCode::InvalidValue);
+  bool failFrom(const tCursor& cursor);
+  QVector<QVariant> readRecord(const tCursor& cursor) const;
+  bool seekCurrent();
+  bool lockCurrent();
+  bool afterMove(bool moved);
+  bool locateRecord(const QVector<QVariant>& record);
+
+  QString tableName_;
+  QString modelName_;
+  tCursor view_;
+  tCursor write_;
+  bool open_ = false;
+  qint64 position_ = 0;
+  qint64 count_ = 0;
+  QVector<QVariant> record_;
+  QMap<int, QString> edited_;  // field index -> text typed
+  bool locked_ = false;
+  Status error_;
+};
+
+}  // namespace host

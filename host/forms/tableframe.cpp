@@ -1,0 +1,205 @@
+#include "host/forms/tableframe.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "host/forms/fieldbox.h"
+#include "host/forms/formhost.h"
+#include "host/forms/picture.h"
+#include "host/forms/tableframemodel.h"
+#include "host/messages/messages.h"
+
+namespace host {
+
+// Cell editors that apply the column's picture and size as the user types, and hand
+// every change to the model at once, so that a push of Done or a close while the
+// cell is still open posts what is on screen.
+class FrameDelegate : public QStyledItemDelegate {
+ public:
+  explicit FrameDelegate(TableFrame* frame) : QStyledItemDelegate(frame), frame_(frame) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* editor = new QLineEdit(parent);
+    const int column = index.column();
+    const int maxChars = frame_->frameModel()->maxChars(column);
+    const QString field = frame_->frameModel()->columnField(column);
+    editor->setValidator(new PictureValidator(Picture(frame_->spec().columns.value(column).picture), maxChars, editor));
+    if (maxChars > 0) editor->setMaxLength(maxChars);
+    editor->setFrame(false);
+    connect(editor, &QLineEdit::textEdited, this,
+            [this, editor] { emit const_cast<FrameDelegate*>(this)->commitData(editor); });
+    connect(editor, &QLineEdit::inputRejected, this, [editor, field, maxChars] {
+      if (FormHost* host = formHost()) {
+        host->hint(maxChars > 0 && editor->text().size() >= maxChars ? tooLongReason(field, maxChars)
+                                                                     : field + " refuses that character");
+      }
+    });
+    frame_->editor_ = editor;
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+  }
+
+ private:
+  TableFrame* frame_;
+};
+
+TableFrame::TableFrame(const TableFrameSpec& spec, QWidget* page)
+    : QTableView(page), spec_(spec), model_(new TableFrameModel(spec, this)) {
+  setObjectName(spec.name);
+  setGeometry(spec.rect);
+  setFont(toFont(spec.font));
+  setModel(model_);
+  setItemDelegate(new FrameDelegate(this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  verticalHeader()->hide();
+  if (spec.rowHeight > 0) {
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(spec.rowHeight);
+  }
+  if (spec.headerHeight > 0) horizontalHeader()->setFixedHeight(spec.headerHeight);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setStretchLastSection(false);
+  for (int i = 0; i < spec.columns.size(); ++i) {
+    if (spec.columns[i].width > 0) setColumnWidth(i, spec.columns[i].width);
+  }
+  connect(model_, &TableFrameModel::refusedRow, this, &TableFrame::showRefusal);
+}
+
+QString TableFrame::editKeysHelp() {
+  return QStringLiteral(
+      "Type to change a cell. Insert, or typing into the empty last row, adds a row.\n"
+      "Ctrl+Delete deletes the row; Esc drops the changes to the row.\n"
+      "A row is saved when you leave it and when the form closes.");
+}
+
+bool TableFrame::openTable() {
+  const bool ok = model_->open();
+  for (int i = 0; i < spec_.columns.size(); ++i) {
+    if (spec_.columns[i].width > 0) setColumnWidth(i, spec_.columns[i].width);
+  }
+  return ok;
+}
+
+void TableFrame::setEditMode(bool on) {
+  model_->setEditMode(on);
+  setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+  setToolTip(on ? editKeysHelp() : QString());
+}
+
+void TableFrame::showRefusal(const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); }
+
+bool TableFrame::postPending() {
+  if (editor_) {
+    commitData(editor_);
+    closeEditor(editor_, QAbstractItemDelegate::NoHint);
+  }
+  if (model_->post()) return true;
+  showRefusal(model_->lastError().message());
+  return false;
+}
+
+bool TableFrame::moveToCell(int row, int column) {
+  if (model_->hasPendingRow() && model_->pendingRow() != row) {
+    if (!postPending()) return false;
+  }
+  if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount()) return false;
+  moving_ = true;
+  setCurrentIndex(model_->index(row, column));
+  moving_ = false;
+  return true;
+}
+
+bool TableFrame::typeIntoCell(int row, int column, const QString& text, QString* reason) {
+  if (editor_) closeEditor(editor_, QAbstractItemDelegate::NoHint);
+  if (!moveToCell(row, column)) {
+    if (reason) {
+      *reason = model_->hasPendingRow() && model_->pendingRow() != row
+                    ? QStringLiteral("%1: row %2 was refused and stays as typed")
+                          .arg(spec_.name)
+                          .arg(model_->pendingRow() + 1)
+                    : QStringLiteral("%1 has no row %2").arg(spec_.name).arg(row + 1);
+    }
+    return false;
+  }
+  const Picture picture(spec_.columns.value(column).picture);
+  const int maxChars = model_->maxChars(column);
+  const QString field = model_->columnField(column);
+  QString held;
+  QString firstReason;
+  for (const QChar c : text) {
+    QString candidate = held + c;
+    QString why;
+    if (!picture.apply(&candidate, &why)) {
+      if (firstReason.isEmpty()) firstReason = field + QLatin1Char(' ') + why;
+    } else if (maxChars > 0 && candidate.size() > maxChars) {
+      if (firstReason.isEmpty()) firstReason = tooLongReason(field, maxChars);
+    } else {
+      held = candidate;
+    }
+  }
+  if (!model_->setData(model_->index(row, column), held, Qt::EditRole)) {
+    if (reason) *reason = model_->lastError().message();
+    return false;
+  }
+  if (!firstReason.isEmpty()) {
+    if (reason) *reason = firstReason;
+    return false;
+  }
+  return true;
+}
+
+bool TableFrame::deleteCurrentRow() {
+  const int row = currentIndex().row();
+  if (row < 0) return false;
+  if (editor_) closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+  if (model_->deleteRow(row)) return true;
+  showRefusal(model_->lastError().message());
+  return false;
+}
+
+void TableFrame::keyPressEvent(QKeyEvent* event) {
+  if (model_->isEditMode()) {
+    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+      const int column = qMax(0, currentIndex().column());
+      if (moveToCell(model_->recordCount(), column)) edit(currentIndex());
+      return;
+    }
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+      deleteCurrentRow();
+      return;
+    }
+    if (event->key() == Qt::Key_Escape && model_->hasPendingRow() && state() != EditingState) {
+      model_->cancelPending();
+      return;
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void TableFrame::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (moving_ || !model_->hasPendingRow() || model_->pendingRow() != previous.row()) return;
+  if (current.row() == previous.row()) return;
+  if (model_->post()) return;
+  showRefusal(model_->lastError().message());
+  // Back to the refused row, once the view has finished its own move.
+  const QPersistentModelIndex back = model_->index(model_->pendingRow(), qMax(0, previous.column()));
+  QTimer::singleShot(0, this, [this, back] {
+    if (!back.isValid()) return;
+    moving_ = true;
+    setCurrentIndex(back);
+    moving_ = false;
+  });
+}
+
+}  // namespace host
