@@ -1,0 +1,177 @@
+// FINDER and the wait form as real widgets (offscreen): what the form shows when it
+// opens, its buttons, and a search run started by pushing Run Search.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProgressBar>
+
+#include "host/forms/form.h"
+#include "host/forms/formhandle.h"
+#include "host/messages/messages.h"
+#include "search/finder.h"
+#include "search/procwait.h"
+#include "search/searchmodule.h"
+#include "tests/search/searchfixture.h"
+
+namespace testing_search {
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "search_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// The value of the first widget with this object name in any form not yet deleted.
+QVariant shownValue(const QString& objectName) {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (widget->objectName() == objectName) return host::FormObject(widget).value();
+  return QStringLiteral("(not shown)");
+}
+
+// Records boxes, and what the wait form shows while each box is up.
+class WatchingSink : public host::RecordingSink {
+ public:
+  void info(const QString& title, const QString& text) override {
+    RecordingSink::info(title, text);
+    waitTextAtBox.append(shownValue(QStringLiteral("WAITMESSAGE")).toString());
+  }
+  QStringList waitTextAtBox;
+};
+
+const QStringList kUpperCaseFields = {"DocumentTitle", "DocumentSource", "PublicationName", "VolumeNumber",
+                                      "IssueNumber",   "CourtName",      "CaseNumber",      "CourtCaseName",
+                                      "SeeAlso",       "Summary",        "CrossReferences", "DocName1",
+                                      "DocName2",      "DocName3",       "DocName4",        "DocName5"};
+
+class FinderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    ASSERT_TRUE(catalogue_.isValid());
+    static const bool registered = (registerSearchModule(), true);
+    (void)registered;
+    host::setMessageSink(&sink_);
+    ASSERT_TRUE(finder_.open("Finder.FDL"));
+  }
+  void TearDown() override {
+    if (finder_.isOpen()) finder_.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    host::setMessageSink(nullptr);
+  }
+
+  host::Form& form() { return *finder_.form(); }
+  void set(const QString& name, const QVariant& value) {
+    ASSERT_TRUE(finder_.object(name).setValue(value)) << name.toStdString();
+  }
+  QString value(const QString& name) { return finder_.object(name).value().toString(); }
+  void push(const QString& button) {
+    auto* widget = form().page()->findChild<QAbstractButton*>(button);
+    ASSERT_NE(widget, nullptr) << button.toStdString();
+    widget->click();
+  }
+  bool allCriteriaBlank() {
+    for (const QString& name : search::criteriaFieldNames())
+      if (!value(name).isEmpty()) return false;
+    return true;
+  }
+
+  SearchCatalogue catalogue_;
+  WatchingSink sink_;
+  host::FormHandle finder_;
+};
+
+TEST_F(FinderTest, OpensWithBlankCriteriaAndListsFromTheLookupTables) {
+  ASSERT_EQ(search::criteriaFieldNames().size(), 33);
+  ASSERT_EQ(QSet<QString>(search::criteriaFieldNames().begin(), search::criteriaFieldNames().end()).size(), 33);
+  for (const QString& name : search::criteriaFieldNames())
+    EXPECT_TRUE(finder_.object(name).isValid()) << name.toStdString();
+  EXPECT_TRUE(allCriteriaBlank());
+  EXPECT_EQ(finder_.object("DocumentType").entries(), (QStringList{"PLEADINGS", "WITNESSES"}));
+  for (int slot = 1; slot <= 5; ++slot) {
+    const QString n = QString::number(slot);
+    EXPECT_EQ(finder_.object("KeyWord" + n).entries(), (QStringList{"LUPUS", "RUPTURE"}));
+    // The fixture's manufacturer list is empty: the stored "BM".."NA" must not show.
+    EXPECT_TRUE(finder_.object("Manuf" + n).entries().isEmpty());
+  }
+  for (const char* button : {"RunSearchButton", "ResetSearchButton", "DoneButton"})
+    EXPECT_NE(form().page()->findChild<QAbstractButton*>(button), nullptr) << button;
+}
+
+TEST_F(FinderTest, TextAndNameFieldsHoldUpperCase) {
+  for (const QString& name : kUpperCaseFields) {
+    set(name, "pleadings, smith");
+    EXPECT_EQ(value(name), "PLEADINGS, SMITH") << name.toStdString();
+  }
+}
+
+TEST_F(FinderTest, OnlyTheFormsOwnOpenBlanksTheCriteria) {
+  set("DocumentTitle", "SILICONE");
+  form().open(host::Event("Manuf1"));
+  EXPECT_EQ(value("DocumentTitle"), "SILICONE");
+  form().open(host::Event());
+  EXPECT_TRUE(allCriteriaBlank());
+}
+
+TEST_F(FinderTest, RunSearchShowsProgressAndTheResultAndKeepsTheCriteria) {
+  set("DocumentTitle", "motion");
+  set("CourtName", "court");
+  set("Manuf1", "BM");
+  push("RunSearchButton");
+  EXPECT_EQ(boxes(sink_), (QStringList{"ATTENTION: 1 Matching records\nwere found!"}));
+  EXPECT_EQ(tableIds(search::kHitTable), (QList<qint32>{6}));
+  // The box comes while the wait form still shows the last step; then it closes.
+  EXPECT_EQ(sink_.waitTextAtBox, (QStringList{"Checking Names"}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(shownValue("WAITMESSAGE").toString(), "(not shown)");
+  ASSERT_TRUE(finder_.isOpen());
+  EXPECT_EQ(value("DocumentTitle"), "MOTION");
+  EXPECT_EQ(value("Manuf1"), "BM");
+}
+
+TEST_F(FinderTest, RunSearchReportsAnInvalidDateAsEntered) {
+  set("StartMonth", 2);
+  set("StartDay", 30);
+  set("StartYear", 93);
+  push("RunSearchButton");
+  EXPECT_EQ(boxes(sink_),
+            (QStringList{"ERROR: Start Date : 02/30/93\nIs INVALID!", "ATTENTION: No matching records\nwere found!"}));
+}
+
+TEST_F(FinderTest, ResetSearchBlanksTheCriteriaAndKeepsTheHits) {
+  set("DocumentType", "WITNESSES");
+  set("StartYear", 93);
+  set("EndYear", 94);
+  set("KeyWord2", "RUPTURE");
+  set("DocName5", "DOE");
+  push("RunSearchButton");
+  ASSERT_EQ(tableIds(search::kHitTable), (QList<qint32>{3}));
+  push("ResetSearchButton");
+  EXPECT_TRUE(allCriteriaBlank());
+  EXPECT_EQ(tableIds(search::kHitTable), (QList<qint32>{3}));
+}
+
+TEST_F(FinderTest, DoneClosesTheForm) {
+  push("DoneButton");
+  EXPECT_FALSE(finder_.isOpen());
+}
+
+TEST_F(FinderTest, WaitFormShowsItsTextBesideABusyIndicator) {
+  host::FormHandle wait;
+  ASSERT_TRUE(wait.open("ProcWait.FDL"));
+  auto* busy = wait.form()->page()->findChild<QProgressBar*>();
+  ASSERT_NE(busy, nullptr);
+  EXPECT_EQ(busy->minimum(), 0);
+  EXPECT_EQ(busy->maximum(), 0);
+  search::showWaitText(wait, "Running Query 1");
+  EXPECT_EQ(wait.object("WAITMESSAGE").value().toString(), "Running Query 1");
+  wait.close();
+  search::showWaitText(wait, "after close");  // a closed wait form is left alone
+}
+
+}  // namespace
+}  // namespace testing_search

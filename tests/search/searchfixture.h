@@ -1,0 +1,57 @@
+#pragma once
+// A small catalogue on disk for the search tests, small enough to check every answer
+// by hand. Twelve documents (the table in searchfixture.cpp), their manufacturers,
+// keywords and names, the three lookup lists, and the user's work tables, all made
+// from the system's table definitions in a temporary working and private directory.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include "host/messages/messages.h"
+#include "search/searchstate.h"
+
+namespace testing_search {
+
+class SearchCatalogue {
+ public:
+  SearchCatalogue();  // makes both directories, every table, and points the session at them
+  bool isValid() const { return ok_; }
+  QString privDir() const { return priv_.path(); }
+  QString workDir() const { return work_.path(); }
+
+ private:
+  QTemporaryDir work_, priv_;
+  bool ok_ = false;
+};
+
+// Every document ID of the fixture, in order.
+QList<qint32> allDocuments();
+
+// The IDs a table holds, sorted; duplicates kept.
+QList<qint32> tableIds(const QString& tableName);
+
+// The criteria form as a test fills it: object name -> value.
+using Criteria = QMap<QString, QVariant>;
+
+// A SearchContext over a map of criteria that records the wait texts shown.
+class TestContext : public search::SearchContext {
+ public:
+  explicit TestContext(Criteria criteria) : criteria_(std::move(criteria)) {}
+  QVariant criterionValue(const QString& objectName) override { return criteria_.value(objectName); }
+  void showWaitMessage(const QString& text) override { waitTexts.append(text); }
+  QStringList waitTexts;
+
+ private:
+  Criteria criteria_;
+};
+
+// Boxes recorded by the sink, as "TITLE: text".
+QStringList boxes(const host::RecordingSink& sink);
+// The closing box of a run that found these documents.
+QString closingBox(const QList<qint32>& ids);
+
+}  // namespace testing_search

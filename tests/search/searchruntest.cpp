@@ -1,0 +1,256 @@
+// The search run on the fixture catalogue: which documents each set of criteria
+// leaves in the hit table, and which boxes the run shows on the way.
+
+#include <gtest/gtest.h>
+
+#include "host/messages/messages.h"
+#include "search/searchrun.h"
+#include "tests/search/searchfixture.h"
+
+namespace testing_search {
+namespace {
+
+using search::kHitTable;
+
+struct RunCase {
+  const char* name;
+  Criteria criteria;
+  QList<qint32> found;
+  QStringList boxesBeforeClosing;  // boxes the run shows before the closing one
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(catalogue_.isValid());
+    host::setMessageSink(&sink_);
+  }
+  void TearDown() override { host::setMessageSink(nullptr); }
+
+  // One press of Run Search with these criteria, on the same form variables.
+  QStringList run(const Criteria& criteria) {
+    sink_.clear();
+    TestContext context(criteria);
+    search::runSearch(vars_, context);
+    waitTexts_ = context.waitTexts;
+    return boxes(sink_);
+  }
+
+  SearchCatalogue catalogue_;
+  host::RecordingSink sink_;
+  search::SearchVars vars_;
+  QStringList waitTexts_;
+};
+
+class SearchRunCases : public SearchRunTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(SearchRunCases, LeavesTheDocumentsFoundInTheHitTable) {
+  const RunCase& c = GetParam();
+  const QStringList shown = run(c.criteria);
+  EXPECT_EQ(tableIds(kHitTable), c.found);
+  EXPECT_EQ(shown, c.boxesBeforeClosing + QStringList{closingBox(c.found)});
+}
+
+const QList<qint32> kAll = allDocuments();
+const QString kInvalid = QStringLiteral("\nIs INVALID!");
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, SearchRunCases,
+    ::testing::Values(
+        RunCase{"NoCriterionCountsEveryDocument", {}, kAll, {}},
+        // 1/1/93 alone: a document of that day, and one with the year but no month.
+        RunCase{"StartYearAloneIsItsFirstOfJanuary", {{"StartYear", 93}}, {1, 4}, {}},
+        RunCase{"YearToYear", {{"StartYear", 93}, {"EndYear", 94}}, {1, 2, 3, 4, 5, 6, 7}, {}},
+        // Document 3 has no day: it counts as the first of February.
+        RunCase{"MonthToMonth", {{"StartMonth", 2}, {"StartYear", 93}, {"EndMonth", 2}, {"EndYear", 93}}, {2, 3}, {}},
+        RunCase{
+            "DayToDayBothEndsIncluded",
+            {{"StartMonth", 4}, {"StartDay", 15}, {"StartYear", 93}, {"EndMonth", 6}, {"EndDay", 30}, {"EndYear", 93}},
+            {5, 6},
+            {}},
+        RunCase{"FourDigitYearsAsTyped", {{"StartYear", 1993}, {"EndYear", 1993}}, {1, 2, 3, 4, 5, 6}, {}},
+        RunCase{"YearsAfter1999", {{"StartYear", 2000}, {"EndYear", 2009}}, {11}, {}},
+        RunCase{"StartDayWithoutMonthIsIgnored", {{"StartDay", 15}, {"StartYear", 93}}, {1, 4}, {}},
+        RunCase{"EndFieldsWithoutStartYearAreIgnored", {{"EndMonth", 5}, {"EndYear", 93}}, kAll, {}},
+        RunCase{"EndBeforeStartFindsNothing", {{"StartYear", 94}, {"EndYear", 93}}, {}, {}},
+        // A valid range with no document in it ends the run: the title criterion
+        // must not be searched over the whole catalogue.
+        RunCase{"RangeWithoutDocumentsFindsNothing", {{"StartYear", 5}, {"DocumentTitle", "SILICONE"}}, {}, {}},
+        RunCase{"ImpossibleStartDay",
+                {{"StartMonth", 2}, {"StartDay", 30}, {"StartYear", 93}, {"EndYear", 150}},
+                {},
+                {"ERROR: Start Date : 02/30/93" + kInvalid}},
+        RunCase{"ThreeDigitStartYear", {{"StartYear", 150}}, {}, {"ERROR: Start Date : 00/00/150" + kInvalid}},
+        RunCase{"FiveDigitStartYear",
+                {{"StartMonth", 7}, {"StartYear", 19930}},
+                {},
+                {"ERROR: Start Date : 07/00/19930" + kInvalid}},
+        RunCase{
+            "StartMonth13", {{"StartMonth", 13}, {"StartYear", 93}}, {}, {"ERROR: Start Date : 13/00/93" + kInvalid}},
+        RunCase{"LetterInStartMonth",
+                {{"StartMonth", "A"}, {"StartYear", 93}},
+                {},
+                {"ERROR: Start Date : 0A/00/93" + kInvalid}},
+        RunCase{"EndYearOutOfRangeIsInfo",
+                {{"StartYear", 93}, {"EndDay", 4}, {"EndYear", 150}},
+                {},
+                {"INFO: End Date : 00/04/150" + kInvalid}},
+        RunCase{"EndDayPastTheMonth",
+                {{"StartYear", 93}, {"EndMonth", 4}, {"EndDay", 31}, {"EndYear", 93}},
+                {},
+                {"ERROR: End Date : 04/31/93" + kInvalid}},
+        RunCase{"EndMonth13",
+                {{"StartYear", 93}, {"EndMonth", 13}, {"EndYear", 94}},
+                {},
+                {"ERROR: End Date : 13/00/94" + kInvalid}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SearchRunCases,
+    ::testing::Values(
+        // Both words, either order, any case: 9 is stored in lower case, 11 the other way round.
+        RunCase{"ItemTypeWithComma", {{"DocumentType", "ARTICLE,MEDICAL"}}, {1, 9, 11}, {}},
+        RunCase{"ItemTypeWithoutCommaIsExact", {{"DocumentType", "WITNESSES"}}, {3}, {}},
+        RunCase{"ItemTypeKeepsTheBlankAfterTheComma", {{"DocumentType", "EXPERTS, DEFENSE"}}, {8}, {}},
+        RunCase{"TitleAndCourtMustBothHold", {{"DocumentTitle", "MOTION"}, {"CourtName", "COURT"}}, {6, 7}, {}},
+        RunCase{"TitleFindsLowerCaseData", {{"DocumentTitle", "GEL"}}, {9}, {}},
+        RunCase{"DateAndTitle", {{"StartYear", 93}, {"EndYear", 94}, {"DocumentTitle", "SILICONE"}}, {1}, {}},
+        RunCase{"CriteriaThatMatchNothing", {{"DocumentTitle", "NO SUCH TITLE"}}, {}, {}},
+        // Each value holds characters that mean something in a query; document 12
+        // matches what they would mean unquoted, document 10 holds them.
+        RunCase{"CommaSearchedLiterally", {{"DocumentTitle", "A, B"}}, {10}, {}},
+        RunCase{"BarSearchedLiterally", {{"DocumentSource", "X|Y"}}, {10}, {}},
+        RunCase{"DotsSearchedLiterally", {{"SeeAlso", "1..2"}}, {10}, {}},
+        RunCase{"QuoteSearchedLiterally", {{"Summary", "\"QUOTED\""}}, {10}, {}},
+        RunCase{"OrSearchedLiterally", {{"CrossReferences", "A OR B"}}, {10}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Details, SearchRunCases,
+    ::testing::Values(
+        // 6 carries "bm" in lower case.
+        RunCase{"ManufacturerBmOrDc", {{"Manuf1", "BM"}, {"Manuf2", "DC"}}, {1, 2, 3, 6}, {}},
+        RunCase{"ManufacturerInALaterSlotOnly", {{"Manuf3", "DC"}}, {2, 3}, {}},
+        // "LUPUS" is not "LUPUS NEPHRITIS" (2); 5 carries "lupus".
+        RunCase{"KeywordsMustBeEqual", {{"KeyWord1", "LUPUS"}}, {1, 5, 7}, {}},
+        // 3 passes by its second name entry, 7 by a lower-case one.
+        RunCase{"NameContainsTheValue", {{"DocName1", "SMITH"}}, {1, 2, 3, 7}, {}},
+        RunCase{"AllThreeKindsTogether",
+                {{"Manuf1", "BM"}, {"Manuf2", "NA"}, {"KeyWord4", "RUPTURE"}, {"DocName2", "DOE"}},
+                {3},
+                {}},
+        RunCase{"DetailsNarrowTheFieldCriteria", {{"DocumentTitle", "MOTION"}, {"KeyWord1", "RUPTURE"}}, {7}, {}},
+        // MG is carried only by 5, which has no silicone title: nothing is left.
+        RunCase{"DetailValueNoHitCarries", {{"DocumentTitle", "SILICONE"}, {"Manuf1", "MG"}}, {}, {}},
+        RunCase{"LaterPassValueNoHitCarries", {{"Manuf1", "BM"}, {"DocName1", "BROWN"}}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SearchRunTest, SameKeywordTwiceEntersThePassTableTwiceAndTheHitTableOnce) {
+  // Step by step, to look at the pass table before the name pass empties it.
+  TestContext context({{"KeyWord1", "LUPUS"}, {"KeyWord2", "LUPUS"}});
+  vars_.searchStep = search::step::Dates;
+  while (vars_.searchStep != search::step::Name) {
+    ASSERT_NE(vars_.searchStep, search::step::Done);
+    search::runSearchStep(vars_, context);
+  }
+  EXPECT_EQ(tableIds(search::kPassTable), (QList<qint32>{1, 1, 5, 5, 7, 7}));
+  EXPECT_EQ(tableIds(kHitTable), (QList<qint32>{1, 5, 7}));
+}
+
+TEST_F(SearchRunTest, ClosingTextsAreExact) {
+  EXPECT_EQ(run({{"DocumentType", "WITNESSES"}}).last(), "ATTENTION: 1 Matching records\nwere found!");
+  EXPECT_EQ(run({{"DocumentType", "NONE"}}).last(), "ATTENTION: No matching records\nwere found!");
+  EXPECT_EQ(run({}).last(), "ATTENTION: 12 Matching records\nwere found!");
+}
+
+// A run that ends early must not hand on what an earlier run found.
+TEST_F(SearchRunTest, EveryRunStartsWithAnEmptyHitTable) {
+  const Criteria endings[] = {
+      {{"StartMonth", 2}, {"StartDay", 30}, {"StartYear", 93}},  // invalid date
+      {{"StartYear", 94}, {"EndYear", 93}},                      // empty range
+      {{"DocumentTitle", "NO SUCH TITLE"}},                      // criteria match nothing
+      {{"Manuf1", "XX"}},                                        // detail value nobody carries
+  };
+  for (const Criteria& ending : endings) {
+    run({});
+    ASSERT_EQ(tableIds(kHitTable), kAll);
+    const QStringList shown = run(ending);
+    EXPECT_TRUE(tableIds(kHitTable).isEmpty()) << shown.join(" / ").toStdString();
+    EXPECT_EQ(shown.last(), closingBox({}));
+  }
+}
+
+TEST_F(SearchRunTest, FailedQueryEndsTheRunWithNoDocument) {
+  run({});
+  ASSERT_EQ(tableIds(kHitTable), kAll);
+  // The answer table cannot be written: a folder stands where its file would be.
+  QDir priv(catalogue_.privDir());
+  for (const QString& file : priv.entryList({"SRCHTMP2*"}, QDir::Files)) ASSERT_TRUE(priv.remove(file));
+  ASSERT_TRUE(priv.mkdir("SRCHTMP2.DB"));
+  EXPECT_EQ(run({{"DocumentTitle", "SILICONE"}}),
+            (QStringList{"ERROR: Query Failed!", "ATTENTION: No matching records\nwere found!"}));
+  EXPECT_TRUE(tableIds(kHitTable).isEmpty());
+}
+
+TEST_F(SearchRunTest, WaitTextsFollowTheSteps) {
+  run({});
+  EXPECT_EQ(waitTexts_, (QStringList{"Checking Date Range", "Creating Work File - Please Wait!", "Running Query 1",
+                                     "Checking Manufacturers", "Checking Key Words", "Checking Names"}));
+  run({{"StartYear", 93}, {"EndYear", 94}, {"Manuf1", "BM"}, {"KeyWord1", "RUPTURE"}, {"DocName1", "SMITH"}});
+  EXPECT_EQ(waitTexts_, (QStringList{"Checking Date Range", "Running Query 1", "Checking Manufacturers",
+                                     "Running Manufacturer Query", "Checking Key Words", "Running KeyWord Query",
+                                     "Checking Names", "Running Name Query"}));
+  EXPECT_EQ(tableIds(kHitTable), (QList<qint32>{3}));
+}
+
+TEST_F(SearchRunTest, CandidateTableHoldsTheRangeAndIsEmptiedByEveryRun) {
+  run({{"StartMonth", 2}, {"StartYear", 93}, {"EndMonth", 2}, {"EndYear", 93}});
+  EXPECT_EQ(tableIds(search::kCandidateTable), (QList<qint32>{2, 3}));
+  EXPECT_EQ(vars_.startDate, QDate(1993, 2, 1));
+  EXPECT_EQ(vars_.endDate, QDate(1993, 2, 28));
+  EXPECT_FALSE(vars_.dateStop);
+  run({{"StartYear", 150}});
+  EXPECT_TRUE(tableIds(search::kCandidateTable).isEmpty());
+  EXPECT_TRUE(vars_.dateStop);
+  EXPECT_FALSE(vars_.noDates);
+  run({{"DocumentTitle", "MOTION"}});
+  EXPECT_TRUE(vars_.noDates);
+  EXPECT_EQ(tableIds(search::kCandidateTable), kAll);  // the whole main table, copied
+}
+
+TEST_F(SearchRunTest, MainQueryTextIsExact) {
+  run({{"DocumentType", "EXPERTS, DEFENSE"}, {"DocumentTitle", "SILICONE"}, {"CrossReferences", "A, B"}});
+  EXPECT_EQ(vars_.queryText,
+            "Query\n\n"
+            ":PRIV:SRCHTEMP.DB | ID     | ItemType     | DateMon |\n"
+            "                  | Check  | ..EXPERTS.., .. DEFENSE.. |         |\n\n"
+            ":PRIV:SRCHTEMP.DB | DateDay | DateYear | Title        |\n"
+            "                  |         |          | ..SILICONE.. |\n\n"
+            ":PRIV:SRCHTEMP.DB | Source        | Court        |\n"
+            "                  |  |  |\n\n"
+            ":PRIV:SRCHTEMP.DB | CaseNum     | CaseName    |\n"
+            "                  |  |  |\n\n"
+            ":PRIV:SRCHTEMP.DB | PubName    | VolumeNum  |\n"
+            "                  |  |  |\n\n"
+            ":PRIV:SRCHTEMP.DB | IssueNum     | SeeAlso    |\n"
+            "                  |  |  |\n\n"
+            ":PRIV:SRCHTEMP.DB | Summary    | Xrefs       |\n"
+            "                  |  | ..\"A, B\".. |\n\n"
+            "EndQuery");
+}
+
+TEST_F(SearchRunTest, JoinTextIsExact) {
+  run({{"Manuf1", "DC"}});
+  EXPECT_EQ(vars_.queryText,
+            "Query\n\n"
+            ":PRIV:SRCHHIT2.DB | ID           |\n"
+            "                  | Check _join1 |\n\n"
+            ":PRIV:SRCHHITS.DB | ID     |\n"
+            "                  | _join1 |\n\n"
+            "EndQuery");
+}
+
+}  // namespace
+}  // namespace testing_search
