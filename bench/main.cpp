@@ -1,0 +1,104 @@
+// quennet_bench: measures the search run, the record form and New Item on demo
+// catalogues and prints a table with the ratio of each search to its one-statement
+// limit. Usage: quennet_bench [--runs N] CATALOGUE_DIR...
+// (bench/run makes the catalogues and passes them.)
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+#include <cstdio>
+#include <exception>
+
+#include "bench/benchsupport.h"
+#include "bench/formbench.h"
+#include "bench/limits.h"
+#include "bench/newitembench.h"
+#include "bench/searchbench.h"
+#include "bench/timing.h"
+#include "host/messages/messages.h"
+#include "host/tables/tcursor.h"
+
+namespace {
+
+QTextStream out(stdout);
+
+QString ms(double seconds) { return QString::number(seconds * 1000, 'f', 1); }
+QString mb(long kilobytes) { return QString::number(kilobytes / 1024.0, 'f', 0); }
+
+void row(const QString& catalogue, const bench::Sample& sample, const QString& ratio, const QString& note) {
+  out << "| " << catalogue << " | " << sample.name << " | " << ms(sample.median()) << " | " << ms(sample.minimum())
+      << " | " << ms(sample.maximum()) << " | " << ratio << " | " << mb(sample.peakKilobytes) << " | " << note
+      << " |\n";
+  out.flush();
+}
+
+qint64 documentCount() {
+  host::tCursor main;
+  main.open(QStringLiteral("TAVOMAIN.DB"));
+  return main.nRecords();
+}
+
+void benchCatalogue(const QString& directory, const QString& executable, int runs) {
+  bench::useCatalogue(directory);
+  host::RecordingSink sink;
+  host::setMessageSink(&sink);
+  const QString label = QString::number(documentCount());
+
+  for (const bench::SearchMix& mix : bench::searchMixes()) {
+    QList<qint64> limitIds;
+    QList<qint64> searchIds;
+    const bench::Sample limit = bench::measure(QStringLiteral("limit: ") + mix.name, runs,
+                                               [&] { limitIds = bench::limitIds(directory, mix); });
+    const bench::Sample search = bench::measure(QStringLiteral("search: ") + mix.name, runs,
+                                                [&] { searchIds = bench::runSearch(mix); });
+    const QString same = limitIds == searchIds ? QStringLiteral("%1 IDs, same set").arg(searchIds.size())
+                                               : QStringLiteral("SETS DIFFER: %1 vs %2").arg(searchIds.size()).arg(limitIds.size());
+    row(label, limit, QStringLiteral("1.00"), QString());
+    row(label, search, QString::number(search.median() / limit.median(), 'f', 2), same);
+  }
+  bench::closeFinder();
+
+  const int filterIds = static_cast<int>(std::min<qint64>(100000, documentCount()));
+  for (const bench::Sample& sample : bench::measureRecordForm(runs, filterIds)) row(label, sample, QString(), QString());
+
+  const bench::NewItemResult items = bench::measureNewItem(executable, directory, 4, 100);
+  bench::Sample newItem;
+  newItem.name = QStringLiteral("New Item, 4 processes x 100");
+  newItem.seconds << items.seconds;
+  newItem.peakKilobytes = items.peakKilobytes;
+  row(label, newItem, QString(),
+      QStringLiteral("%1 numbers/s, %2 taken, %3 refused, %4")
+          .arg(items.taken / items.seconds, 0, 'f', 0)
+          .arg(items.taken)
+          .arg(items.refused)
+          .arg(items.allDistinct ? QStringLiteral("none shared") : QStringLiteral("NUMBERS SHARED OR LOST")));
+  host::setMessageSink(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication application(argc, argv);
+  QStringList arguments = application.arguments().mid(1);
+  try {
+    if (arguments.value(0) == QLatin1String("--new-item-worker")) {
+      return bench::newItemWorker(arguments.value(1), arguments.value(2).toInt(), arguments.value(3).toInt(),
+                                  arguments.value(4));
+    }
+    int runs = 5;
+    if (arguments.value(0) == QLatin1String("--runs")) {
+      runs = arguments.value(1).toInt();
+      arguments = arguments.mid(2);
+    }
+    out << "| documents | measurement | median ms | min ms | max ms | ratio to limit | peak RSS MB | note |\n";
+    out << "|---|---|---|---|---|---|---|---|\n";
+    for (const QString& directory : arguments) {
+      benchCatalogue(QDir(directory).absolutePath(), application.applicationFilePath(), runs);
+    }
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "quennet_bench: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}

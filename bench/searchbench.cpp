@@ -1,0 +1,38 @@
+#include "bench/searchbench.h"
+
+#include <stdexcept>
+
+#include "bench/benchsupport.h"
+#include "host/forms/form.h"
+#include "host/forms/formhandle.h"
+
+namespace bench {
+
+namespace {
+host::FormHandle finder;
+}
+
+QList<qint64> runSearch(const SearchMix& mix) {
+  if (!finder.isOpen() && !finder.open(QStringLiteral("Finder.FDL"))) throw std::runtime_error("cannot open Finder.FDL");
+  host::Form& form = *finder.form();
+  push(form, QStringLiteral("ResetSearchButton"));
+  auto set = [&](const char* field, const QString& value) {
+    if (!value.isEmpty() && !form.setValue(QString::fromLatin1(field), value)) {
+      throw std::runtime_error(std::string("cannot set ") + field);
+    }
+  };
+  set("DocumentTitle", mix.title);
+  if (mix.startYear) set("StartYear", QString::number(mix.startYear));
+  if (mix.endYear) set("EndYear", QString::number(mix.endYear));
+  set("Manuf1", mix.manufacturer);
+  set("KeyWord1", mix.keyword);
+  set("DocName1", mix.name_);
+  push(form, QStringLiteral("RunSearchButton"));
+  return tableIds(QStringLiteral(":PRIV:SrchHits.DB"));
+}
+
+void closeFinder() {
+  if (finder.isOpen()) finder.close();
+}
+
+}  // namespace bench
