@@ -1,0 +1,1032 @@
+#include "host/tables/cursorimpl.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+
+#include "host/tables/recordlock.h"
+#include "host/tables/tablefile.h"
+#include "host/tables/tablelocation.h"
+
+namespace host {
+
+namespace {
+
+// A run of locates keeps its read transaction at most this long, so that what other
+// processes post shows up even in a long loop without an event loop turn.
+constexpr qint64 kLingeringReadMs = 200;
+
+// Resets a statement when the scope ends: a stepped statement that is not reset keeps
+// its read transaction (and so an old snapshot) open.
+class Use {
+ public:
+  explicit Use(Statement* statement) : statement_(statement) {}
+  ~Use() {
+    if (statement_) statement_->reset();
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+
+ private:
+  Statement* statement_;
+};
+
+QString displayValue(const QVariant& value) {
+  if (value.isNull()) return QStringLiteral("(blank)");
+  return value.toString();
+}
+
+}  // namespace
+
+CursorImpl::CursorImpl() : alive_(std::make_shared<int>(0)) {}
+
+CursorImpl::~CursorImpl() {
+  if (!close()) abandon();
+}
+
+// ---------------------------------------------------------------------------
+// Opening, closing, connection
+
+bool CursorImpl::open(const QString& tableName) {
+  if (open_ && !close()) abandon();
+  error_ = {};
+  const TableLocation location = locateTable(tableName);
+  if (!location.exists)
+    return fail(StatusCode::NotFound, QStringLiteral("Table %1 does not exist").arg(location.displayName));
+  path_ = location.path;
+  displayName_ = location.displayName;
+  scratch_ = location.scratch;
+  if (!connect()) {
+    path_.clear();
+    return false;
+  }
+  name_ = tableName;
+  open_ = true;
+  edit_ = false;
+  TableRegistry::instance().attach(path_, this);
+  if (!loadFirst(false) && error_.code() != StatusCode::NotFound) {
+    const Status failure = error_;
+    abandon();
+    error_ = failure;
+    return false;
+  }
+  error_ = {};
+  return true;
+}
+
+bool CursorImpl::close() {
+  if (!open_) return true;
+  error_ = {};
+  if (db_.isOpen()) {
+    endLingeringRead();
+    if (!post()) return false;
+  }
+  abandon();
+  return true;
+}
+
+void CursorImpl::abandon() {
+  if (!open_) return;
+  pending_ = Pending::None;
+  if (db_.isOpen()) {
+    releaseAllLocks();
+    scanDepth_ = 0;
+    endRead();
+    filter_.drop(db_);
+  }
+  disconnect();
+  TableRegistry::instance().detach(path_, this);
+  open_ = false;
+  edit_ = false;
+  genFilter_.clear();
+  filter_ = CursorFilter();
+  map_.invalidate();
+  hasCurrent_ = false;
+  explicitLocks_.clear();
+  implicitLock_ = 0;
+  name_.clear();
+  path_.clear();
+}
+
+bool CursorImpl::connect() {
+  Status status;
+  if (!db_.open(path_, Database::Mode::ReadWrite, &status) && !db_.open(path_, Database::Mode::ReadOnly, &status)) {
+    error_ = status;
+    return false;
+  }
+  TableFile::configure(db_, scratch_);
+  db_.exec(QStringLiteral("PRAGMA temp_store=MEMORY"), &status);
+  if (!TableFile::readStructure(db_, &structure_, &status)) {
+    error_ = status;
+    db_.close();
+    return false;
+  }
+  QStringList columns;
+  for (const FieldDef& field : structure_.fields) columns << quoteIdentifier(field.name);
+  columns_ = columns.join(QStringLiteral(", "));
+  selectRow_ = QStringLiteral("SELECT rowid, %1 FROM records").arg(columns_);
+  orderBy_ = TableFile::orderBy(structure_);
+  QStringList backwards = orderBy_.split(QStringLiteral(", "));
+  for (QString& column : backwards) column += QStringLiteral(" DESC");
+  orderByDesc_ = backwards.join(QStringLiteral(", "));
+  const bool unique = structure_.keyKind == KeyKind::Unique && structure_.keyFieldCount > 0;
+  if (unique && structure_.keyFieldCount == 1 && structure_.fields[0].type != FieldType::Alpha) {
+    mapMode_ = PositionMap::Mode::IntegerKey;
+  } else if (unique) {
+    mapMode_ = PositionMap::Mode::OtherOrder;
+  } else {
+    mapMode_ = PositionMap::Mode::RowidOrder;
+  }
+  map_.setMode(mapMode_);
+  values_ = QVariantList(structure_.fields.size());
+  dirty_ = QList<bool>(structure_.fields.size(), false);
+  return true;
+}
+
+void CursorImpl::disconnect() {
+  statements_.clear();
+  readOpen_ = lingering_ = resumeRead_ = false;
+  db_.close();
+}
+
+void CursorImpl::dropConnection() {
+  // The file is about to be replaced whole: what this cursor held in it goes with it.
+  pending_ = Pending::None;
+  explicitLocks_.clear();
+  implicitLock_ = 0;
+  filter_ = CursorFilter();  // its TEMP tables end with the connection
+  disconnect();
+  map_.invalidate();
+  hasCurrent_ = false;
+}
+
+bool CursorImpl::enter(unsigned needs) {
+  error_ = {};
+  if ((needs & NeedOpen) && !open_) return fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
+  if (open_ && !db_.isOpen()) {
+    // The file was replaced by a copy since the last operation: read the new one.
+    if (!connect()) return false;
+    if (!genFilter_.isEmpty() && !CursorFilter::build(db_, structure_, genFilter_, &filter_, &error_)) {
+      genFilter_.clear();
+    }
+    error_ = {};
+    loadFirst(false);
+    error_ = {};
+  }
+  if (!(needs & KeepRead)) endLingeringRead();
+  if ((needs & NeedEdit) && !edit_) return fail(StatusCode::WrongMode, QStringLiteral("Not in edit mode"));
+  return true;
+}
+
+bool CursorImpl::fail(StatusCode code, const QString& message) const {
+  error_ = {code, message};
+  return false;
+}
+
+bool CursorImpl::failSql(const QString& what) const {
+  error_ = {StatusCode::Io, QStringLiteral("%1 in %2: %3").arg(what, displayName_, db_.lastStatus().message())};
+  return false;
+}
+
+Statement* CursorImpl::prepared(const QString& sql) {
+  auto found = statements_.find(sql);
+  if (found == statements_.end()) {
+    Statement statement(db_, sql);
+    if (!statement.isValid()) {
+      failSql(QStringLiteral("Cannot read"));
+      return nullptr;
+    }
+    found = statements_.emplace(sql, std::move(statement)).first;
+  }
+  found->second.reset();
+  return &found->second;
+}
+
+qint64 CursorImpl::dataVersion() {
+  Statement* statement = prepared(QStringLiteral("PRAGMA data_version"));
+  if (!statement) return -1;
+  Use use(statement);
+  if (!statement->step()) {
+    failSql(QStringLiteral("Cannot read"));
+    return -1;
+  }
+  return statement->integer(0);
+}
+
+// ---------------------------------------------------------------------------
+// Read transactions
+
+void CursorImpl::beginRead(bool lingering) {
+  if (readOpen_) return;
+  Status ignored;
+  if (!db_.exec(QStringLiteral("BEGIN"), &ignored)) return;
+  readOpen_ = true;
+  lingering_ = lingering;
+  readAge_.start();
+  readGeneration_ = TableRegistry::instance().writeGeneration(path_);
+  if (lingering && QCoreApplication::instance()) {
+    // End the run of locates once control is back in the event loop.
+    std::weak_ptr<int> alive = alive_;
+    QTimer::singleShot(0, QCoreApplication::instance(), [alive, this] {
+      if (alive.lock()) endLingeringRead();
+    });
+  }
+}
+
+void CursorImpl::endRead() {
+  if (!readOpen_) return;
+  Status ignored;
+  if (!db_.exec(QStringLiteral("COMMIT"), &ignored)) db_.exec(QStringLiteral("ROLLBACK"), &ignored);
+  readOpen_ = false;
+  lingering_ = false;
+}
+
+void CursorImpl::endLingeringRead() {
+  if (readOpen_ && lingering_ && scanDepth_ == 0) endRead();
+}
+
+void CursorImpl::beforeWrite() {
+  endLingeringRead();
+  if (readOpen_) {
+    endRead();
+    resumeRead_ = true;
+  }
+}
+
+void CursorImpl::afterWrite() {
+  TableRegistry::instance().noteWrite(path_);
+  if (resumeRead_) {
+    resumeRead_ = false;
+    beginRead(false);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Current record and positions
+
+QString CursorImpl::where(const QStringList& extra) const {
+  QStringList parts;
+  if (!filter_.isEmpty()) parts << filter_.condition();
+  parts << extra;
+  if (parts.isEmpty()) return {};
+  return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+qint64 CursorImpl::entryOf(qint64 rowid, const QVariantList& values) const {
+  return mapMode_ == PositionMap::Mode::IntegerKey ? values.value(0).toLongLong() : rowid;
+}
+
+bool CursorImpl::loadRow(qint64 rowid) {
+  Statement* statement = prepared(selectRow_ + QStringLiteral(" WHERE rowid = ?"));
+  if (!statement) return false;
+  Use use(statement);
+  statement->bind(1, rowid);
+  if (!statement->step()) {
+    if (statement->done()) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
+    return failSql(QStringLiteral("Cannot read a record"));
+  }
+  QVariantList values;
+  values.reserve(structure_.fields.size());
+  for (int i = 0; i < structure_.fields.size(); ++i) values << statement->value(i + 1);
+  rowid_ = rowid;
+  values_ = values;
+  dirty_.fill(false);
+  hasCurrent_ = true;
+  entry_ = entryOf(rowid, values_);
+  positionStamp_ = 0;
+  return true;
+}
+
+bool CursorImpl::loadAt(qint64 position) {
+  const qint64 entry = map_.entryAt(position);
+  qint64 rowid = entry;
+  if (mapMode_ == PositionMap::Mode::IntegerKey) {
+    Statement* statement = prepared(
+        QStringLiteral("SELECT rowid FROM records WHERE %1 = ?").arg(quoteIdentifier(structure_.fields[0].name)));
+    if (!statement) return false;
+    Use use(statement);
+    statement->bind(1, entry);
+    if (!statement->step()) {
+      if (statement->done()) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
+      return failSql(QStringLiteral("Cannot read a record"));
+    }
+    rowid = statement->integer(0);
+  }
+  if (!loadRow(rowid)) return false;
+  position_ = position;
+  positionStamp_ = map_.stamp();
+  lastPosition_ = position;
+  return true;
+}
+
+bool CursorImpl::loadFirst(bool last) {
+  Statement* statement = prepared(
+      QStringLiteral("SELECT rowid FROM records%1 ORDER BY %2 LIMIT 1").arg(where(), last ? orderByDesc_ : orderBy_));
+  if (!statement) return false;
+  qint64 rowid = 0;
+  {
+    Use use(statement);
+    const QVariantList& parameters = filter_.parameters();
+    for (int i = 0; i < parameters.size(); ++i) statement->bind(i + 1, parameters[i]);
+    if (!statement->step()) {
+      if (!statement->done()) return failSql(QStringLiteral("Cannot read"));
+      clearCurrent();
+      return fail(StatusCode::NotFound, QStringLiteral("%1 has no record to show").arg(displayName_));
+    }
+    rowid = statement->integer(0);
+  }
+  if (!loadRow(rowid)) return false;
+  if (!last) {
+    // The first record is at 1 whatever the map holds; a map built later that
+    // disagrees has a new stamp, and the position is then looked up again.
+    position_ = 1;
+    positionStamp_ = map_.stamp();
+    lastPosition_ = 1;
+  }
+  return true;
+}
+
+void CursorImpl::clearCurrent() {
+  hasCurrent_ = false;
+  rowid_ = 0;
+  entry_ = 0;
+  values_ = QVariantList(structure_.fields.size());
+  dirty_.fill(false);
+  positionStamp_ = 0;
+}
+
+bool CursorImpl::reloadCurrent() {
+  if (!hasCurrent_) return true;
+  return loadRow(rowid_);
+}
+
+bool CursorImpl::ensureMap() {
+  const qint64 version = dataVersion();
+  if (version < 0) return false;
+  if (map_.isValid() && map_.dataVersion() == version) return true;
+  const bool changedElsewhere = map_.isValid();
+  const QString sql = mapMode_ == PositionMap::Mode::IntegerKey
+                          ? QStringLiteral("SELECT %1 FROM records%2 ORDER BY %1")
+                                .arg(quoteIdentifier(structure_.fields[0].name), where())
+                          : QStringLiteral("SELECT rowid FROM records%1 ORDER BY %2").arg(where(), orderBy_);
+  if (!map_.build(db_, sql, filter_.parameters(), version, &error_)) return false;
+  if (changedElsewhere && hasCurrent_ && pending_ == Pending::None) {
+    // Another connection wrote the file: show its values. A record that is gone is
+    // dealt with by currentPosition().
+    loadRow(rowid_);
+    error_ = {};
+  }
+  return true;
+}
+
+qint64 CursorImpl::currentPosition() {
+  if (!hasCurrent_) return 0;
+  if (!ensureMap()) return 0;
+  if (positionStamp_ == map_.stamp() && position_ > 0) return position_;
+  const qint64 position = map_.positionOf(entry_);
+  if (position == 0) {
+    // The record left the table (or the view) meanwhile: stand on its neighbour.
+    if (!standNear(lastPosition_)) return 0;
+    return hasCurrent_ ? position_ : 0;
+  }
+  position_ = position;
+  positionStamp_ = map_.stamp();
+  lastPosition_ = position;
+  return position;
+}
+
+bool CursorImpl::standNear(qint64 position) {
+  if (!ensureMap()) {
+    clearCurrent();
+    return false;
+  }
+  if (map_.size() == 0) {
+    clearCurrent();
+    lastPosition_ = 1;
+    return true;
+  }
+  return loadAt(std::clamp<qint64>(position, 1, map_.size()));
+}
+
+bool CursorImpl::isVisible(qint64 rowid) {
+  if (filter_.isEmpty()) return true;
+  Statement* statement =
+      prepared(QStringLiteral("SELECT 1 FROM records WHERE rowid = ? AND %1").arg(filter_.condition()));
+  if (!statement) return false;
+  Use use(statement);
+  statement->bind(1, rowid);
+  const QVariantList& parameters = filter_.parameters();
+  for (int i = 0; i < parameters.size(); ++i) statement->bind(i + 2, parameters[i]);
+  return statement->step();
+}
+
+// ---------------------------------------------------------------------------
+// Edit mode and posting
+
+bool CursorImpl::edit() {
+  if (!enter(NeedOpen)) return false;
+  edit_ = true;
+  return true;
+}
+
+bool CursorImpl::endEdit() {
+  if (!enter(NeedOpen)) return false;
+  if (!post()) return false;
+  edit_ = false;
+  return true;
+}
+
+bool CursorImpl::post() {
+  switch (pending_) {
+    case Pending::None:
+      return true;
+    case Pending::Insert:
+      return postInsert();
+    case Pending::Change:
+      return postChange();
+  }
+  return true;
+}
+
+Status CursorImpl::keyViolation(const QVariantList& values) const {
+  QStringList parts;
+  for (int i = 0; i < structure_.keyFieldCount && i < structure_.fields.size(); ++i) {
+    parts << QStringLiteral("%1 %2").arg(structure_.fields[i].name, displayValue(values.value(i)));
+  }
+  return {StatusCode::KeyViolation,
+          QStringLiteral("Key violation: a record with %1 exists").arg(parts.join(QStringLiteral(", ")))};
+}
+
+bool CursorImpl::postInsert() {
+  if (structure_.keyKind == KeyKind::Unique) {
+    for (int i = 0; i < structure_.keyFieldCount && i < structure_.fields.size(); ++i) {
+      if (values_[i].isNull()) {
+        return fail(StatusCode::KeyViolation,
+                    QStringLiteral("Key violation: the key field %1 is blank").arg(structure_.fields[i].name));
+      }
+    }
+  }
+  Statement* statement =
+      prepared(QStringLiteral("INSERT INTO records(%1) VALUES(%2)")
+                   .arg(columns_, QStringList(structure_.fields.size(), QStringLiteral("?")).join(',')));
+  if (!statement) return false;
+  beforeWrite();
+  int result = SQLITE_OK;
+  {
+    Use use(statement);
+    for (int i = 0; i < values_.size(); ++i) statement->bind(i + 1, values_[i]);
+    statement->step();
+    result = statement->lastResult();
+  }
+  afterWrite();
+  if (result != SQLITE_DONE) {
+    if ((result & 0xff) == SQLITE_CONSTRAINT) {
+      error_ = keyViolation(values_);
+      return false;
+    }
+    return failSql(QStringLiteral("Cannot write the record"));
+  }
+  const qint64 rowid = sqlite3_last_insert_rowid(db_.handle());
+  const qint64 version = dataVersion();
+  const bool mapCurrent = map_.isValid() && map_.dataVersion() == version;
+  const bool visible = isVisible(rowid);
+  if (!mapCurrent) {
+    map_.invalidate();
+  } else if (visible) {
+    map_.insertEntry(entryOf(rowid, values_));
+  }
+  pending_ = Pending::None;
+  if (visible) {
+    loadRow(rowid);
+    error_ = {};
+    return true;
+  }
+  // Posted, but the filter does not let it through: back to where the cursor stood.
+  if (!savedHasCurrent_ || !loadRow(savedRowid_)) standNear(savedPosition_);
+  error_ = {};
+  return true;
+}
+
+bool CursorImpl::postChange() {
+  QStringList assignments;
+  QVariantList values;
+  for (int i = 0; i < values_.size(); ++i) {
+    if (!dirty_[i]) continue;
+    if (structure_.keyKind == KeyKind::Unique && i < structure_.keyFieldCount && values_[i].isNull()) {
+      return fail(StatusCode::KeyViolation,
+                  QStringLiteral("Key violation: the key field %1 is blank").arg(structure_.fields[i].name));
+    }
+    assignments << quoteIdentifier(structure_.fields[i].name) + QStringLiteral(" = ?");
+    values << values_[i];
+  }
+  if (assignments.isEmpty()) {
+    pending_ = Pending::None;
+    releaseImplicitLock();
+    return true;
+  }
+  const qint64 oldPosition = filter_.isEmpty() ? 0 : currentPosition();
+  const qint64 oldEntry = entry_;
+  Statement* statement =
+      prepared(QStringLiteral("UPDATE records SET %1 WHERE rowid = ?").arg(assignments.join(QStringLiteral(", "))));
+  if (!statement) return false;
+  beforeWrite();
+  int result = SQLITE_OK;
+  int changes = 0;
+  {
+    Use use(statement);
+    for (int i = 0; i < values.size(); ++i) statement->bind(i + 1, values[i]);
+    statement->bind(values.size() + 1, rowid_);
+    statement->step();
+    result = statement->lastResult();
+    changes = sqlite3_changes(db_.handle());
+  }
+  afterWrite();
+  if (result != SQLITE_DONE) {
+    if ((result & 0xff) == SQLITE_CONSTRAINT) {
+      error_ = keyViolation(values_);
+      return false;
+    }
+    return failSql(QStringLiteral("Cannot write the record"));
+  }
+  if (changes == 0) {
+    return fail(StatusCode::NotFound, QStringLiteral("The record was deleted by another user; it was not written"));
+  }
+  const qint64 version = dataVersion();
+  const bool mapCurrent = map_.isValid() && map_.dataVersion() == version;
+  const qint64 newEntry = entryOf(rowid_, values_);
+  const bool visible = isVisible(rowid_);
+  if (!mapCurrent) {
+    map_.invalidate();
+  } else if (newEntry != oldEntry || !visible) {
+    map_.removeEntry(oldEntry);
+    if (visible) map_.insertEntry(newEntry);
+  }
+  pending_ = Pending::None;
+  releaseImplicitLock();
+  if (visible) {
+    loadRow(rowid_);
+  } else {
+    hasCurrent_ = false;
+    standNear(oldPosition);
+  }
+  error_ = {};
+  return true;
+}
+
+bool CursorImpl::holdsLock(qint64 rowid) const { return explicitLocks_.count(rowid) > 0 || implicitLock_ == rowid; }
+
+bool CursorImpl::ensureChangeLock() {
+  if (scratch_ || pending_ != Pending::None || !hasCurrent_) return true;
+  if (holdsLock(rowid_)) return true;
+  Status status;
+  beforeWrite();
+  const bool ok = acquireRecordLock(db_, path_, rowid_, this, &status);
+  afterWrite();
+  if (!ok) {
+    error_ = status;
+    return false;
+  }
+  implicitLock_ = rowid_;
+  // Change what is on disk now, not what was read before the lock was had.
+  if (!reloadCurrent()) {
+    const Status failure = error_;
+    releaseImplicitLock();
+    error_ = failure;
+    return false;
+  }
+  return true;
+}
+
+void CursorImpl::releaseImplicitLock() {
+  if (implicitLock_ == 0) return;
+  const qint64 record = implicitLock_;
+  implicitLock_ = 0;
+  if (explicitLocks_.count(record) || !db_.isOpen()) return;
+  Status ignored;
+  beforeWrite();
+  releaseRecordLock(db_, path_, record, this, &ignored);
+  afterWrite();
+}
+
+bool CursorImpl::releaseAllLocks() {
+  bool ok = true;
+  Status status;
+  releaseImplicitLock();
+  if (!explicitLocks_.empty()) {
+    beforeWrite();
+    for (qint64 record : explicitLocks_) ok = releaseRecordLock(db_, path_, record, this, &status) && ok;
+    afterWrite();
+  }
+  explicitLocks_.clear();
+  if (!ok) error_ = status;
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+bool CursorImpl::empty() {
+  if (!enter(NeedOpen)) return false;
+  pending_ = Pending::None;
+  releaseImplicitLock();
+  beforeWrite();
+  Status status;
+  const bool ok =
+      db_.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM records; DELETE FROM quennet_locks; COMMIT"), &status);
+  if (!ok) db_.exec(QStringLiteral("ROLLBACK"), &status);
+  afterWrite();
+  if (!ok) return failSql(QStringLiteral("Cannot empty the table"));
+  TableRegistry::instance().clearLockOwners(path_);
+  explicitLocks_.clear();
+  const qint64 version = dataVersion();
+  if (map_.isValid() && map_.dataVersion() == version) {
+    map_.clear();
+  } else {
+    map_.invalidate();
+  }
+  clearCurrent();
+  lastPosition_ = 1;
+  return true;
+}
+
+bool CursorImpl::isEmpty() {
+  if (!enter(NeedOpen)) return true;
+  Statement* statement = prepared(QStringLiteral("SELECT 1 FROM records%1 LIMIT 1").arg(where()));
+  if (!statement) return true;
+  Use use(statement);
+  const QVariantList& parameters = filter_.parameters();
+  for (int i = 0; i < parameters.size(); ++i) statement->bind(i + 1, parameters[i]);
+  if (statement->step()) return false;
+  if (!statement->done()) failSql(QStringLiteral("Cannot read"));
+  return true;
+}
+
+qint64 CursorImpl::nRecords() {
+  if (!enter(NeedOpen)) return 0;
+  if (!ensureMap()) return 0;
+  return map_.size();
+}
+
+bool CursorImpl::insertRecord() {
+  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!post()) return false;
+  savedPosition_ = hasCurrent_ ? currentPosition() : lastPosition_;
+  savedHasCurrent_ = hasCurrent_;
+  savedRowid_ = rowid_;
+  error_ = {};
+  clearCurrent();
+  pending_ = Pending::Insert;
+  return true;
+}
+
+bool CursorImpl::updateRecord() {
+  if (!enter(NeedOpen)) return false;
+  return post();
+}
+
+bool CursorImpl::cancelRecord() {
+  if (!enter(NeedOpen)) return false;
+  const Pending was = pending_;
+  pending_ = Pending::None;
+  if (was == Pending::Insert) {
+    if (!savedHasCurrent_ || !loadRow(savedRowid_)) standNear(savedPosition_);
+    error_ = {};
+  } else if (was == Pending::Change) {
+    if (!reloadCurrent()) {
+      hasCurrent_ = false;
+      standNear(lastPosition_);
+      error_ = {};
+    }
+  }
+  releaseImplicitLock();
+  return true;
+}
+
+bool CursorImpl::deleteRecord() {
+  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (pending_ == Pending::Insert) return cancelRecord();
+  if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to delete"));
+  if (pending_ == Pending::Change) {
+    pending_ = Pending::None;
+    reloadCurrent();
+  }
+  if (!ensureChangeLock()) return false;
+  const qint64 position = currentPosition();
+  if (!hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
+  Statement* statement = prepared(QStringLiteral("DELETE FROM records WHERE rowid = ?"));
+  if (!statement) return false;
+  beforeWrite();
+  int result = SQLITE_OK;
+  {
+    Use use(statement);
+    statement->bind(1, rowid_);
+    statement->step();
+    result = statement->lastResult();
+  }
+  afterWrite();
+  if (result != SQLITE_DONE) return failSql(QStringLiteral("Cannot delete the record"));
+  const qint64 record = rowid_;
+  if (explicitLocks_.erase(record) || implicitLock_ == record) {
+    implicitLock_ = 0;
+    Status ignored;
+    beforeWrite();
+    releaseRecordLock(db_, path_, record, this, &ignored);
+    afterWrite();
+  }
+  const qint64 version = dataVersion();
+  if (map_.isValid() && map_.dataVersion() == version) {
+    map_.removeEntry(entry_);
+  } else {
+    map_.invalidate();
+  }
+  hasCurrent_ = false;
+  standNear(position);
+  error_ = {};
+  return true;
+}
+
+int CursorImpl::fieldIndex(const QString& name) const {
+  const int index = structure_.fieldIndex(name.trimmed());
+  if (index < 0) error_ = {StatusCode::NotFound, QStringLiteral("%1 has no field %2").arg(displayName_, name)};
+  return index;
+}
+
+QVariant CursorImpl::fieldValue(int index) const {
+  if (!open_) {
+    fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
+    return {};
+  }
+  if (index < 0 || index >= structure_.fields.size()) {
+    fail(StatusCode::NotFound, QStringLiteral("%1 has no field number %2").arg(displayName_).arg(index + 1));
+    return {};
+  }
+  error_ = {};
+  if (!hasCurrent_ && pending_ != Pending::Insert) return {};
+  return values_[index];
+}
+
+bool CursorImpl::setFieldValue(int index, const QVariant& value) {
+  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (index < 0 || index >= structure_.fields.size()) {
+    return fail(StatusCode::NotFound, QStringLiteral("%1 has no field number %2").arg(displayName_).arg(index + 1));
+  }
+  if (!hasCurrent_ && pending_ != Pending::Insert)
+    return fail(StatusCode::WrongMode, QStringLiteral("No current record"));
+  const Status check = structure_.checkValue(index, value);
+  if (!check.isOk()) {
+    error_ = check;
+    return false;
+  }
+  if (!ensureChangeLock()) return false;
+  values_[index] = structure_.storedValue(index, value);
+  dirty_[index] = true;
+  if (pending_ == Pending::None) pending_ = Pending::Change;
+  return true;
+}
+
+bool CursorImpl::copyRecord(const CursorImpl& other) {
+  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!other.open_) return fail(StatusCode::WrongMode, QStringLiteral("The cursor to copy from is not open"));
+  if (!other.hasCurrent_ && other.pending_ != Pending::Insert) {
+    return fail(StatusCode::NotFound, QStringLiteral("The cursor to copy from has no current record"));
+  }
+  if (!hasCurrent_ && pending_ != Pending::Insert)
+    return fail(StatusCode::WrongMode, QStringLiteral("No current record"));
+  const QVariantList source = other.values_;  // other may be this cursor
+  const int count = std::min<int>(structure_.fields.size(), source.size());
+  for (int i = 0; i < count; ++i) {
+    const Status check = structure_.checkValue(i, source[i]);
+    if (!check.isOk()) {
+      error_ = check;
+      return false;
+    }
+  }
+  if (!ensureChangeLock()) return false;
+  for (int i = 0; i < count; ++i) {
+    values_[i] = structure_.storedValue(i, source[i]);
+    dirty_[i] = true;
+  }
+  if (pending_ == Pending::None) pending_ = Pending::Change;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Moves
+
+bool CursorImpl::home() {
+  if (!enter(NeedOpen) || !post()) return false;
+  return loadFirst(false);
+}
+
+bool CursorImpl::end() {
+  if (!enter(NeedOpen) || !post()) return false;
+  return loadFirst(true);
+}
+
+bool CursorImpl::nextRecord() {
+  if (!enter(NeedOpen) || !post()) return false;
+  const qint64 position = currentPosition();
+  if (position == 0) return error_.isOk() ? fail(StatusCode::NotFound, QStringLiteral("No current record")) : false;
+  if (position >= map_.size()) return fail(StatusCode::NotFound, QStringLiteral("At the last record"));
+  return loadAt(position + 1);
+}
+
+bool CursorImpl::priorRecord() {
+  if (!enter(NeedOpen) || !post()) return false;
+  const qint64 position = currentPosition();
+  if (position == 0) return error_.isOk() ? fail(StatusCode::NotFound, QStringLiteral("No current record")) : false;
+  if (position <= 1) return fail(StatusCode::NotFound, QStringLiteral("At the first record"));
+  return loadAt(position - 1);
+}
+
+bool CursorImpl::atLast() {
+  if (!enter(NeedOpen)) return true;
+  const qint64 position = currentPosition();
+  return position == 0 || position == map_.size();
+}
+
+qint64 CursorImpl::recNo() {
+  if (!enter(NeedOpen)) return 0;
+  if (pending_ == Pending::Insert) return ensureMap() ? map_.size() + 1 : 0;
+  return currentPosition();
+}
+
+bool CursorImpl::moveToRecord(qint64 recordNumber) {
+  if (!enter(NeedOpen) || !post()) return false;
+  if (!ensureMap()) return false;
+  if (recordNumber < 1 || recordNumber > map_.size()) {
+    return fail(StatusCode::NotFound,
+                QStringLiteral("No record number %1 (%2 records)").arg(recordNumber).arg(map_.size()));
+  }
+  return loadAt(recordNumber);
+}
+
+bool CursorImpl::locate(int index, const QVariant& value, bool next) {
+  if (!enter(NeedOpen | KeepRead) || !post()) return false;
+  if (index < 0 || index >= structure_.fields.size()) {
+    return fail(StatusCode::NotFound, QStringLiteral("%1 has no field number %2").arg(displayName_).arg(index + 1));
+  }
+  const Status check = structure_.checkValue(index, value);
+  if (!check.isOk()) {
+    error_ = check;
+    return false;
+  }
+  if (next && !hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("No current record to go on from"));
+  const FieldDef& field = structure_.fields[index];
+  const QVariant stored = structure_.storedValue(index, value);
+  const QString column = quoteIdentifier(field.name);
+  QStringList conditions;
+  QVariantList parameters = filter_.parameters();
+  if (stored.isNull()) {
+    conditions << column + QStringLiteral(" IS NULL");
+  } else if (field.type == FieldType::Alpha) {
+    conditions << QStringLiteral("quennet_fold(%1) = ?").arg(column);
+    parameters << foldText(stored.toString());
+  } else {
+    conditions << column + QStringLiteral(" = ?");
+    parameters << stored;
+  }
+  if (next) {
+    // After the current record in record order.
+    if (mapMode_ == PositionMap::Mode::RowidOrder) {
+      conditions << QStringLiteral("rowid > ?");
+    } else {
+      QStringList keys;
+      for (int i = 0; i < structure_.keyFieldCount; ++i) {
+        keys << quoteIdentifier(structure_.fields[i].name);
+        parameters << values_[i];
+      }
+      keys << QStringLiteral("rowid");
+      conditions << QStringLiteral("(%1) > (%2)")
+                        .arg(keys.join(QStringLiteral(", ")), QStringList(keys.size(), QStringLiteral("?")).join(','));
+    }
+    parameters << rowid_;
+  }
+  // A run of locates shares one read transaction; start a fresh one when it is old or
+  // another cursor of this process has written the file since.
+  if (readOpen_ && lingering_ &&
+      (readAge_.elapsed() > kLingeringReadMs || TableRegistry::instance().writeGeneration(path_) != readGeneration_)) {
+    endRead();
+  }
+  beginRead(true);
+  Statement* statement =
+      prepared(QStringLiteral("SELECT rowid FROM records%1 ORDER BY %2 LIMIT 1").arg(where(conditions), orderBy_));
+  if (!statement) return false;
+  qint64 rowid = 0;
+  {
+    Use use(statement);
+    for (int i = 0; i < parameters.size(); ++i) statement->bind(i + 1, parameters[i]);
+    if (!statement->step()) {
+      if (!statement->done()) return failSql(QStringLiteral("Cannot read"));
+      return fail(StatusCode::NotFound,
+                  QStringLiteral("No %1record with %2 %3")
+                      .arg(next ? QStringLiteral("further ") : QString(), field.name, displayValue(stored)));
+    }
+    rowid = statement->integer(0);
+  }
+  return loadRow(rowid);
+}
+
+bool CursorImpl::scan(const std::function<bool()>& body) {
+  if (!enter(NeedOpen) || !post()) return false;
+  beginRead(false);
+  ++scanDepth_;
+  std::vector<qint64> rowids;
+  bool ok = true;
+  {
+    Statement* statement = prepared(QStringLiteral("SELECT rowid FROM records%1 ORDER BY %2").arg(where(), orderBy_));
+    if (!statement) {
+      ok = false;
+    } else {
+      Use use(statement);
+      const QVariantList& parameters = filter_.parameters();
+      for (int i = 0; i < parameters.size(); ++i) statement->bind(i + 1, parameters[i]);
+      while (statement->step()) rowids.push_back(statement->integer(0));
+      if (!statement->done()) ok = failSql(QStringLiteral("Cannot read"));
+    }
+  }
+  for (size_t i = 0; ok && i < rowids.size(); ++i) {
+    if (!db_.isOpen()) {
+      ok = fail(StatusCode::Io, QStringLiteral("%1 was replaced during the scan").arg(displayName_));
+      break;
+    }
+    if (pending_ != Pending::None && !post()) {
+      ok = false;
+      break;
+    }
+    if (!loadRow(rowids[i])) {  // deleted meanwhile
+      error_ = {};
+      continue;
+    }
+    if (!body()) break;
+  }
+  if (scanDepth_ > 0) --scanDepth_;
+  if (scanDepth_ == 0 && db_.isOpen()) endRead();
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Locks and filter
+
+bool CursorImpl::lockRecord() {
+  if (!enter(NeedOpen | NeedEdit) || !post()) return false;
+  if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to lock"));
+  if (explicitLocks_.count(rowid_)) return true;
+  if (implicitLock_ == rowid_) {
+    implicitLock_ = 0;
+    explicitLocks_.insert(rowid_);
+    return true;
+  }
+  Status status;
+  beforeWrite();
+  const bool ok = acquireRecordLock(db_, path_, rowid_, this, &status);
+  afterWrite();
+  if (!ok) {
+    error_ = status;
+    return false;
+  }
+  explicitLocks_.insert(rowid_);
+  // The holder of the lock reads what is on disk now: another user may have changed
+  // the record between this cursor's read and the lock.
+  if (!reloadCurrent()) {
+    const Status failure = error_;
+    const qint64 record = rowid_;
+    explicitLocks_.erase(record);
+    beforeWrite();
+    releaseRecordLock(db_, path_, record, this, &status);
+    afterWrite();
+    error_ = failure;
+    return false;
+  }
+  return true;
+}
+
+bool CursorImpl::unlockRecord() {
+  if (!enter(NeedOpen) || !post()) return false;
+  if (hasCurrent_ && explicitLocks_.erase(rowid_)) {
+    Status status;
+    beforeWrite();
+    const bool ok = releaseRecordLock(db_, path_, rowid_, this, &status);
+    afterWrite();
+    if (!ok) {
+      error_ = status;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CursorImpl::setGenFilter(const GenFilter& filter) {
+  if (!enter(NeedOpen) || !post()) return false;
+  CursorFilter built;
+  if (!CursorFilter::build(db_, structure_, filter, &built, &error_)) return false;
+  statements_.clear();  // cached statements may name the old filter's TEMP tables
+  filter_.drop(db_);
+  filter_ = std::move(built);
+  genFilter_ = filter;
+  map_.invalidate();
+  if (!loadFirst(false) && error_.code() == StatusCode::NotFound) error_ = {};
+  return error_.isOk();
+}
+
+}  // namespace host

@@ -1,0 +1,185 @@
+#pragma once
+// The engine behind tCursor (see tcursor.h for the contract). One cursor owns one
+// SQLite connection to its table file, so that its read transactions, TEMP filter
+// tables and prepared statements are its own and PRAGMA data_version tells it when
+// any other connection, in this process or another, has written the file.
+//
+// The current record is held as its values and its rowid; record numbers come from
+// a PositionMap built on first need. Reads of a scan share one read transaction; a
+// run of locates keeps one open until the cursor does anything else, another cursor
+// of this process writes the file, a fifth of a second has passed, or the event
+// loop turns. Internal to the host.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "host/status.h"
+#include "host/tables/cursorfilter.h"
+#include "host/tables/database.h"
+#include "host/tables/positionmap.h"
+#include "host/tables/tableregistry.h"
+#include "host/tables/tablestructure.h"
+#include "host/tables/tcursor.h"
+
+namespace host {
+
+class CursorImpl final : public TableFileUser {
+ public:
+  CursorImpl();
+  ~CursorImpl() override;
+
+  bool open(const QString& tableName);
+  bool close();
+  void abandon();  // closes, discarding a pending record that cannot be posted
+  bool isOpen() const { return open_; }
+  const QString& tableName() const { return name_; }
+  const TableStructure& structure() const { return structure_; }
+
+  bool edit();
+  bool endEdit();
+  bool isEdit() const { return edit_; }
+
+  bool empty();
+  bool isEmpty();
+  qint64 nRecords();
+
+  bool insertRecord();
+  bool updateRecord();
+  bool cancelRecord();
+  bool hasPendingRecord() const { return pending_ != Pending::None; }
+  bool deleteRecord();
+
+  QVariant fieldValue(int index) const;  // index from 0
+  int fieldIndex(const QString& name) const;
+  bool setFieldValue(int index, const QVariant& value);
+
+  bool home();
+  bool end();
+  bool nextRecord();
+  bool priorRecord();
+  bool atLast();
+  qint64 recNo();
+  bool moveToRecord(qint64 recordNumber);
+
+  bool locate(int index, const QVariant& value, bool next);
+  bool scan(const std::function<bool()>& body);
+
+  bool lockRecord();
+  bool unlockRecord();
+  bool copyRecord(const CursorImpl& other);
+
+  bool setGenFilter(const GenFilter& filter);
+  const GenFilter& genFilter() const { return genFilter_; }
+
+  const Status& lastError() const { return error_; }
+  void setError(const Status& status) const { error_ = status; }
+
+  void dropConnection() override;
+
+ private:
+  enum class Pending { None, Insert, Change };
+  enum Needs : unsigned { NeedOpen = 1, NeedEdit = 2, KeepRead = 4 };
+
+  // Starts an operation: clears the last error, checks what it needs, reconnects
+  // after the file was replaced, ends a lingering read transaction.
+  bool enter(unsigned needs);
+  bool fail(StatusCode code, const QString& message) const;
+  bool failSql(const QString& what) const;
+
+  bool connect();
+  void disconnect();
+  Statement* prepared(const QString& sql);
+  qint64 dataVersion();
+
+  // Read transactions.
+  void beginRead(bool lingering);
+  void endRead();
+  void endLingeringRead();
+  // Around every write: a read transaction of a scan is committed first and resumed
+  // afterwards, so the write commits when the call returns.
+  void beforeWrite();
+  void afterWrite();
+
+  // Current record.
+  bool loadRow(qint64 rowid);       // false with NotFound when it is gone
+  bool loadAt(qint64 position);     // needs a valid map
+  bool loadFirst(bool last);        // by SQL, no map needed; false when none
+  bool standNear(qint64 position);  // the record at position, clamped to the view
+  void clearCurrent();
+  bool reloadCurrent();  // fresh values of the current record
+  qint64 entryOf(qint64 rowid, const QVariantList& values) const;
+  bool ensureMap();
+  qint64 currentPosition();
+  bool isVisible(qint64 rowid);
+  QString where(const QStringList& extra = {}) const;  // " WHERE filter AND extra..." or ""
+
+  // Posting.
+  bool post();
+  bool postInsert();
+  bool postChange();
+  Status keyViolation(const QVariantList& values) const;
+  bool ensureChangeLock();
+  void releaseImplicitLock();
+  bool releaseAllLocks();
+  bool holdsLock(qint64 rowid) const;
+
+  // Identity.
+  QString name_;
+  QString path_;
+  QString displayName_;
+  bool scratch_ = false;
+  bool open_ = false;
+  bool edit_ = false;
+  TableStructure structure_;
+  QString columns_;      // quoted field names, comma separated
+  QString selectRow_;    // SELECT rowid, fields FROM records
+  QString orderBy_;      // record order
+  QString orderByDesc_;  // record order backwards
+  PositionMap::Mode mapMode_ = PositionMap::Mode::RowidOrder;
+
+  Database db_;
+  std::map<QString, Statement> statements_;
+  mutable Status error_;
+
+  // Filter.
+  GenFilter genFilter_;
+  CursorFilter filter_;
+
+  // Current record.
+  bool hasCurrent_ = false;
+  qint64 rowid_ = 0;
+  qint64 entry_ = 0;
+  QVariantList values_;
+  QList<bool> dirty_;
+  Pending pending_ = Pending::None;
+  qint64 position_ = 0;  // cached position, valid while positionStamp_ == map_.stamp()
+  quint64 positionStamp_ = 0;
+  qint64 lastPosition_ = 1;  // where to stand when the current record vanishes
+  // Where the cursor stood before a pending insert, for cancelRecord.
+  bool savedHasCurrent_ = false;
+  qint64 savedRowid_ = 0;
+  qint64 savedPosition_ = 1;
+
+  PositionMap map_;
+
+  // Locks: explicit ones (lockRecord) until unlockRecord or close; the implicit one
+  // of edit mode until the change is posted or withdrawn.
+  std::set<qint64> explicitLocks_;
+  qint64 implicitLock_ = 0;
+
+  // Read transaction state.
+  bool readOpen_ = false;
+  bool lingering_ = false;
+  bool resumeRead_ = false;
+  int scanDepth_ = 0;
+  QElapsedTimer readAge_;
+  quint64 readGeneration_ = 0;
+  std::shared_ptr<int> alive_;
+};
+
+}  // namespace host

@@ -1,0 +1,194 @@
+// Record locks across cursors and processes. The second process is this test binary
+// run again on the helper test below, which takes a lock the way it is told and
+// then waits for orders on its standard input.
+
+#include <QProcess>
+#include <QSysInfo>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "host/session.h"
+#include "host/tables/recordlock.h"
+#include "host/tables/tcursor.h"
+#include "tablestestsupport.h"
+
+namespace host::testing {
+namespace {
+
+// The helper: QUENNET_TEST_HELPER is "lock" (lockRecord on record 1 of COUNTER.DB) or
+// "edit" (start changing record 1 in edit mode); QUENNET_TEST_WORKDIR is the working
+// directory. Prints "ready" once it holds the lock, then obeys lines: "post" writes
+// and frees, "quit" ends.
+TEST(LockHelper, HoldLockForTheParentTest) {
+  const QString role = qEnvironmentVariable("QUENNET_TEST_HELPER");
+  if (role.isEmpty()) GTEST_SKIP() << "runs only as the second process of the lock tests";
+  Session::current().setWorkDir(qEnvironmentVariable("QUENNET_TEST_WORKDIR"));
+  Session::current().setPrivDir(qEnvironmentVariable("QUENNET_TEST_WORKDIR") + QStringLiteral("/priv"));
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")));
+  ASSERT_TRUE(cursor.edit());
+  const bool held =
+      role == QLatin1String("lock") ? cursor.lockRecord() : cursor.setFieldValue(2, QStringLiteral("by helper"));
+  std::cout << (held ? "ready" : "failed") << std::endl;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line == "post") {
+      const bool ok = role == QLatin1String("lock") ? cursor.unlockRecord() : cursor.updateRecord();
+      std::cout << (ok ? "posted" : "refused") << std::endl;
+    } else if (line == "quit") {
+      break;
+    }
+  }
+}
+
+class LockTest : public TablesTest {
+ protected:
+  void SetUp() override {
+    TablesTest::SetUp();
+    makeTable(QStringLiteral("COUNTER.DB"), peopleStructure(KeyKind::None), {{57, "counter", 0}, {2, "other", 0}});
+  }
+
+  void TearDown() override {
+    if (helper_.state() != QProcess::NotRunning) {
+      helper_.kill();
+      helper_.waitForFinished();
+    }
+  }
+
+  // Starts the helper in role and waits until it holds its lock.
+  void startHelper(const QString& role) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENNET_TEST_HELPER"), role);
+    environment.insert(QStringLiteral("QUENNET_TEST_WORKDIR"), Session::current().workDir());
+    helper_.setProcessEnvironment(environment);
+    helper_.start(testBinary(), {QStringLiteral("--gtest_filter=LockHelper.*")});
+    ASSERT_TRUE(helper_.waitForStarted());
+    ASSERT_EQ(readHelperLine(), QStringLiteral("ready"));
+  }
+
+  QString readHelperLine() {
+    while (!helper_.canReadLine()) {
+      if (!helper_.waitForReadyRead(10000)) return QStringLiteral("(no answer)");
+    }
+    // gtest prints its own lines too; the helper's answers are single words.
+    const QString line = QString::fromUtf8(helper_.readLine()).trimmed();
+    if (line.startsWith(QLatin1Char('[')) || line.startsWith(QLatin1String("Note:")) || line.startsWith("Running")) {
+      return readHelperLine();
+    }
+    return line;
+  }
+
+  QString tell(const char* order) {
+    helper_.write(order);
+    helper_.write("\n");
+    helper_.waitForBytesWritten();
+    return readHelperLine();
+  }
+
+  QProcess helper_;
+};
+
+const QString kLockedBySelf() { return LockHolder::self().lockedMessage(); }
+
+TEST_F(LockTest, ASecondCursorIsRefusedUntilTheFirstUnlocksWhichWrites) {
+  tCursor first;
+  tCursor second;
+  for (tCursor* cursor : {&first, &second}) {
+    ASSERT_TRUE(cursor->open(QStringLiteral("COUNTER.DB")));
+  }
+  EXPECT_FALSE(first.lockRecord());  // needs edit mode
+  EXPECT_EQ(first.lastError().code(), StatusCode::WrongMode);
+  ASSERT_TRUE(first.edit());
+  ASSERT_TRUE(second.edit());
+  ASSERT_TRUE(first.lockRecord());
+  EXPECT_FALSE(second.lockRecord());
+  EXPECT_EQ(second.lastError().code(), StatusCode::Locked);
+  EXPECT_EQ(second.errorText(), kLockedBySelf());
+  EXPECT_TRUE(second.nextRecord() && second.lockRecord());  // another record is free
+
+  ASSERT_TRUE(first.setFieldValue(1, 58));
+  ASSERT_TRUE(first.unlockRecord());
+  EXPECT_FALSE(first.hasPendingRecord());
+  ASSERT_TRUE(second.home());
+  ASSERT_TRUE(second.lockRecord());
+  EXPECT_EQ(second.fieldValue(1).toLongLong(), 58);  // the holder reads what was written
+}
+
+TEST_F(LockTest, ALockHeldByAnotherProcessIsRefusedAtOnceAndNamesItsHolder) {
+  startHelper(QStringLiteral("lock"));
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")));
+  ASSERT_TRUE(cursor.edit());
+  EXPECT_FALSE(cursor.lockRecord());
+  EXPECT_EQ(cursor.lastError().code(), StatusCode::Locked);
+  EXPECT_EQ(cursor.errorText(), kLockedBySelf());  // same user and host, other process
+  EXPECT_TRUE(cursor.errorText().contains(QSysInfo::machineHostName()));
+
+  ASSERT_EQ(tell("post"), QStringLiteral("posted"));
+  EXPECT_TRUE(cursor.lockRecord()) << cursor.errorText().toStdString();
+  tell("quit");
+  helper_.waitForFinished();
+}
+
+TEST_F(LockTest, ALockOfAProcessThatDiedIsTakenOver) {
+  startHelper(QStringLiteral("lock"));
+  helper_.kill();  // no chance to free anything
+  ASSERT_TRUE(helper_.waitForFinished());
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")));
+  ASSERT_TRUE(cursor.edit());
+  EXPECT_TRUE(cursor.lockRecord()) << cursor.errorText().toStdString();
+}
+
+TEST_F(LockTest, EditModeLocksTheRecordBeingChangedAndKeepsTheOtherUsersText) {
+  startHelper(QStringLiteral("edit"));
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")));
+  ASSERT_TRUE(cursor.edit());
+  EXPECT_FALSE(cursor.setFieldValue(2, QStringLiteral("by test")));
+  EXPECT_EQ(cursor.lastError().code(), StatusCode::Locked);
+  EXPECT_EQ(cursor.errorText(), kLockedBySelf());
+  EXPECT_FALSE(cursor.hasPendingRecord());
+  EXPECT_EQ(cursor.fieldValue(2).toString(), QStringLiteral("counter"));
+  EXPECT_FALSE(cursor.deleteRecord());
+  // Another record is not locked.
+  ASSERT_TRUE(cursor.nextRecord());
+  EXPECT_TRUE(cursor.setFieldValue(2, QStringLiteral("free")));
+  ASSERT_TRUE(cursor.updateRecord());
+
+  // Once the helper has posted, its change is what this cursor starts from.
+  ASSERT_EQ(tell("post"), QStringLiteral("posted"));
+  ASSERT_TRUE(cursor.home());
+  EXPECT_EQ(cursor.fieldValue(2).toString(), QStringLiteral("by helper"));
+  EXPECT_TRUE(cursor.setFieldValue(3, 9));
+  ASSERT_TRUE(cursor.updateRecord());
+  tell("quit");
+  helper_.waitForFinished();
+}
+
+TEST_F(LockTest, PrivateWorkTablesTakeNoEditModeLock) {
+  makeTable(QStringLiteral(":PRIV:WORK.DB"), peopleStructure(KeyKind::None), {{1, "a", 1}});
+  tCursor first;
+  tCursor second;
+  for (tCursor* cursor : {&first, &second}) {
+    ASSERT_TRUE(cursor->open(QStringLiteral(":PRIV:WORK.DB")));
+    ASSERT_TRUE(cursor->edit());
+  }
+  ASSERT_TRUE(first.setFieldValue(2, QStringLiteral("b")));
+  EXPECT_TRUE(second.setFieldValue(2, QStringLiteral("c")));
+  // On a shared table the second would be refused.
+  tCursor shared1;
+  tCursor shared2;
+  for (tCursor* cursor : {&shared1, &shared2}) {
+    ASSERT_TRUE(cursor->open(QStringLiteral("COUNTER.DB")));
+    ASSERT_TRUE(cursor->edit());
+  }
+  ASSERT_TRUE(shared1.setFieldValue(2, QStringLiteral("b")));
+  EXPECT_FALSE(shared2.setFieldValue(2, QStringLiteral("c")));
+  ASSERT_TRUE(shared1.cancelRecord());  // frees the lock
+  EXPECT_TRUE(shared2.setFieldValue(2, QStringLiteral("c")));
+}
+
+}  // namespace
+}  // namespace host::testing

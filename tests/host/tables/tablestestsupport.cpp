@@ -1,0 +1,69 @@
+#include "tablestestsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "host/session.h"
+#include "host/tables/table.h"
+#include "host/tables/tcursor.h"
+
+namespace host::testing {
+
+TableStructure peopleStructure(KeyKind keyKind) {
+  TableStructure structure;
+  structure.fields = {{QStringLiteral("ID"), FieldType::LongInteger, 0},
+                      {QStringLiteral("Name"), FieldType::Alpha, 20},
+                      {QStringLiteral("Count"), FieldType::Short, 0}};
+  structure.keyKind = keyKind;
+  structure.keyFieldCount = keyKind == KeyKind::None ? 0 : 1;
+  return structure;
+}
+
+void TablesTest::SetUp() {
+  ASSERT_TRUE(dir_.isValid());
+  QDir(dir_.path()).mkdir(QStringLiteral("work"));
+  QDir(dir_.path()).mkdir(QStringLiteral("priv"));
+  Session::current().setWorkDir(dir_.filePath(QStringLiteral("work")));
+  Session::current().setPrivDir(dir_.filePath(QStringLiteral("priv")));
+}
+
+QString TablesTest::workPath(const QString& fileName) const {
+  return dir_.filePath(QStringLiteral("work/") + fileName);
+}
+
+QString TablesTest::privPath(const QString& fileName) const {
+  return dir_.filePath(QStringLiteral("priv/") + fileName);
+}
+
+void TablesTest::makeTable(const QString& name, const TableStructure& structure, const QList<QVariantList>& rows) {
+  Table table(name);
+  ASSERT_TRUE(table.create(structure)) << table.lastError().message().toStdString();
+  if (rows.isEmpty()) return;
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(name));
+  ASSERT_TRUE(cursor.edit());
+  for (const QVariantList& row : rows) {
+    ASSERT_TRUE(cursor.insertRecord());
+    for (int i = 0; i < row.size(); ++i) ASSERT_TRUE(cursor.setFieldValue(i + 1, row[i]));
+    ASSERT_TRUE(cursor.updateRecord()) << cursor.errorText().toStdString();
+  }
+  ASSERT_TRUE(cursor.close());
+}
+
+QList<QVariantList> TablesTest::readAll(const QString& name) {
+  QList<QVariantList> rows;
+  tCursor cursor;
+  EXPECT_TRUE(cursor.open(name)) << cursor.errorText().toStdString();
+  cursor.scan([&] {
+    QVariantList row;
+    for (int i = 1; i <= cursor.structure().fields.size(); ++i) row << cursor.fieldValue(i);
+    rows << row;
+    return true;
+  });
+  return rows;
+}
+
+QString testBinary() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }
+
+}  // namespace host::testing

@@ -1,0 +1,36 @@
+#pragma once
+// Shared fixture of the table engine tests: a fresh working and private directory
+// per test, and small table structures to create in them.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+#include "host/tables/tablestructure.h"
+
+namespace host::testing {
+
+// ID Long Integer, Name Alpha 20, Count Short.
+TableStructure peopleStructure(KeyKind keyKind);
+
+class TablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  QString workPath(const QString& fileName) const;
+  QString privPath(const QString& fileName) const;
+  // Creates the table (":PRIV:" allowed) and fills it with rows of field values.
+  void makeTable(const QString& name, const TableStructure& structure, const QList<QVariantList>& rows = {});
+  // Rows of the table in record order, read through a fresh cursor.
+  QList<QVariantList> readAll(const QString& name);
+
+  QTemporaryDir dir_;
+};
+
+// Runs this test binary again as a second process: the test named by filter runs
+// in it with QUENNET_TEST_HELPER set to role and the working directory set.
+QString testBinary();
+
+}  // namespace host::testing
