@@ -26,12 +26,8 @@ int Driver::run(const QStringList& lines) {
   for (int i = 0; i < lines.size(); ++i) {
     Command command;
     command.lineNumber = i + 1;
-    QString error;
-    if (!splitScriptLine(lines[i], &command.words, &error)) {
-      fail(QStringLiteral("line %1: %2").arg(i + 1).arg(error));
-      continue;
-    }
-    if (!command.words.isEmpty()) commands_.append(command);
+    if (!splitScriptLine(lines[i], &command.words, &command.parseError)) command.words.clear();
+    if (!command.words.isEmpty() || !command.parseError.isEmpty()) commands_.append(command);
   }
   window_ = std::make_unique<MainWindow>();
   // Ending the application (the menu's Done) closes the forms; the script goes on,
@@ -41,7 +37,9 @@ int Driver::run(const QStringList& lines) {
   host::setMessageSink(&sink_);
   host::addFormObserver(this);
   next_ = 0;
-  QTimer::singleShot(0, this, &Driver::step);
+  running_ = 0;
+  awaited_.clear();
+  scheduleStep();
   QApplication::exec();
   host::removeFormObserver(this);
   host::setMessageSink(nullptr);
@@ -52,16 +50,32 @@ int Driver::run(const QStringList& lines) {
   return failed_ ? 1 : 0;
 }
 
+void Driver::scheduleStep() {
+  if (stepQueued_) return;
+  stepQueued_ = true;
+  QTimer::singleShot(0, this, &Driver::step);
+}
+
 void Driver::step() {
+  stepQueued_ = false;
+  // A command still under way that is not waiting for a form: its own return
+  // schedules the next one.
+  awaited_.removeAll(nullptr);
+  if (running_ > awaited_.size()) return;
   if (next_ >= commands_.size()) {
     finish();
     return;
   }
   const Command command = commands_.at(next_++);
-  // The next command is queued before this one runs: should this one wait on a
-  // form, the script goes on inside that wait.
-  QTimer::singleShot(0, this, &Driver::step);
+  ++running_;
   execute(command);
+  --running_;
+  scheduleStep();
+}
+
+void Driver::waitStarted(host::Form& awaited) {
+  awaited_.append(&awaited);
+  scheduleStep();
 }
 
 void Driver::finish() {
@@ -71,7 +85,7 @@ void Driver::finish() {
     host::Form* form = *it;
     if (!form->runtime()->isOpen()) continue;
     if (form->close()) {
-      QTimer::singleShot(0, this, &Driver::finish);
+      scheduleStep();
       return;
     }
     fail(QStringLiteral("%1 did not close at the end of the script").arg(form->fileName()));
@@ -92,6 +106,7 @@ void Driver::formOpened(host::Form& form) {
 
 void Driver::formClosed(host::Form& form) {
   active_.removeAll(&form);
+  awaited_.removeAll(&form);
   sink_.line(QStringLiteral("close ") + form.fileName());
 }
 
@@ -122,6 +137,10 @@ bool Driver::needForm(host::Form** form) {
 }
 
 void Driver::execute(const Command& command) {
+  if (!command.parseError.isEmpty()) {
+    fail(QStringLiteral("line %1: %2").arg(command.lineNumber).arg(command.parseError));
+    return;
+  }
   const QString name = command.words.first().toLower();
   const QStringList args = command.words.mid(1);
   struct Entry {
@@ -266,7 +285,11 @@ void Driver::showCommand(const QStringList& args) {
 void Driver::dumpCommand(const QStringList& args) {
   host::tCursor cursor;
   if (!cursor.open(args[0])) {
-    fail(QStringLiteral("no table %1: %2").arg(args[0], cursor.errorText()));
+    if (cursor.lastError().code() == host::StatusCode::NotFound) {
+      fail(QStringLiteral("there is no table %1").arg(args[0]));
+    } else {
+      fail(QStringLiteral("cannot read %1: %2").arg(args[0], cursor.errorText()));
+    }
     return;
   }
   QStringList names;

@@ -4,8 +4,10 @@
 // against the real modules and prints a transcript: the forms opened and closed,
 // every box and status text, every print, and what show and dump read.
 //
-// Commands run one per turn of the event loop, so a handler that waits (wait) goes
-// on waiting while the following commands act on the awaited form. The driver keeps
+// Commands run one per turn of the event loop, each once the one before has returned,
+// except that while a handler waits (wait) for a form the following commands run
+// inside that wait and act on the awaited form. An event loop that a handler spins
+// for any other reason (a repaint) runs no command. The driver keeps
 // the order in which forms became active: the newest opened (or brought forward, or
 // named by `form`) is active; when it closes, the one before it is again.
 //
@@ -40,14 +42,17 @@ class Driver : public QObject, public host::FormObserver {
   void formOpened(host::Form& form) override;
   void formClosed(host::Form& form) override;
   void formBroughtForward(host::Form& form) override;
+  void waitStarted(host::Form& awaited) override;
 
  private:
   struct Command {
     int lineNumber = 0;
     QStringList words;
+    QString parseError;  // reported when the line's turn comes
   };
 
   void step();
+  void scheduleStep();
   void finish();
   void execute(const Command& command);
   void fail(const QString& reason);
@@ -68,6 +73,9 @@ class Driver : public QObject, public host::FormObserver {
   std::unique_ptr<MainWindow> window_;
   QList<Command> commands_;
   int next_ = 0;
+  bool stepQueued_ = false;
+  int running_ = 0;                      // commands under way (nested inside waits)
+  QList<QPointer<host::Form>> awaited_;  // forms that running commands wait for
   bool failed_ = false;
   QList<QPointer<host::Form>> active_;  // newest last
   QList<std::shared_ptr<host::FormHandle>> handles_;

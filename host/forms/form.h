@@ -44,21 +44,21 @@ struct FontSpec {
 
 // A field object on the page: a label and an edit area in one box.
 struct FieldSpec {
-  QString name;            // object name; for a bound field the field's name
-  QString label;           // "" for none
-  QRect rect;              // the whole box (label and edit area), pixels
-  QString boundField;      // master-table field it shows, "" for an unbound field
+  QString name;        // object name; for a bound field the field's name
+  QString label;       // "" for none
+  QRect rect;          // the whole box (label and edit area), pixels
+  QString boundField;  // master-table field it shows, "" for an unbound field
   enum class Computed { None, RecordNumber, RecordCount } computed = Computed::None;
   QString picture;         // "*!", "{##}", "{####}" or ""
   bool multiline = false;  // edit area several lines high
   bool readOnly = false;   // display only
   bool labelAbove = false;
-  int labelWidth = -1;     // pixels; -1: as wide as the label text
+  int labelWidth = -1;  // pixels; -1: as wide as the label text
   FontSpec labelFont{QStringLiteral("Arial"), 9, false};
   FontSpec valueFont{QStringLiteral("Arial"), 10, false};
-  QString displayFormat;   // "ID Number", "MonthDay", "Integer" or ""
-  bool pickList = false;   // a drop-down list of entries (setDataSource fills it)
-  QStringList entries;     // entries stored with a pick list
+  QString displayFormat;  // "ID Number", "MonthDay", "Integer" or ""
+  bool pickList = false;  // a drop-down list of entries (setDataSource fills it)
+  QStringList entries;    // entries stored with a pick list
   // The list's own open handler, run when the form opens, before the form's open.
   std::function<void(FormObject&)> listOpen;
 };
@@ -74,13 +74,13 @@ struct ColumnSpec {
 // deletes rows in place; a row is posted when the user leaves it and when the form
 // closes; a refused row shows the reason and keeps the user's text.
 struct TableFrameSpec {
-  QString name;      // "ITEMTYPE", "TAVOMANU"
-  QString table;     // "ITEMTYPE.DB"
+  QString name;   // "ITEMTYPE", "TAVOMANU"
+  QString table;  // "ITEMTYPE.DB"
   QList<ColumnSpec> columns;
   QRect rect;
   int headerHeight = 0;
   int rowHeight = 0;
-  QString linkField; // detail field linked to the master's field of the same name ("ID"); "" for the whole table
+  QString linkField;  // detail field linked to the master's field of the same name ("ID"); "" for the whole table
   FontSpec font;
 };
 
@@ -116,7 +116,7 @@ class Form : public QObject {
   // still open and the table's reason shown in a box "ERROR", when the pending row or
   // record is refused: what the user typed stays on screen.
   bool close();
-  bool edit();   // edit mode: bound fields and table frames can be changed
+  bool edit();  // edit mode: bound fields and table frames can be changed
   bool isEdit() const;
   void maximize();
   void setTitle(const QString& title);
@@ -125,7 +125,7 @@ class Form : public QObject {
   bool end();
   bool nextRecord();
   bool priorRecord();
-  bool moveToRecNo(qint64 position);     // position in the view, from 1
+  bool moveToRecNo(qint64 position);  // position in the view, from 1
   // Record number in the view's table as a whole (tCursor::recNo of an unfiltered
   // cursor). When the view's filter hides that record, the view drops its filter so
   // the record can be shown.

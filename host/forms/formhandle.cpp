@@ -40,7 +40,10 @@ bool FormHandle::wait() {
   QEventLoop loop;
   QObject::connect(awaited->runtime(), &FormRuntime::closed, &loop, &QEventLoop::quit);
   QObject::connect(awaited, &QObject::destroyed, &loop, &QEventLoop::quit);
-  if (awaited && awaited->runtime()->isOpen()) loop.exec();
+  if (awaited && awaited->runtime()->isOpen()) {
+    notifyWaitStarted(*awaited);
+    loop.exec();
+  }
   if (callerWindow) callerWindow->setEnabled(true);
   return true;
 }

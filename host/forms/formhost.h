@@ -37,7 +37,13 @@ class FormObserver {
   virtual void formOpened(Form& form) = 0;          // shown, before its open handlers run
   virtual void formClosed(Form& form) = 0;          // after its close handler ran
   virtual void formBroughtForward(Form& form) = 0;  // a second open into its handle
+  // A handler began to wait for the form (FormHandle::wait); the wait ends when that
+  // form closes.
+  virtual void waitStarted(Form& awaited) { (void)awaited; }
 };
+
+// Tells the observers that a handler waits for the form (called by FormHandle::wait).
+void notifyWaitStarted(Form& awaited);
 
 void addFormObserver(FormObserver* observer);
 void removeFormObserver(FormObserver* observer);

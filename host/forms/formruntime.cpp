@@ -55,6 +55,10 @@ void addFormObserver(FormObserver* observer) {
 }
 void removeFormObserver(FormObserver* observer) { observers().removeAll(observer); }
 
+void notifyWaitStarted(Form& awaited) {
+  for (FormObserver* observer : observers()) observer->waitStarted(awaited);
+}
+
 QList<Form*> openForms() {
   QList<Form*> forms;
   for (const QPointer<Form>& form : openList()) {

@@ -44,7 +44,7 @@ class FormRuntime : public QObject {
   ~FormRuntime() override;
 
   Form* form() const { return form_; }
-  QWidget* page() const { return page_; }
+  QWidget* page() const { return page_.data(); }
 
   void setPage(QSize size, QColor colour);
   QWidget* addBox(const QString& name, QRect rect, QColor colour);
@@ -99,7 +99,7 @@ class FormRuntime : public QObject {
   void fillDataSources();
 
   Form* form_;
-  QWidget* page_;
+  QPointer<QWidget> page_;  // owned by the window once shown
   QPointer<FormWindow> window_;
   QPointer<QMdiSubWindow> subWindow_;
   State state_ = State::Built;

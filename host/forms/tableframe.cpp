@@ -92,17 +92,24 @@ bool TableFrame::openTable() {
 
 void TableFrame::setEditMode(bool on) {
   model_->setEditMode(on);
-  setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+  // Not on a mere change of the current cell: moving through the rows opens no editor.
+  const EditTriggers typing = DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed;
+  setEditTriggers(on ? typing : QAbstractItemView::NoEditTriggers);
   setToolTip(on ? editKeysHelp() : QString());
 }
 
 void TableFrame::showRefusal(const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); }
 
-bool TableFrame::postPending() {
-  if (editor_) {
-    commitData(editor_);
-    closeEditor(editor_, QAbstractItemDelegate::NoHint);
+void TableFrame::finishEditor(QAbstractItemDelegate::EndEditHint hint) {
+  if (editor_ && state() == EditingState) {
+    if (hint != QAbstractItemDelegate::RevertModelCache) commitData(editor_);
+    closeEditor(editor_, hint);
   }
+  editor_ = nullptr;
+}
+
+bool TableFrame::postPending() {
+  finishEditor(QAbstractItemDelegate::NoHint);
   if (model_->post()) return true;
   showRefusal(model_->lastError().message());
   return false;
@@ -120,7 +127,7 @@ bool TableFrame::moveToCell(int row, int column) {
 }
 
 bool TableFrame::typeIntoCell(int row, int column, const QString& text, QString* reason) {
-  if (editor_) closeEditor(editor_, QAbstractItemDelegate::NoHint);
+  finishEditor(QAbstractItemDelegate::NoHint);
   if (!moveToCell(row, column)) {
     if (reason) {
       *reason = model_->hasPendingRow() && model_->pendingRow() != row
@@ -161,7 +168,7 @@ bool TableFrame::typeIntoCell(int row, int column, const QString& text, QString*
 bool TableFrame::deleteCurrentRow() {
   const int row = currentIndex().row();
   if (row < 0) return false;
-  if (editor_) closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+  finishEditor(QAbstractItemDelegate::RevertModelCache);
   if (model_->deleteRow(row)) return true;
   showRefusal(model_->lastError().message());
   return false;
@@ -188,8 +195,12 @@ void TableFrame::keyPressEvent(QKeyEvent* event) {
 
 void TableFrame::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
-  if (moving_ || !model_->hasPendingRow() || model_->pendingRow() != previous.row()) return;
-  if (current.row() == previous.row()) return;
+  if (moving_ || current.row() == previous.row()) return;
+  if (!model_->hasPendingRow() || model_->pendingRow() != previous.row()) {
+    // Moving shows what other users posted meanwhile.
+    if (!model_->hasPendingRow()) model_->refresh();
+    return;
+  }
   if (model_->post()) return;
   showRefusal(model_->lastError().message());
   // Back to the refused row, once the view has finished its own move.

@@ -50,6 +50,8 @@ class TableFrame : public QTableView {
  private:
   friend class FrameDelegate;
   void showRefusal(const QString& reason);
+  // Hands an open cell editor's text to the model and closes it.
+  void finishEditor(QAbstractItemDelegate::EndEditHint hint);
 
   TableFrameSpec spec_;
   TableFrameModel* model_;

@@ -126,8 +126,10 @@ void TableFrameModel::setLinkValue(const QVariant& value) {
 
 int TableFrameModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
+  // A new row being typed is followed by another empty one, as the last row always is.
   const bool canAdd = editMode_ && open_ && !(linked_ && linkValue_.isNull());
-  return count_ + (canAdd ? 1 : 0);
+  const bool typingNew = pending_ && pending_->isNew;
+  return count_ + (typingNew ? 1 : 0) + (canAdd ? 1 : 0);
 }
 
 int TableFrameModel::columnCount(const QModelIndex& parent) const {
@@ -243,7 +245,13 @@ bool TableFrameModel::startPending(int row) {
     pending.original = *values;
     pending.values = *values;
   }
-  pending_ = pending;
+  if (pending.isNew) {
+    beginInsertRows(QModelIndex(), count_ + 1, count_ + 1);
+    pending_ = pending;
+    endInsertRows();
+  } else {
+    pending_ = pending;
+  }
   // The user may go on typing when the lock is held elsewhere; the row is kept and
   // will not post until the lock can be had.
   if (!pending.isNew && !lockPending()) emit refusedRow(error_.message());
@@ -320,8 +328,9 @@ bool TableFrameModel::post() {
     return false;
   }
   if (pending_->locked) write_.unlockRecord();
+  const int shown = rowCount();
   pending_.reset();
-  refresh();
+  refreshFrom(shown);
   return true;
 }
 
@@ -329,7 +338,13 @@ void TableFrameModel::cancelPending() {
   if (!pending_) return;
   const int row = pending_->row;
   if (pending_->locked) write_.unlockRecord();
-  pending_.reset();
+  if (pending_->isNew) {
+    beginRemoveRows(QModelIndex(), count_ + 1, count_ + 1);
+    pending_.reset();
+    endRemoveRows();
+  } else {
+    pending_.reset();
+  }
   if (row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -358,8 +373,9 @@ bool TableFrameModel::deleteRow(int row) {
   return true;
 }
 
-void TableFrameModel::refresh() {
-  const int before = rowCount();
+void TableFrameModel::refresh() { refreshFrom(rowCount()); }
+
+void TableFrameModel::refreshFrom(int before) {
   cache_.clear();
   count_ = (open_ && !(linked_ && linkValue_.isNull())) ? int(read_.nRecords()) : 0;
   const int after = rowCount();

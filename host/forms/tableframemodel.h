@@ -90,6 +90,8 @@ class TableFrameModel : public QAbstractTableModel {
   bool startPending(int row);
   bool lockPending();
   GenFilter linkFilter() const;
+  // Reads the count afresh; `before` is the number of rows the view was last told of.
+  void refreshFrom(int before);
   void applyFilter();
 
   TableFrameSpec spec_;

@@ -1,0 +1,127 @@
+// Runs every driver script in cases/ through the quennet executable, on a catalogue
+// made afresh by `quennet init`, and compares the transcript with NAME.expected.
+//
+// Lines of a script that start with "#!" prepare the catalogue before the run (the
+// driver reads them as comments):
+//   #! empty TABLE               delete every record of TABLE
+//   #! insert TABLE a | b | ...  add a record (fields in order, " | " between, empty = blank)
+//   #! remove TABLE              delete TABLE's file
+// In the expected transcript WORKDIR and PRIVDIR stand for the run's folders. A
+// case whose transcript holds an "error:" line must exit with status 1, any other 0.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "host/session.h"
+#include "host/tables/tcursor.h"
+
+namespace {
+
+QString casesDir() { return QStringLiteral(QUENNET_SOURCE_DIR "/tests/driver/cases"); }
+
+std::vector<std::string> caseNames() {
+  std::vector<std::string> names;
+  const QStringList scripts = QDir(casesDir()).entryList({QStringLiteral("*.script")}, QDir::Files, QDir::Name);
+  for (const QString& script : scripts) names.push_back(script.chopped(7).toStdString());
+  return names;
+}
+
+QString readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
+  return QString::fromUtf8(file.readAll());
+}
+
+// Applies one "#!" line; false with a reason when it cannot.
+bool prepare(const QString& directive, const QString& workDir, QString* error) {
+  const QString text = directive.mid(2).trimmed();
+  const QString verb = text.section(QLatin1Char(' '), 0, 0);
+  const QString rest = text.section(QLatin1Char(' '), 1).trimmed();
+  const QString table = rest.section(QLatin1Char(' '), 0, 0);
+  host::Session::current().setWorkDir(workDir);
+  if (verb == QLatin1String("remove")) {
+    bool exists = false;
+    const QString path = host::Session::current().resolveTable(table, &exists);
+    if (!exists || !QFile::remove(path)) *error = QStringLiteral("cannot remove ") + table;
+    return error->isEmpty();
+  }
+  host::tCursor cursor;
+  if (!cursor.open(table) || !cursor.edit()) {
+    *error = cursor.errorText();
+    return false;
+  }
+  if (verb == QLatin1String("empty")) {
+    if (!cursor.empty()) *error = cursor.errorText();
+  } else if (verb == QLatin1String("insert")) {
+    const QStringList values = rest.section(QLatin1Char(' '), 1).split(QStringLiteral(" | "));
+    bool ok = cursor.insertRecord();
+    for (int i = 0; ok && i < values.size(); ++i) {
+      const QString value = values[i].trimmed();
+      if (!value.isEmpty()) ok = cursor.setFieldValue(i + 1, value);
+    }
+    ok = ok && cursor.updateRecord();
+    if (!ok) *error = cursor.errorText();
+  } else {
+    *error = QStringLiteral("unknown directive ") + directive;
+  }
+  cursor.close();
+  return error->isEmpty();
+}
+
+class DriverCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(DriverCase, PrintsItsTranscript) {
+  const QString name = QString::fromStdString(GetParam());
+  const QString script = casesDir() + QLatin1Char('/') + name + QStringLiteral(".script");
+  const QString expected = readFile(casesDir() + QLatin1Char('/') + name + QStringLiteral(".expected"));
+  ASSERT_FALSE(expected.isEmpty()) << "no " << name.toStdString() << ".expected";
+
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const QString workDir = temp.filePath(QStringLiteral("catalogue"));
+  const QString privDir = temp.filePath(QStringLiteral("private"));
+  QProcess init;
+  init.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("init"), workDir});
+  ASSERT_TRUE(init.waitForFinished(60000));
+  ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+
+  const QStringList lines = readFile(script).split(QLatin1Char('\n'));
+  for (const QString& line : lines) {
+    if (!line.startsWith(QLatin1String("#!"))) continue;
+    QString error;
+    ASSERT_TRUE(prepare(line, workDir, &error)) << line.toStdString() << ": " << error.toStdString();
+  }
+
+  QProcess drive;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  drive.setProcessEnvironment(environment);
+  drive.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("--workdir"), workDir, QStringLiteral("--privdir"), privDir,
+                                            QStringLiteral("drive"), script});
+  ASSERT_TRUE(drive.waitForFinished(120000));
+  QString transcript = QString::fromUtf8(drive.readAllStandardOutput());
+  transcript.replace(workDir, QStringLiteral("WORKDIR"));
+  transcript.replace(privDir, QStringLiteral("PRIVDIR"));
+  EXPECT_EQ(transcript.toStdString(), expected.toStdString())
+      << "stderr: " << drive.readAllStandardError().toStdString();
+  const bool expectsError =
+      expected.startsWith(QLatin1String("error:")) || expected.contains(QLatin1String("\nerror:"));
+  EXPECT_EQ(drive.exitCode(), expectsError ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DriverCase, testing::ValuesIn(caseNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
+
+// The fixtures use the table engine in-process, which needs a Qt core application.
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
