@@ -1,12 +1,13 @@
 #include "host/reports/reportoutput.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "host/session.h"
 
@@ -19,17 +20,20 @@ QString& pdfDirectorySetting() {
   return directory;
 }
 
-// A file name of its own for each print, so an earlier PDF is never overwritten:
-// "OneRecrd-20240501-143002-117.pdf", with "-2", "-3" ... should two prints share a
-// millisecond.
+// A file name of its own for each print, numbered on from the highest number in the
+// folder ("OneRecrd-1.pdf", "OneRecrd-2.pdf", ...), so an earlier PDF is never
+// overwritten and the newest always carries the highest number.
 QString newPdfPath(const QString& directory, const QString& reportName) {
-  const QString base = QFileInfo(reportName).completeBaseName() + QChar('-') +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-  QDir dir(directory);
-  QString path = dir.absoluteFilePath(base + QStringLiteral(".pdf"));
-  for (int n = 2; QFileInfo::exists(path); ++n)
-    path = dir.absoluteFilePath(QStringLiteral("%1-%2.pdf").arg(base).arg(n));
-  return path;
+  const QString base = QFileInfo(reportName).completeBaseName();
+  const QRegularExpression numbered(QStringLiteral("^%1-(\\d+)\\.pdf$").arg(QRegularExpression::escape(base)),
+                                    QRegularExpression::CaseInsensitiveOption);
+  qint64 highest = 0;
+  const QStringList existing = QDir(directory).entryList(QDir::Files);
+  for (const QString& name : existing) {
+    const auto match = numbered.match(name);
+    if (match.hasMatch()) highest = std::max(highest, match.captured(1).toLongLong());
+  }
+  return QDir(directory).absoluteFilePath(QStringLiteral("%1-%2.pdf").arg(base).arg(highest + 1));
 }
 
 QPageLayout::Orientation pageOrientation(PrintOrientation orient) {

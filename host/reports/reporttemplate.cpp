@@ -9,7 +9,7 @@ namespace host {
 namespace {
 
 const QRegularExpression& tableLine() {
-  static const QRegularExpression re(QStringLiteral("^\\s*table:\\s*(\\S+)\\s*$"),
+  static const QRegularExpression re(QStringLiteral("^\\s*(?:<!--\\s*)?table:\\s*(\\S+)"),
                                      QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
   return re;
 }

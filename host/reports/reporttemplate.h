@@ -3,8 +3,9 @@
 //
 // A report file is HTML with three additions, all inside HTML comments or braces so
 // that the file still reads as HTML:
-//   table: NAME          a line (anywhere, usually in the opening comment) naming the
-//                        table the report prints, alias allowed (":PRIV:OneRecrd.DB")
+//   table: NAME          a line (anywhere, usually in the opening comment) that begins
+//                        with "table:", or "<!-- table:", and names the table the
+//                        report prints, alias allowed (":PRIV:OneRecrd.DB")
 //   <!-- record -->      the part up to <!-- end record --> is repeated for each
 //   <!-- end record -->  record of the table, each after the first on a new page;
 //                        without the markers the whole file is that part

@@ -1,0 +1,218 @@
+// Report printing end to end: a template file in a real working directory, a real
+// table, a real PDF read back with pdftotext and pdfinfo (poppler-utils).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "host/messages/messages.h"
+#include "host/reports/report.h"
+#include "host/session.h"
+#include "host/tables/table.h"
+#include "host/tables/tcursor.h"
+
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "reports_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+QString runTool(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  if (!process.waitForFinished(30000) || process.exitCode() != 0) return QStringLiteral("<%1 failed>").arg(tool);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString pageText(const QString& pdf, int page) {
+  return runTool(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                  QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+QString pdfInfo(const QString& pdf) { return runTool(QStringLiteral("pdfinfo"), {pdf}); }
+
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    ASSERT_TRUE(work_.isValid() && priv_.isValid() && pdfs_.isValid());
+    host::Session::current().setWorkDir(work_.path());
+    host::Session::current().setPrivDir(priv_.path());
+    host::setPrintToPdfDirectory(pdfs_.path());
+    host::setMessageSink(&sink_);
+  }
+  void TearDown() override {
+    host::setMessageSink(nullptr);
+    host::setPrintToPdfDirectory(QString());
+  }
+
+  void writeReport(const QString& name, const QString& text) {
+    QFile file(QDir(work_.path()).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+  }
+
+  // ":PRIV:PRINTME.DB" with ID, Title, DateYear and the given records.
+  void makeTable(const QList<QVariantList>& records) {
+    host::TableStructure structure;
+    structure.fields = {{QStringLiteral("ID"), host::FieldType::LongInteger, 0},
+                        {QStringLiteral("Title"), host::FieldType::Alpha, 150},
+                        {QStringLiteral("DateYear"), host::FieldType::Short, 0}};
+    host::Table table(QStringLiteral(":PRIV:PRINTME.DB"));
+    ASSERT_TRUE(table.create(structure)) << table.lastError().message().toStdString();
+    host::tCursor cursor;
+    ASSERT_TRUE(cursor.open(QStringLiteral(":PRIV:PRINTME.DB")));
+    ASSERT_TRUE(cursor.edit());
+    for (const QVariantList& record : records) {
+      ASSERT_TRUE(cursor.insertRecord());
+      for (int i = 0; i < record.size(); ++i) ASSERT_TRUE(cursor.setFieldValue(i + 1, record[i]));
+    }
+    ASSERT_TRUE(cursor.close()) << cursor.errorText().toStdString();
+  }
+
+  QStringList pdfFiles() const { return QDir(pdfs_.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
+
+  QTemporaryDir work_, priv_, pdfs_;
+  host::RecordingSink sink_;
+};
+
+const QString kTwoFieldReport = QStringLiteral(
+    "<!-- table: :PRIV:PrintMe.DB   ({{Unknown}} in a comment is ignored) -->\n"
+    "<html><body><p>Catalogue print</p>\n"
+    "<!-- record -->\n"
+    "<p>Document {{ id }}</p><p>Title: {{Title}}</p><p>Year: [{{DateYear}}]</p>\n"
+    "<!-- end record -->\n"
+    "</body></html>\n");
+
+TEST_F(ReportTest, PrintsEachRecordOnItsOwnPageWithItsValuesAsTyped) {
+  makeTable({{7, QStringLiteral("Silicone <gel> & saline\nsecond line"), 1993}, {12, QStringLiteral("Other"), {}}});
+  writeReport(QStringLiteral("PRINTME.RDL"), kTwoFieldReport);
+
+  host::Report report;
+  ASSERT_TRUE(report.print({QStringLiteral("PrintMe.rdl"), host::PrintPortrait}))
+      << report.lastError().message().toStdString();
+  const QString pdf = report.lastOutput();
+  EXPECT_TRUE(pdf.startsWith(pdfs_.path())) << pdf.toStdString();
+  ASSERT_EQ(sink_.entries().size(), 1);
+  EXPECT_EQ(sink_.entries()[0].kind, host::RecordingSink::Entry::Print);
+  EXPECT_EQ(sink_.entries()[0].title, QStringLiteral("PrintMe.rdl"));
+  EXPECT_EQ(sink_.entries()[0].text, pdf);
+
+  EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
+      << pdfInfo(pdf).toStdString();
+  const QString first = pageText(pdf, 1);
+  EXPECT_TRUE(first.contains(QStringLiteral("Catalogue print")));
+  EXPECT_TRUE(first.contains(QStringLiteral("Document 7")));
+  EXPECT_TRUE(first.contains(QStringLiteral("Title: Silicone <gel> & saline"))) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("second line")));
+  EXPECT_TRUE(first.contains(QStringLiteral("Year: [1993]")));
+  EXPECT_FALSE(first.contains(QStringLiteral("Other")));
+  const QString second = pageText(pdf, 2);
+  EXPECT_TRUE(second.contains(QStringLiteral("Document 12")));
+  EXPECT_TRUE(second.contains(QStringLiteral("Title: Other")));
+  EXPECT_TRUE(second.contains(QStringLiteral("Year: []"))) << "a blank prints as nothing";
+}
+
+TEST_F(ReportTest, OrientationDecidesThePageShapeAndEachPrintGetsAFileOfItsOwn) {
+  makeTable({{1, QStringLiteral("One"), 1990}});
+  writeReport(QStringLiteral("PRINTME.RDL"), kTwoFieldReport);
+  const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
+  for (const auto orient : {host::PrintPortrait, host::PrintLandscape}) {
+    host::Report report;
+    ASSERT_TRUE(report.print({QStringLiteral("PRINTME.RDL"), orient})) << report.lastError().message().toStdString();
+    const auto match = size.match(pdfInfo(report.lastOutput()));
+    ASSERT_TRUE(match.hasMatch());
+    const double width = match.captured(1).toDouble(), height = match.captured(2).toDouble();
+    EXPECT_EQ(orient == host::PrintPortrait, width < height) << width << " x " << height;
+  }
+  EXPECT_EQ(pdfFiles(), (QStringList{QStringLiteral("PRINTME-1.pdf"), QStringLiteral("PRINTME-2.pdf")}))
+      << "a second print must not overwrite the first";
+  // Numbering goes on from the highest number in the folder.
+  QFile later(QDir(pdfs_.path()).filePath(QStringLiteral("PRINTME-7.pdf")));
+  ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+  later.close();
+  host::Report report;
+  ASSERT_TRUE(report.print({QStringLiteral("PRINTME.RDL"), host::PrintPortrait}));
+  EXPECT_EQ(QFileInfo(report.lastOutput()).fileName(), QStringLiteral("PRINTME-8.pdf"));
+}
+
+struct FailureCase {
+  const char* name;
+  const char* reportText;  // nullptr: no report file
+  bool makeTable;
+  bool withRecord;
+  host::StatusCode code;
+  const char* reason;  // a part of the reason
+};
+
+const FailureCase kFailures[] = {
+    {"missing report file", nullptr, true, true, host::StatusCode::NotFound, "no report file"},
+    {"no table line", "<html>{{ID}}</html>", true, true, host::StatusCode::Syntax, "names no table"},
+    {"unpaired markers", "table: :PRIV:PRINTME.DB\n<!-- record -->{{ID}}", true, true, host::StatusCode::Syntax,
+     "do not pair up"},
+    {"misspelt field", "table: :PRIV:PRINTME.DB\n<!-- record -->{{Titel}}<!-- end record -->", true, true,
+     host::StatusCode::NotFound, "has no field Titel"},
+    {"missing table", "table: :PRIV:NOSUCH.DB\n{{ID}}", true, true, host::StatusCode::NotFound, "cannot be opened"},
+    {"empty table", "table: :PRIV:PRINTME.DB\n{{ID}}", true, false, host::StatusCode::NotFound, "no record to print"},
+};
+
+TEST_F(ReportTest, RefusesWithAReasonAndPrintsNothing) {
+  for (const FailureCase& c : kFailures) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(QDir(work_.path()).filePath(QStringLiteral("PRINTME.RDL")));
+    QFile::remove(host::Session::current().resolveTable(QStringLiteral(":PRIV:PRINTME.DB")));
+    if (c.makeTable)
+      makeTable(c.withRecord ? QList<QVariantList>{{1, QStringLiteral("One"), 1990}} : QList<QVariantList>{});
+    if (c.reportText) writeReport(QStringLiteral("PRINTME.RDL"), QString::fromUtf8(c.reportText));
+
+    host::Report report;
+    EXPECT_FALSE(report.print({QStringLiteral("PRINTME.RDL"), host::PrintPortrait}));
+    EXPECT_EQ(report.lastError().code(), c.code);
+    EXPECT_TRUE(report.lastError().message().startsWith(QStringLiteral("PRINTME.RDL: ")));
+    EXPECT_TRUE(report.lastError().message().contains(QString::fromUtf8(c.reason)))
+        << report.lastError().message().toStdString();
+    EXPECT_TRUE(report.lastOutput().isEmpty());
+  }
+  EXPECT_TRUE(pdfFiles().isEmpty());
+  EXPECT_TRUE(sink_.entries().isEmpty()) << "a refused print is not announced";
+}
+
+TEST_F(ReportTest, APdfFolderThatCannotBeMadeFailsThePrint) {
+  makeTable({{1, QStringLiteral("One"), 1990}});
+  writeReport(QStringLiteral("PRINTME.RDL"), kTwoFieldReport);
+  QFile blocker(QDir(pdfs_.path()).filePath(QStringLiteral("afile")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  host::setPrintToPdfDirectory(QDir(pdfs_.path()).filePath(QStringLiteral("afile/sub")));
+
+  host::Report report;
+  EXPECT_FALSE(report.print({QStringLiteral("PRINTME.RDL"), host::PrintPortrait}));
+  EXPECT_EQ(report.lastError().code(), host::StatusCode::Io);
+  EXPECT_TRUE(sink_.entries().isEmpty());
+}
+
+TEST_F(ReportTest, WithoutAPrinterOrAFolderSetThePdfGoesToThePrivateDirectory) {
+  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
+  makeTable({{1, QStringLiteral("One"), 1990}});
+  writeReport(QStringLiteral("PRINTME.RDL"), kTwoFieldReport);
+  host::setPrintToPdfDirectory(QString());
+
+  host::Report report;
+  ASSERT_TRUE(report.print({QStringLiteral("PRINTME.RDL"), host::PrintPortrait}));
+  EXPECT_EQ(QFileInfo(report.lastOutput()).absolutePath(), QDir(priv_.path()).absolutePath());
+  EXPECT_TRUE(pageText(report.lastOutput(), 1).contains(QStringLiteral("Document 1")));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "tests/records/catalogfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+#include "host/forms/form.h"
+#include "host/session.h"
+#include "host/tables/table.h"
+#include "host/tables/tcursor.h"
+#include "host/values/values.h"
+#include "records/catalogue.h"
+
+namespace testing_records {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "records_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+QVariantList documentValues(qint32 id) {
+  const QString n = QString::number(id);
+  return {qint64(id),
+          QStringLiteral("ITEMTYPE %1").arg(n),
+          qint64(id % 12 + 1),
+          qint64(id % 28 + 1),
+          qint64(1990 + id % 10),
+          QStringLiteral("Title %1").arg(n),
+          QStringLiteral("Source %1").arg(n),
+          QStringLiteral("Court %1").arg(n),
+          QStringLiteral("CaseNum %1").arg(n),
+          QStringLiteral("CaseName %1").arg(n),
+          QStringLiteral("PubName %1").arg(n),
+          QStringLiteral("VolumeNum %1").arg(n),
+          QStringLiteral("IssueNum %1").arg(n),
+          QStringLiteral("SeeAlso %1").arg(n),
+          QStringLiteral("Summary %1").arg(n),
+          QStringLiteral("Xrefs %1").arg(n)};
+}
+
+QStringList manufacturersOf(qint32 id) {
+  if (id % 3 == 0) return {};
+  return {QStringLiteral("M%1").arg(id % 10), QStringLiteral("N%1").arg(id % 10)};
+}
+
+QStringList keywordsOf(qint32 id) {
+  if (id % 3 == 0) return {};
+  return {QStringLiteral("KEYWORD %1").arg(id)};
+}
+
+QStringList namesOf(qint32 id) {
+  if (id % 3 == 0) return {};
+  return {QStringLiteral("NAME %1 A").arg(id), QStringLiteral("NAME %1 B").arg(id),
+          QStringLiteral("NAME %1 C").arg(id)};
+}
+
+namespace {
+
+void createTable(const QString& name, const host::TableStructure& structure) {
+  host::Table table(name);
+  ASSERT_TRUE(table.create(structure)) << name.toStdString() << ": " << table.lastError().message().toStdString();
+}
+
+void addDetails(const QString& table, const QList<qint32>& ids, QStringList (*entries)(qint32)) {
+  host::tCursor cursor;
+  ASSERT_TRUE(cursor.open(table));
+  ASSERT_TRUE(cursor.edit());
+  for (qint32 id : ids) {
+    for (const QString& entry : entries(id)) {
+      ASSERT_TRUE(cursor.insertRecord());
+      ASSERT_TRUE(cursor.setFieldValue(1, qint64(id)));
+      ASSERT_TRUE(cursor.setFieldValue(2, entry));
+    }
+  }
+  ASSERT_TRUE(cursor.close()) << cursor.errorText().toStdString();
+}
+
+}  // namespace
+
+Catalogue::Catalogue() {
+  application();
+  if (!work_.isValid() || !priv_.isValid()) return;
+  host::Session::current().setWorkDir(work_.path());
+  host::Session::current().setPrivDir(priv_.path());
+  for (const records::TableDefinition& table : records::catalogueTables()) createTable(table.fileName, table.structure);
+  for (const records::TableDefinition& table : records::workTableTemplates()) {
+    createTable(table.fileName, table.structure);
+    createTable(QStringLiteral(":PRIV:") + table.fileName, table.structure);
+  }
+  setCounter(1);
+  copyReportTemplate();
+  ok_ = !::testing::Test::HasFatalFailure();
+}
+
+void Catalogue::addDocuments(const QList<qint32>& ids) {
+  host::tCursor cursor;
+  ASSERT_TRUE(cursor.open(records::kMainTable));
+  ASSERT_TRUE(cursor.edit());
+  for (qint32 id : ids) {
+    ASSERT_TRUE(cursor.insertRecord());
+    const QVariantList values = documentValues(id);
+    for (int i = 0; i < values.size(); ++i) ASSERT_TRUE(cursor.setFieldValue(i + 1, values[i]));
+  }
+  ASSERT_TRUE(cursor.close()) << cursor.errorText().toStdString();
+  addDetails(records::kManufacturerTable, ids, manufacturersOf);
+  addDetails(records::kKeywordTable, ids, keywordsOf);
+  addDetails(records::kNameTable, ids, namesOf);
+}
+
+void Catalogue::addNumberedDocuments(qint32 count) {
+  QList<qint32> ids;
+  for (qint32 id = 1; id <= count; ++id) ids << id;
+  addDocuments(ids);
+}
+
+void Catalogue::setCounter(qint64 sequenceNo) {
+  host::tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("AUTONUM")));
+  ASSERT_TRUE(cursor.edit());
+  if (cursor.isEmpty()) {
+    ASSERT_TRUE(cursor.insertRecord());
+  }
+  ASSERT_TRUE(cursor.setFieldValue(QStringLiteral("SequenceNo"), sequenceNo));
+  ASSERT_TRUE(cursor.close()) << cursor.errorText().toStdString();
+}
+
+qint64 Catalogue::counter() {
+  host::tCursor cursor;
+  if (!cursor.open(QStringLiteral("AUTONUM")) || cursor.isEmpty()) return -1;
+  return cursor.fieldValue(QStringLiteral("SequenceNo")).toLongLong();
+}
+
+void Catalogue::copyReportTemplate() {
+  const QString target = QDir(work_.path()).filePath(QStringLiteral("OneRecrd.RDL"));
+  QFile::remove(target);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QUENNET_SOURCE_DIR "/data/OneRecrd.RDL"), target));
+}
+
+QList<QVariantList> tableRecords(const QString& tableName) {
+  QList<QVariantList> records;
+  host::tCursor cursor;
+  if (!cursor.open(tableName)) return records;
+  const int fields = cursor.structure().fields.size();
+  cursor.scan([&] {
+    QVariantList record;
+    for (int i = 1; i <= fields; ++i) record << cursor.fieldValue(i);
+    records << record;
+    return true;
+  });
+  return records;
+}
+
+qint64 recordCount(const QString& tableName) {
+  host::tCursor cursor;
+  if (!cursor.open(tableName)) return -1;
+  return cursor.nRecords();
+}
+
+QStringList frameValues(host::Form& form, const QString& frameName) {
+  QStringList values;
+  QWidget* frame = form.object(frameName).widget();
+  if (!frame) return {QStringLiteral("<no frame %1>").arg(frameName)};
+  auto* view = qobject_cast<QAbstractItemView*>(frame);
+  if (!view) view = frame->findChild<QAbstractItemView*>();
+  if (!view || !view->model()) return {QStringLiteral("<frame %1 has no view>").arg(frameName)};
+  for (int row = 0; row < view->model()->rowCount(); ++row) {
+    const QString text = view->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) values << text;
+  }
+  return values;
+}
+
+bool push(host::Form& form, const QString& name) {
+  const auto buttons = form.page()->findChildren<QPushButton*>();
+  for (QPushButton* button : buttons) {
+    if (button->objectName() == name || button->text() == name) {
+      button->click();
+      return true;
+    }
+  }
+  ADD_FAILURE() << "no button " << name.toStdString();
+  return false;
+}
+
+qint64 number(host::Form& form, const QString& field) {
+  bool ok = false;
+  const qint64 n = host::longIntValue(form.value(field), &ok);
+  return ok ? n : -1;
+}
+
+}  // namespace testing_records

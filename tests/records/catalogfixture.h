@@ -1,0 +1,63 @@
+#pragma once
+// Test fixtures for the records module: a real catalogue on disk (every catalogue
+// table and work-table template from the catalogue definitions) in a temporary
+// working directory, with a private directory holding the user's work tables, and
+// helpers to read the form back as a user sees it.
+
+#include <QApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+namespace host {
+class Form;
+}
+
+namespace testing_records {
+
+// The QApplication of the test process (offscreen), made on first use.
+QApplication& application();
+
+// Fields of document id as the fixtures write them: every text field names the
+// field and the ID ("Title 57"), so any field can be told from any other.
+QVariantList documentValues(qint32 id);
+// The detail entries fixtures give document id; ids divisible by 3 get none.
+QStringList manufacturersOf(qint32 id);
+QStringList keywordsOf(qint32 id);
+QStringList namesOf(qint32 id);
+
+class Catalogue {
+ public:
+  // Makes the working and private directories and points the session at them.
+  Catalogue();
+  bool isValid() const { return ok_; }
+  QString workDir() const { return work_.path(); }
+  QString privDir() const { return priv_.path(); }
+
+  // Writes documents with these IDs (documentValues) and their detail entries.
+  void addDocuments(const QList<qint32>& ids);
+  // Writes documents 1..count.
+  void addNumberedDocuments(qint32 count);
+  void setCounter(qint64 sequenceNo);
+  qint64 counter();
+  void copyReportTemplate();
+
+ private:
+  QTemporaryDir work_, priv_;
+  bool ok_ = false;
+};
+
+// Table contents as lists of field values, in record order.
+QList<QVariantList> tableRecords(const QString& tableName);
+qint64 recordCount(const QString& tableName);
+
+// The values a table frame of the form shows in its first column (the empty row of
+// edit mode left out).
+QStringList frameValues(host::Form& form, const QString& frameName);
+// Pushes the button named (or captioned) name as a user's click would.
+bool push(host::Form& form, const QString& name);
+qint64 number(host::Form& form, const QString& field);
+
+}  // namespace testing_records

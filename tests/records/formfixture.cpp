@@ -1,0 +1,57 @@
+#include "tests/records/formfixture.h"
+
+#include <QCoreApplication>
+
+#include "records/recordsmodule.h"
+#include "search/searchmodule.h"
+#include "shell/shellmodule.h"
+
+namespace testing_records {
+
+void FormTest::SetUp() {
+  ASSERT_TRUE(catalogue_.isValid());
+  static const bool registered = [] {
+    registerRecordsModule();
+    registerSearchModule();
+    registerShellModule();
+    return true;
+  }();
+  (void)registered;
+  host::setMessageSink(&sink_);
+}
+
+void FormTest::TearDown() {
+  if (handle_.isOpen()) handle_.close();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  host::setMessageSink(nullptr);
+}
+
+host::Form& FormTest::openForm() {
+  EXPECT_TRUE(handle_.open(QStringLiteral("XavDesk.FDL")));
+  sink_.clear();
+  return *handle_.form();
+}
+
+QStringList FormTest::boxes() const {
+  QStringList result;
+  for (const auto& entry : sink_.entries())
+    if (entry.kind == host::RecordingSink::Entry::Box) result << entry.title + QStringLiteral(": ") + entry.text;
+  return result;
+}
+
+QStringList FormTest::statusTexts() const {
+  QStringList result;
+  for (const auto& entry : sink_.entries())
+    if (entry.kind == host::RecordingSink::Entry::Status) result << entry.text;
+  return result;
+}
+
+QStringList FormTest::printOutputs() const {
+  QStringList result;
+  for (const auto& entry : sink_.entries())
+    if (entry.kind == host::RecordingSink::Entry::Print) result << entry.text;
+  return result;
+}
+
+}  // namespace testing_records

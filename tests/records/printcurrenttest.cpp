@@ -1,0 +1,140 @@
+// Print Current: the record the form shows goes into ":PRIV:OneRecrd.DB" and onto a
+// real PDF (read back with pdftotext) with every field; refusals and failures say so.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "host/reports/report.h"
+#include "host/session.h"
+#include "host/tables/tcursor.h"
+#include "records/catalogue.h"
+#include "tests/records/formfixture.h"
+
+namespace testing_records {
+namespace {
+
+const QString kPrintTable = QStringLiteral(":PRIV:OneRecrd.DB");
+
+QString pdfText(const QString& pdf) {
+  QProcess process;
+  process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  if (!process.waitForFinished(30000) || process.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Every field of document values as the report prints it.
+void expectPrinted(const QString& text, const QVariantList& values) {
+  EXPECT_TRUE(text.contains(QStringLiteral("Document %1").arg(values[0].toLongLong()))) << text.toStdString();
+  EXPECT_TRUE(text.contains(
+      QStringLiteral("%1/%2/%3").arg(values[2].toLongLong()).arg(values[3].toLongLong()).arg(values[4].toLongLong())))
+      << text.toStdString();
+  for (int i = 5; i < values.size(); ++i)
+    EXPECT_TRUE(text.contains(values[i].toString())) << values[i].toString().toStdString();
+  EXPECT_TRUE(text.contains(values[1].toString()));
+}
+
+class PrintCurrentTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    ASSERT_TRUE(pdfs_.isValid());
+    host::setPrintToPdfDirectory(pdfs_.path());
+  }
+  void TearDown() override {
+    host::setPrintToPdfDirectory(QString());
+    FormTest::TearDown();
+  }
+  QTemporaryDir pdfs_;
+};
+
+TEST_F(PrintCurrentTest, PrintsEveryFieldOfTheRecordShownAndKeepsOnlyTheLastCopy) {
+  QList<qint32> ids;
+  for (qint32 id = 1; id <= 50; ++id) ids << id;
+  catalogue_.addDocuments(ids);
+  host::Form& form = openForm();
+
+  form.moveToRecNo(42);
+  push(form, QStringLiteral("Print Current"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+  ASSERT_EQ(printOutputs().size(), 1);
+  EXPECT_TRUE(printOutputs()[0].startsWith(pdfs_.path()));
+  expectPrinted(pdfText(printOutputs()[0]), documentValues(42));
+  EXPECT_EQ(tableRecords(kPrintTable), QList<QVariantList>{documentValues(42)});
+
+  form.moveToRecNo(50);
+  push(form, QStringLiteral("Print Current"));
+  ASSERT_EQ(printOutputs().size(), 2);
+  const QString second = pdfText(printOutputs()[1]);
+  expectPrinted(second, documentValues(50));
+  EXPECT_FALSE(second.contains(QStringLiteral("Title 42")));
+  EXPECT_EQ(tableRecords(kPrintTable), QList<QVariantList>{documentValues(50)});
+
+  form.moveToRecNo(1);
+  push(form, QStringLiteral("Print Current"));
+  EXPECT_EQ(tableRecords(kPrintTable), QList<QVariantList>{documentValues(1)});
+}
+
+TEST_F(PrintCurrentTest, AChangeTypedIntoTheRecordIsWrittenBeforeItIsPrinted) {
+  catalogue_.addDocuments({1, 2, 3});
+  host::Form& form = openForm();
+  form.moveToRecNo(2);
+  ASSERT_TRUE(form.setValue(QStringLiteral("Title"), QStringLiteral("Changed before printing")));
+
+  push(form, QStringLiteral("Print Current"));
+  ASSERT_EQ(printOutputs().size(), 1) << boxes().join(QChar('|')).toStdString();
+  EXPECT_TRUE(pdfText(printOutputs()[0]).contains(QStringLiteral("Changed before printing")));
+  host::tCursor main;
+  ASSERT_TRUE(main.open(records::kMainTable));
+  ASSERT_TRUE(main.locate(1, qint64(2)));
+  EXPECT_EQ(main.fieldValue(QStringLiteral("Title")).toString(), QStringLiteral("Changed before printing"));
+}
+
+TEST_F(PrintCurrentTest, WithNoPositionTheAttentionBoxSendsTheUserToResetAndNothingIsPrinted) {
+  // An empty view has no current record, so no position.
+  host::tCursor seed;
+  ASSERT_TRUE(seed.open(kPrintTable) && seed.edit() && seed.insertRecord() && seed.setFieldValue(1, qint64(9)) &&
+              seed.close());
+  host::Form& form = openForm();
+  push(form, QStringLiteral("Print Current"));
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("ATTENTION: Cannot Print Current Record!\n\n"
+                                                "Note ID of Current Record\n"
+                                                "Reset the Form\n"
+                                                "Use the Navigation Buttons to Go to that ID\n"
+                                                "Then Print the Current Record")});
+  EXPECT_TRUE(printOutputs().isEmpty());
+  ASSERT_EQ(tableRecords(kPrintTable).size(), 1);
+  EXPECT_EQ(tableRecords(kPrintTable)[0][0].toLongLong(), 9) << "the print table is left as it was";
+}
+
+TEST_F(PrintCurrentTest, AFailureToFillThePrintTableOrToPrintIsReported) {
+  catalogue_.addDocuments({1, 2, 3});
+  struct Case {
+    const char* name;
+    QString file;  // moved away for the case
+    const char* box;
+  };
+  const Case cases[] = {
+      {"print table missing", host::Session::current().resolveTable(kPrintTable),
+       "ERROR: Could Not Copy Record\nto Table: OneRecrd.DB!\n"},
+      {"report file missing", QDir(catalogue_.workDir()).filePath(QStringLiteral("OneRecrd.RDL")),
+       "ERROR: Could Not Print\nReport: OneRecrd.RDL!\nOneRecrd.RDL: no report file"},
+  };
+  host::Form& form = openForm();
+  form.moveToRecNo(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.clear();
+    ASSERT_TRUE(QFile::rename(c.file, c.file + QStringLiteral(".away")));
+    push(form, QStringLiteral("Print Current"));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].startsWith(QString::fromUtf8(c.box))) << boxes()[0].toStdString();
+    EXPECT_TRUE(printOutputs().isEmpty());
+    ASSERT_TRUE(QFile::rename(c.file + QStringLiteral(".away"), c.file));
+  }
+  EXPECT_TRUE(QDir(pdfs_.path()).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace testing_records
