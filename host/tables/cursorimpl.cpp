@@ -115,7 +115,9 @@ bool CursorImpl::connect() {
     return false;
   }
   TableFile::configure(db_, scratch_);
-  db_.exec(QStringLiteral("PRAGMA temp_store=MEMORY"), &status);
+  // TEMP filter tables in memory; table pages read through a memory map, which spares
+  // a copy per page on the long scans of the main table.
+  db_.exec(QStringLiteral("PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824;"), &status);
   if (!TableFile::readStructure(db_, &structure_, &status)) {
     error_ = status;
     db_.close();
@@ -144,6 +146,8 @@ bool CursorImpl::connect() {
 }
 
 void CursorImpl::disconnect() {
+  for (Statement* walk : walks_) walk->reset();
+  walks_.clear();
   statements_.clear();
   readOpen_ = lingering_ = resumeRead_ = false;
   db_.close();
@@ -246,6 +250,8 @@ void CursorImpl::endLingeringRead() {
 }
 
 void CursorImpl::beforeWrite() {
+  for (Statement* walk : walks_) walk->reset();
+  walks_.clear();
   endLingeringRead();
   if (readOpen_) {
     endRead();
@@ -285,16 +291,20 @@ bool CursorImpl::loadRow(qint64 rowid) {
     if (statement->done()) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
     return failSql(QStringLiteral("Cannot read a record"));
   }
+  takeRow(*statement, rowid);
+  return true;
+}
+
+void CursorImpl::takeRow(const Statement& statement, qint64 rowid) {
   QVariantList values;
   values.reserve(structure_.fields.size());
-  for (int i = 0; i < structure_.fields.size(); ++i) values << statement->value(i + 1);
+  for (int i = 0; i < structure_.fields.size(); ++i) values << statement.value(i + 1);
   rowid_ = rowid;
-  values_ = values;
+  values_ = std::move(values);
   dirty_.fill(false);
   hasCurrent_ = true;
   entry_ = entryOf(rowid, values_);
   positionStamp_ = 0;
-  return true;
 }
 
 bool CursorImpl::loadAt(qint64 position) {
@@ -931,20 +941,28 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
   if (!enter(NeedOpen) || !post()) return false;
   beginRead(false);
   ++scanDepth_;
+  // The rowids first, so that each record is visited once even when the body moves
+  // records; the records themselves come from one statement walking in record order
+  // for as long as the body writes nothing through this cursor.
   std::vector<qint64> rowids;
   bool ok = true;
+  const QString order = QStringLiteral("%1 ORDER BY %2").arg(where(), orderBy_);
+  const QVariantList& parameters = filter_.parameters();
   {
-    Statement* statement = prepared(QStringLiteral("SELECT rowid FROM records%1 ORDER BY %2").arg(where(), orderBy_));
+    Statement* statement = prepared(QStringLiteral("SELECT rowid FROM records") + order);
     if (!statement) {
       ok = false;
     } else {
       Use use(statement);
-      const QVariantList& parameters = filter_.parameters();
       for (int i = 0; i < parameters.size(); ++i) statement->bind(i + 1, parameters[i]);
       while (statement->step()) rowids.push_back(statement->integer(0));
       if (!statement->done()) ok = failSql(QStringLiteral("Cannot read"));
     }
   }
+  Statement walk(db_, selectRow_ + order);
+  for (int i = 0; i < parameters.size(); ++i) walk.bind(i + 1, parameters[i]);
+  if (walk.isValid()) walks_.push_back(&walk);
+  auto walking = [&] { return std::find(walks_.begin(), walks_.end(), &walk) != walks_.end(); };
   for (size_t i = 0; ok && i < rowids.size(); ++i) {
     if (!db_.isOpen()) {
       ok = fail(StatusCode::Io, QStringLiteral("%1 was replaced during the scan").arg(displayName_));
@@ -954,12 +972,22 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
       ok = false;
       break;
     }
-    if (!loadRow(rowids[i])) {  // deleted meanwhile
-      error_ = {};
-      continue;
+    if (walking() && walk.step() && walk.integer(0) == rowids[i]) {
+      takeRow(walk, rowids[i]);
+    } else {
+      if (walking()) {
+        walk.reset();
+        walks_.erase(std::find(walks_.begin(), walks_.end(), &walk));
+      }
+      if (!loadRow(rowids[i])) {  // deleted meanwhile
+        error_ = {};
+        continue;
+      }
     }
     if (!body()) break;
   }
+  if (walking()) walks_.erase(std::find(walks_.begin(), walks_.end(), &walk));
+  walk.reset();
   if (scanDepth_ > 0) --scanDepth_;
   if (scanDepth_ == 0 && db_.isOpen()) endRead();
   return ok;

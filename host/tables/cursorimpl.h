@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "host/status.h"
 #include "host/tables/cursorfilter.h"
@@ -106,10 +107,11 @@ class CursorImpl final : public TableFileUser {
   void afterWrite();
 
   // Current record.
-  bool loadRow(qint64 rowid);       // false with NotFound when it is gone
-  bool loadAt(qint64 position);     // needs a valid map
-  bool loadFirst(bool last);        // by SQL, no map needed; false when none
-  bool standNear(qint64 position);  // the record at position, clamped to the view
+  bool loadRow(qint64 rowid);                              // false with NotFound when it is gone
+  void takeRow(const Statement& statement, qint64 rowid);  // values from columns 1..n
+  bool loadAt(qint64 position);                            // needs a valid map
+  bool loadFirst(bool last);                               // by SQL, no map needed; false when none
+  bool standNear(qint64 position);                         // the record at position, clamped to the view
   void clearCurrent();
   bool reloadCurrent();  // fresh values of the current record
   qint64 entryOf(qint64 rowid, const QVariantList& values) const;
@@ -177,6 +179,9 @@ class CursorImpl final : public TableFileUser {
   bool lingering_ = false;
   bool resumeRead_ = false;
   int scanDepth_ = 0;
+  // Statements of running scans that read the records in order; a write through this
+  // cursor resets them (the scan then reads record by record) so it can commit.
+  std::vector<Statement*> walks_;
   QElapsedTimer readAge_;
   quint64 readGeneration_ = 0;
   std::shared_ptr<int> alive_;

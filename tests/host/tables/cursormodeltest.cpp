@@ -236,6 +236,8 @@ struct Setting {
   const char* table;
 };
 
+void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.name; }
+
 class CursorModelTest : public TablesTest, public ::testing::WithParamInterface<Setting> {};
 
 QString describe(const QVariant& value) { return value.isNull() ? QStringLiteral("blank") : value.toString(); }
@@ -271,71 +273,71 @@ TEST_P(CursorModelTest, RandomOperationsMatchTheModel) {
     return texts.join(QStringLiteral(" OR "));
   };
 
-  for (int step = 0; step < 600; ++step) {
+  for (int step = 0; step < 2000; ++step) {
     QString op;
     bool expected = false;
     bool actual = false;
     const int choice = pick(0, 99);
-    if (choice < 18) {
+    if (choice < 14) {
       op = QStringLiteral("insertRecord");
       expected = model.insert();
       actual = cursor.insertRecord();
-    } else if (choice < 34) {
+    } else if (choice < 30) {
       const QVariant id = randomId();
       op = QStringLiteral("set ID %1").arg(describe(id));
       expected = model.set(1, id);
       actual = cursor.setFieldValue(QStringLiteral("id"), id);
-    } else if (choice < 44) {
+    } else if (choice < 38) {
       const QVariant name = pick(0, 6) == 0 ? QVariant() : QVariant(names[pick(0, 3)]);
       op = QStringLiteral("set Name %1").arg(describe(name));
       expected = model.set(2, name);
       actual = cursor.setFieldValue(2, name);
-    } else if (choice < 52) {
+    } else if (choice < 48) {
       op = QStringLiteral("updateRecord");
       expected = model.post();
       actual = cursor.updateRecord();
-    } else if (choice < 56) {
+    } else if (choice < 51) {
       op = QStringLiteral("cancelRecord");
       expected = model.cancel();
       actual = cursor.cancelRecord();
-    } else if (choice < 60) {
+    } else if (choice < 56) {
       op = QStringLiteral("deleteRecord");
       expected = model.remove();
       actual = cursor.deleteRecord();
-    } else if (choice < 67) {
+    } else if (choice < 64) {
       const QVariant id = QVariant::fromValue<qint64>(pick(1, 14));
       const bool next = pick(0, 1) == 1;
       op = QStringLiteral("%1 ID %2").arg(next ? "locateNext" : "locate", describe(id));
       expected = model.locate(1, id, next);
       actual = next ? cursor.locateNext(1, id) : cursor.locate(1, id);
-    } else if (choice < 70) {
+    } else if (choice < 67) {
       const QString name = names[pick(0, 3)];
       const bool next = pick(0, 1) == 1;
       op = QStringLiteral("%1 Name %2").arg(next ? "locateNext" : "locate", name);
       expected = model.locate(2, name, next);
       actual = next ? cursor.locateNext(2, name) : cursor.locate(2, name);
-    } else if (choice < 74) {
+    } else if (choice < 70) {
       op = QStringLiteral("home");
       expected = model.home();
       actual = cursor.home();
-    } else if (choice < 77) {
+    } else if (choice < 73) {
       op = QStringLiteral("end");
       expected = model.end();
       actual = cursor.end();
-    } else if (choice < 82) {
+    } else if (choice < 79) {
       op = QStringLiteral("nextRecord");
       expected = model.next();
       actual = cursor.nextRecord();
-    } else if (choice < 85) {
+    } else if (choice < 83) {
       op = QStringLiteral("priorRecord");
       expected = model.prior();
       actual = cursor.priorRecord();
-    } else if (choice < 90) {
+    } else if (choice < 89) {
       const qint64 number = pick(0, static_cast<int>(model.nRecords()) + 1);
       op = QStringLiteral("moveToRecord %1").arg(number);
       expected = model.moveToRecord(number);
       actual = cursor.moveToRecord(number);
-    } else if (choice < 94) {
+    } else if (choice < 95) {
       if (setting.filtered && pick(0, 3) != 0) {
         const std::set<qint64> ids = randomFilter();
         op = QStringLiteral("setGenFilter %1").arg(filterText(ids));
@@ -346,7 +348,7 @@ TEST_P(CursorModelTest, RandomOperationsMatchTheModel) {
         expected = model.setFilter(std::nullopt);
         actual = cursor.setGenFilter({});
       }
-    } else if (choice < 97) {
+    } else if (choice < 98) {
       op = QStringLiteral("scan");
       std::vector<Record> seen;
       expected = model.scan(&seen);

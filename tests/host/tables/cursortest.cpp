@@ -83,7 +83,9 @@ TEST_F(CursorTest, FailuresOnAFileDamagedWhileOpenAreReported) {
     file.write(QByteArray(size, '\xff'));
     file.close();
   }
-  EXPECT_FALSE(cursor.moveToRecord(1500) && cursor.fieldValue(1).toLongLong() == 1500);
+  EXPECT_FALSE(cursor.moveToRecord(1500));
+  EXPECT_EQ(cursor.lastError().code(), StatusCode::Io) << cursor.errorText().toStdString();
+  EXPECT_FALSE(cursor.edit() && cursor.insertRecord() && cursor.setFieldValue(1, 5000) && cursor.updateRecord());
   EXPECT_FALSE(cursor.lastError().isOk());
 }
 
