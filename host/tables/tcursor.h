@@ -17,6 +17,22 @@
 // Every operation that returns bool returns false on failure and keeps the reason in
 // lastError() until the next operation. Writes to shared tables are committed when
 // the call returns.
+//
+// Further promises:
+// - A pending insert is not yet among the records: nRecords() does not count it and
+//   recNo() is nRecords() + 1. Once posted it takes its place in record order and
+//   stays current; a posted record that the filter does not let through leaves the
+//   cursor where it stood before the insert (a change: on the record that now holds
+//   its position).
+// - home(), end() and the moves return false when no record is visible.
+// - Edit-mode locking: on a shared table (not under :PRIV:) the first change of an
+//   existing record (setFieldValue, copyRecord, deleteRecord) takes that record's
+//   lock and re-reads the record; when another user holds it the change is refused
+//   with Locked ("Record is locked by USER on HOST") and nothing changes. The lock is
+//   freed when the change is posted or withdrawn. A post writes only changed fields.
+// - open() on an open cursor closes it first; a pending record that cannot be posted
+//   then is dropped, so a cursor is never stuck on a refused record.
+// - empty() drops a pending record and every record lock of the table.
 
 #include <QMap>
 #include <QString>
