@@ -12,7 +12,7 @@
 //   "a, b"             a double-quoted literal: ", ", " OR ", "..", "|" inside are plain
 //                      characters; "" inside stands for one quote. Quoted pieces may be
 //                      mixed with ".." outside the quotes: .."a,b"..
-//   Check, _name       are table-image marks, not criteria (see qbequery.h)
+//   Check, _name       are table-image marks, not criteria (see query.h)
 //   blank              (the word) the field is blank
 
 #include <QString>
@@ -32,6 +32,9 @@ struct SqlCondition {
 // Translates criterion text for the column columnSql (already quoted, may carry a
 // schema prefix) of the given field type. False with a Syntax or InvalidValue status
 // when the text does not parse or a literal does not fit the type ("abc" on a number).
+// Text compares case-folded; numbers compare as numbers. Literal alternatives become
+// one IN list; a long one (thousands of IDs) is bound as a single JSON array read
+// through json_each, so the SQL stays short whatever the number of values.
 bool translateCriterion(const QString& text, const QString& columnSql, FieldType type, SqlCondition* out,
                         Status* error);
 

@@ -1,0 +1,119 @@
+#include "qbefixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "host/session.h"
+#include "host/tables/database.h"
+#include "host/tables/tablefile.h"
+
+namespace qbetest {
+
+using host::FieldDef;
+using host::FieldType;
+
+host::TableStructure documentStructure(host::KeyKind key) {
+  host::TableStructure structure = structureOf({
+      {"ID", FieldType::LongInteger, 0},
+      {"ItemType", FieldType::Alpha, 40},
+      {"DateMon", FieldType::Short, 0},
+      {"DateDay", FieldType::Short, 0},
+      {"DateYear", FieldType::Short, 0},
+      {"Title", FieldType::Alpha, 150},
+      {"Source", FieldType::Alpha, 100},
+      {"Court", FieldType::Alpha, 100},
+      {"CaseNum", FieldType::Alpha, 25},
+      {"CaseName", FieldType::Alpha, 100},
+      {"PubName", FieldType::Alpha, 100},
+      {"VolumeNum", FieldType::Alpha, 25},
+      {"IssueNum", FieldType::Alpha, 25},
+      {"SeeAlso", FieldType::Alpha, 250},
+      {"Summary", FieldType::Alpha, 250},
+      {"Xrefs", FieldType::Alpha, 100},
+  });
+  structure.keyKind = key;
+  structure.keyFieldCount = key == host::KeyKind::None ? 0 : 1;
+  return structure;
+}
+
+host::TableStructure idStructure() { return structureOf({{"ID", FieldType::LongInteger, 0}}); }
+
+host::TableStructure structureOf(std::initializer_list<FieldDef> fields) {
+  host::TableStructure structure;
+  structure.fields = QList<FieldDef>(fields);
+  return structure;
+}
+
+void QbeFixture::SetUp() {
+  ASSERT_TRUE(workDir_.isValid());
+  ASSERT_TRUE(privDir_.isValid());
+  host::Session::current().setWorkDir(workDir_.path());
+  host::Session::current().setPrivDir(privDir_.path());
+}
+
+void QbeFixture::createTable(const QString& name, const host::TableStructure& structure, const Rows& rows) {
+  const QString path = host::Session::current().resolveTable(name);
+  QFile::remove(path);
+  host::Status status;
+  ASSERT_TRUE(host::TableFile::create(path, structure, &status)) << status.message().toStdString();
+  host::Database db;
+  ASSERT_TRUE(db.open(path, host::Database::Mode::ReadWrite, &status));
+  // As a table the host has used: write-ahead log on, which a reader must cope with.
+  ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA journal_mode=WAL; BEGIN"), &status));
+  QStringList marks;
+  for (qsizetype i = 0; i < structure.fields.size(); ++i) marks << QStringLiteral("?");
+  host::Statement insert(db, QStringLiteral("INSERT INTO records VALUES(%1)").arg(marks.join(QLatin1Char(','))));
+  ASSERT_TRUE(insert.isValid());
+  for (const QVariantList& row : rows) {
+    insert.reset();
+    for (int i = 0; i < row.size(); ++i) insert.bind(i + 1, row[i]);
+    ASSERT_FALSE(insert.step());
+    ASSERT_TRUE(insert.done()) << db.lastStatus().message().toStdString();
+  }
+  ASSERT_TRUE(db.exec(QStringLiteral("COMMIT"), &status));
+}
+
+Rows QbeFixture::readRows(const QString& name) {
+  bool exists = false;
+  const QString path = host::Session::current().resolveTable(name, &exists);
+  Rows rows;
+  EXPECT_TRUE(exists) << name.toStdString();
+  host::Database db;
+  host::Status status;
+  if (!exists || !db.open(path, host::Database::Mode::ReadOnly, &status)) return rows;
+  host::Statement select(db, QStringLiteral("SELECT * FROM records ORDER BY rowid"));
+  while (select.step()) {
+    QVariantList row;
+    for (int i = 0; i < select.columnCount(); ++i) row << select.value(i);
+    rows << row;
+  }
+  EXPECT_TRUE(select.done());
+  return rows;
+}
+
+host::TableStructure QbeFixture::readStructure(const QString& name) {
+  host::TableStructure structure;
+  host::Database db;
+  host::Status status;
+  if (db.open(host::Session::current().resolveTable(name), host::Database::Mode::ReadOnly, &status)) {
+    EXPECT_TRUE(host::TableFile::readStructure(db, &structure, &status)) << status.message().toStdString();
+  }
+  return structure;
+}
+
+QStringList QbeFixture::privateFiles() const {
+  QStringList files;
+  for (const QString& file : QDir(privDir_.path()).entryList(QDir::Files | QDir::Hidden)) {
+    if (!file.endsWith(QLatin1String("-wal")) && !file.endsWith(QLatin1String("-shm"))) files << file;
+  }
+  files.sort();
+  return files;
+}
+
+Rows idRows(const std::vector<int>& ids) {
+  Rows rows;
+  for (const int id : ids) rows << QVariantList{QVariant::fromValue<qint64>(id)};
+  return rows;
+}
+
+}  // namespace qbetest
