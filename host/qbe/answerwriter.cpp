@@ -1,5 +1,6 @@
 #include "host/qbe/answerwriter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
 #include <filesystem>
@@ -98,8 +99,10 @@ bool replaceTarget(const QString& answerPath, const QString& targetPath, Status*
 
 bool writeAnswer(const QList<AttachedInput>& inputs, const QbeStatement& statement, const QString& targetPath,
                  bool scratch, Status* error) {
-  const QString answerPath = targetPath + QStringLiteral(".answer");
-  removeWithSideFiles(answerPath);  // left by a run that crashed
+  // Named for this process, so two processes answering into one shared table do not
+  // write the same file.
+  const QString answerPath = targetPath + QStringLiteral(".answer-%1").arg(QCoreApplication::applicationPid());
+  removeWithSideFiles(answerPath);  // left by a run of this process that crashed
   if (!TableFile::create(answerPath, statement.answer, error)) return false;
   if (!fill(inputs, statement, answerPath, scratch, error) || !replaceTarget(answerPath, targetPath, error)) {
     removeWithSideFiles(answerPath);

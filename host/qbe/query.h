@@ -15,6 +15,16 @@
 // their source types; each distinct combination once, sorted by the fields. The
 // answer replaces the target only after every input has been read, so a query may
 // name its own answer table as an input.
+//
+// Rows of one image that no example element ties together are alternatives (their
+// answers are joined); an image of the same table that repeats a field of the one
+// before it is a second image of that table, not a continuation. The reading rules
+// in full stand in qbeparser.h, the meaning of the images in qbetranslator.h.
+//
+// Failures and their codes: Syntax (the text does not read, or checks no field),
+// NotFound (a table or field that does not exist), InvalidValue (a criterion that
+// does not fit its field's type), Io (an input cannot be read or the answer cannot
+// be written), WrongMode (no text has been read).
 
 #include <QString>
 #include <memory>

@@ -4,7 +4,8 @@
 // never see SQLite.
 //
 // Functions registered on every connection:
-//   quennet_fold(text)            the text case-folded for all of Unicode (null stays null)
+//   quennet_fold(text)            the text case-folded for all of Unicode, in full: "ß" and
+//                                 "SS" fold alike (null stays null)
 //   quennet_match(text, pattern)  1 when text matches a pattern in which ".." stands for
 //                                 any run of characters, comparing case-folded; else 0
 
