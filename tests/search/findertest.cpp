@@ -9,6 +9,8 @@
 
 #include "host/forms/form.h"
 #include "host/forms/formhandle.h"
+#include "host/forms/formhost.h"
+#include "host/forms/formruntime.h"
 #include "host/messages/messages.h"
 #include "search/finder.h"
 #include "search/procwait.h"
@@ -100,6 +102,28 @@ TEST_F(FinderTest, OpensWithBlankCriteriaAndListsFromTheLookupTables) {
   }
   for (const char* button : {"RunSearchButton", "ResetSearchButton", "DoneButton"})
     EXPECT_NE(form().page()->findChild<QAbstractButton*>(button), nullptr) << button;
+}
+
+// A host without a main window that counts what the forms ask of it.
+class CountingHost : public host::FormHost {
+ public:
+  QMdiArea* formArea() override { return nullptr; }
+  void maximizeApplication() override {}
+  void hideToolBar() override { ++toolBarHidden; }
+  void quitApplication() override {}
+  void hint(const QString&) override {}
+  int toolBarHidden = 0;
+};
+
+TEST_F(FinderTest, ArrivingHidesTheToolBarAndMaximizes) {
+  finder_.close();
+  CountingHost counting;
+  host::setFormHost(&counting);
+  ASSERT_TRUE(finder_.open("Finder.FDL"));
+  EXPECT_EQ(counting.toolBarHidden, 1);
+  EXPECT_TRUE(form().runtime()->window()->windowState() & Qt::WindowMaximized);
+  finder_.close();
+  host::setFormHost(nullptr);
 }
 
 TEST_F(FinderTest, TextAndNameFieldsHoldUpperCase) {
