@@ -8,6 +8,7 @@
 
 #include "host/tables/database.h"
 #include "host/tables/tablefile.h"
+#include "host/tables/tableregistry.h"
 
 namespace host::qbe {
 
@@ -70,6 +71,9 @@ void removeWithSideFiles(const QString& path) {
 
 // Puts the answer file in place of the target; see the header for the side files.
 bool replaceTarget(const QString& answerPath, const QString& targetPath, Status* error) {
+  // Cursors of this process still open on the old file let go first: closing one
+  // later would delete the new file's -wal by name.
+  TableRegistry::instance().beforeReplace(targetPath);
   QList<std::pair<QString, QString>> moved;
   const auto restore = [&]() {
     for (const auto& [from, to] : moved) renameFile(to, from);
