@@ -159,6 +159,7 @@ void Driver::execute(const Command& command) {
       {"show", 1, "show OBJECT", &Driver::showCommand},
       {"dump", 1, "dump TABLE", &Driver::dumpCommand},
       {"run", 1, "run SCRIPT", &Driver::runCommand},
+      {"screenshot", 1, "screenshot FILE.png", &Driver::screenshotCommand},
   };
   for (const Entry& entry : entries) {
     if (name != QLatin1String(entry.name)) continue;
@@ -306,4 +307,10 @@ void Driver::dumpCommand(const QStringList& args) {
 
 void Driver::runCommand(const QStringList& args) {
   if (!host::runScript(args[0])) fail(QStringLiteral("there is no script %1").arg(args[0]));
+}
+
+void Driver::screenshotCommand(const QStringList& args) {
+  // Let the windows lay themselves out and paint before the picture is taken.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  if (!window_->grab().save(args[0], "PNG")) fail(QStringLiteral("cannot write the picture %1").arg(args[0]));
 }

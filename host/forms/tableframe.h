@@ -40,6 +40,7 @@ class TableFrame : public QTableView {
   // Posts the row being edited; false when refused (the box has been shown).
   bool postPending();
   bool deleteCurrentRow();
+  bool isEditing() const { return state() == EditingState; }  // a cell editor is open
 
   static QString editKeysHelp();
 

@@ -1,0 +1,115 @@
+// Fields: pictures as the user types, values set by handlers, pick lists and their
+// data sources, and the order in which open handlers run.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "tests/host/forms/formsfixture.h"
+
+namespace formstest {
+namespace {
+
+host::FieldSpec field(const QString& name, const QString& picture, bool multiline = false, bool pickList = false) {
+  host::FieldSpec spec;
+  spec.name = name;
+  spec.rect = QRect(10, 10, 300, multiline ? 60 : 24);
+  spec.picture = picture;
+  spec.multiline = multiline;
+  spec.pickList = pickList;
+  return spec;
+}
+
+struct TypingCase {
+  const char* picture;
+  bool multiline;
+  bool pickList;
+  const char* typed;
+  const char* held;
+};
+
+class PictureTyping : public FormsTest, public ::testing::WithParamInterface<TypingCase> {};
+
+// Each character goes through the picture as it is typed (real key events).
+TEST_P(PictureTyping, FieldHoldsWhatThePictureLetsThrough) {
+  const TypingCase c = GetParam();
+  defineForm(QStringLiteral("Typing.FDL"), [c](TestForm& form) {
+    form.addField(field(QStringLiteral("Target"), QString::fromUtf8(c.picture), c.multiline, c.pickList));
+  });
+  TestForm& form = openForm(QStringLiteral("Typing.FDL"));
+  QWidget* editor = form.object(QStringLiteral("Target")).editor();
+  ASSERT_NE(editor, nullptr);
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) editor = combo->lineEdit();
+  QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+  EXPECT_EQ(form.value(QStringLiteral("Target")).toString().toStdString(), c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureTyping,
+                         ::testing::Values(TypingCase{"*!", false, false, "pleadings, sample", "PLEADINGS, SAMPLE"},
+                                           TypingCase{"*!", false, false, "dr. jones' 12", "DR. JONES' 12"},
+                                           TypingCase{"*!", true, false, "see also vol 2", "SEE ALSO VOL 2"},
+                                           TypingCase{"*!", false, true, "gel bleed", "GEL BLEED"},
+                                           TypingCase{"{##}", false, false, "1a2", "12"},
+                                           TypingCase{"{##}", false, false, "123", "12"},
+                                           TypingCase{"{####}", false, false, "19967", "1996"},
+                                           TypingCase{"", false, false, "Mixed Case", "Mixed Case"}));
+
+TEST_F(FormsTest, SetValueAppliesThePictureAndRefusesWhatItCannotHold) {
+  defineForm(QStringLiteral("Values.FDL"), [](TestForm& form) {
+    form.addField(field(QStringLiteral("Title"), QStringLiteral("*!")));
+    auto year = field(QStringLiteral("Year"), QStringLiteral("{####}"));
+    year.rect.moveTop(40);
+    form.addField(year);
+  });
+  TestForm& form = openForm(QStringLiteral("Values.FDL"));
+  EXPECT_TRUE(form.setValue(QStringLiteral("Title"), QStringLiteral("pleadings")));
+  EXPECT_EQ(form.value(QStringLiteral("Title")).toString(), QStringLiteral("PLEADINGS"));
+  EXPECT_TRUE(form.setValue(QStringLiteral("Year"), 1996));
+  host::FormObject year = form.object(QStringLiteral("Year"));
+  EXPECT_FALSE(year.setValue(QStringLiteral("19a6")));
+  EXPECT_FALSE(year.errorText().isEmpty());
+  EXPECT_EQ(form.value(QStringLiteral("Year")).toString(), QStringLiteral("1996"));  // unchanged
+  EXPECT_TRUE(form.setValue(QStringLiteral("Title"), QString()));
+  EXPECT_FALSE(form.value(QStringLiteral("Title")).isValid());  // blank reads as null
+  EXPECT_FALSE(form.object(QStringLiteral("NoSuchObject")).isValid());
+}
+
+// The list's own open sets its source; the host passes that open on to the form's
+// open with the list's name, then runs the form's own open and arrive.
+TEST_F(FormsTest, PickListFillsFromItsSourceEachTimeTheFormOpens) {
+  makeTable(QStringLiteral("ITEMTYPE.DB"),
+            structureOf({alpha(QStringLiteral("ItemType"), 40)}, host::KeyKind::Unique, 1),
+            {{QStringLiteral("PLEADINGS")}, {QStringLiteral("ARTICLE,MEDICAL")}});
+  defineForm(QStringLiteral("Lists.FDL"), [](TestForm& form) {
+    auto types = field(QStringLiteral("DocumentType"), QString(), false, true);
+    types.entries = {QStringLiteral("STORED WITH THE FORM")};
+    types.listOpen = [](host::FormObject& list) { list.setDataSource(QStringLiteral("[ItemType.ItemType]")); };
+    form.addField(types);
+    auto makers = field(QStringLiteral("Manuf1"), QString(), false, true);
+    makers.rect.moveTop(40);
+    makers.entries = {QStringLiteral("BM")};
+    makers.listOpen = [](host::FormObject& list) { list.setDataSource(QStringLiteral("[ManuList.ManuAbbrev]")); };
+    form.addField(makers);
+  });
+  TestForm& form = openForm(QStringLiteral("Lists.FDL"));
+  EXPECT_EQ(form.events, QStringList({QStringLiteral("open:DocumentType"), QStringLiteral("open:Manuf1"),
+                                      QStringLiteral("open"), QStringLiteral("arrive")}));
+  EXPECT_EQ(form.object(QStringLiteral("DocumentType")).entries(),
+            QStringList({QStringLiteral("ARTICLE,MEDICAL"), QStringLiteral("PLEADINGS")}));
+  // "MANULIST.DB" does not exist: the list opens empty, without a box.
+  EXPECT_TRUE(form.object(QStringLiteral("Manuf1")).entries().isEmpty());
+  EXPECT_TRUE(boxes().isEmpty());
+  EXPECT_FALSE(form.value(QStringLiteral("DocumentType")).isValid());
+  ASSERT_TRUE(form.close());
+  settle();
+
+  makeTable(QStringLiteral("MANULIST.DB"), structureOf({alpha(QStringLiteral("ManuAbbrev"), 2)}),
+            {{QStringLiteral("DC")}});
+  host::FormHandle again;
+  ASSERT_TRUE(again.open(QStringLiteral("lists.fdl")));  // any case
+  EXPECT_EQ(again.object(QStringLiteral("Manuf1")).entries(), QStringList({QStringLiteral("DC")}));
+}
+
+}  // namespace
+}  // namespace formstest

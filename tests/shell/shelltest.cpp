@@ -1,0 +1,95 @@
+// The start-up script and the title form in the host's main window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include "app/mainwindow.h"
+#include "app/modules.h"
+#include "host/forms/form.h"
+#include "host/forms/formhandle.h"
+#include "host/forms/formhost.h"
+#include "host/forms/formregistry.h"
+#include "host/messages/messages.h"
+#include "host/session.h"
+#include "menu/menumodule.h"
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    host::Session::current().setWorkDir(dir_.path());
+    host::Session::current().setPrivDir(dir_.filePath(QStringLiteral("private")));
+    host::setMessageSink(&sink_);
+    registerModules();
+    window_.show();
+  }
+  void TearDown() override {
+    host::closeAllForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    host::setMessageSink(nullptr);
+  }
+  QStringList openFiles() const {
+    QStringList files;
+    for (host::Form* form : host::openForms()) files.append(form->fileName());
+    return files;
+  }
+
+  QTemporaryDir dir_;
+  host::RecordingSink sink_;
+  MainWindow window_;
+};
+
+TEST_F(ShellTest, KickoffMaximisesHidesTheToolBarAndOpensTheMenu) {
+  ASSERT_TRUE(host::runScript(QStringLiteral("kickoff")));
+  EXPECT_TRUE(window_.isMaximized());
+  EXPECT_TRUE(window_.toolBar()->isHidden());
+  EXPECT_EQ(openFiles(), QStringList({QStringLiteral("XAV.FDL")}));
+  // Run again on a maximised window with the tool bar hidden: the menu still opens
+  // (into a handle of this run's own, so a second window).
+  ASSERT_TRUE(host::runScript(QStringLiteral("KICKOFF")));
+  EXPECT_TRUE(window_.isMaximized());
+  EXPECT_EQ(openFiles().size(), 2);
+  EXPECT_TRUE(sink_.entries().isEmpty());
+}
+
+TEST_F(ShellTest, KickoffWithoutTheMenuLeavesNoFormOpen) {
+  host::FormRegistry::instance().unregister(QStringLiteral("XAV.FDL"));
+  ASSERT_TRUE(host::runScript(QStringLiteral("KICKOFF")));
+  registerMenuModule();
+  EXPECT_TRUE(window_.isMaximized());
+  EXPECT_TRUE(window_.toolBar()->isHidden());
+  EXPECT_TRUE(openFiles().isEmpty());
+  EXPECT_TRUE(window_.formArea()->subWindowList().isEmpty());
+  EXPECT_TRUE(sink_.entries().isEmpty());
+}
+
+TEST_F(ShellTest, BlankIsAnEmptyGreyWindowTitledAfterTheSearchEngine) {
+  host::FormHandle blank;
+  ASSERT_TRUE(blank.open(QStringLiteral("Blank.FDL")));
+  QMdiSubWindow* window = window_.formArea()->activeSubWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Quennet - Search Engine"));
+  QWidget* page = blank.form()->page();
+  EXPECT_EQ(page->palette().color(QPalette::Window), QColor(192, 192, 192));
+  EXPECT_EQ(page->size(), QSize(640, 395));  // 6.67 by 4.11 inches
+  EXPECT_TRUE(page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+  ASSERT_TRUE(blank.close());
+  EXPECT_TRUE(sink_.entries().isEmpty());  // closing runs no code of its own
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Real widgets without a display, also when CTest lists the cases.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
