@@ -2,21 +2,13 @@
 
 #include <QCoreApplication>
 
-#include "records/recordsmodule.h"
-#include "search/searchmodule.h"
-#include "shell/shellmodule.h"
+#include "app/modules.h"
 
 namespace testing_records {
 
 void FormTest::SetUp() {
   ASSERT_TRUE(catalogue_.isValid());
-  static const bool registered = [] {
-    registerRecordsModule();
-    registerSearchModule();
-    registerShellModule();
-    return true;
-  }();
-  (void)registered;
+  registerModules();
   host::setMessageSink(&sink_);
 }
 

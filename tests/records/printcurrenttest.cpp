@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 
+#include "app/initcommand.h"
 #include "host/reports/report.h"
 #include "host/session.h"
+#include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "records/catalogue.h"
 #include "tests/records/formfixture.h"
@@ -134,6 +137,29 @@ TEST_F(PrintCurrentTest, AFailureToFillThePrintTableOrToPrintIsReported) {
     ASSERT_TRUE(QFile::rename(c.file + QStringLiteral(".away"), c.file));
   }
   EXPECT_TRUE(QDir(pdfs_.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PrintCurrentTest, RecordsPastPositionOneHundredThousandPrintInALargeCatalogue) {
+  QTemporaryDir big;
+  ASSERT_TRUE(big.isValid());
+  const QString work = big.filePath(QStringLiteral("catalogue"));
+  QString log;
+  QTextStream out(&log), err(&log);
+  ASSERT_EQ(runInitCommand({work, QStringLiteral("--demo"), QStringLiteral("100001")}, out, err), 0)
+      << log.toStdString();
+  host::Session::current().setWorkDir(work);
+  host::Session::current().setPrivDir(big.filePath(QStringLiteral("private")));
+  ASSERT_TRUE(host::Table(QStringLiteral("ONERECRD.DB")).copy(kPrintTable));
+
+  host::Form& form = openForm();
+  push(form, QStringLiteral(">||"));
+  ASSERT_EQ(number(form, QStringLiteral("Record_Number")), 100001);
+  const qint64 id = number(form, QStringLiteral("ID"));
+  push(form, QStringLiteral("Print Current"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+  EXPECT_EQ(printOutputs().size(), 1);
+  ASSERT_EQ(tableRecords(kPrintTable).size(), 1);
+  EXPECT_EQ(tableRecords(kPrintTable)[0][0].toLongLong(), id);
 }
 
 }  // namespace

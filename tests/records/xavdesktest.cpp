@@ -3,7 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMdiSubWindow>
+#include <QToolBar>
 
+#include "app/mainwindow.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/geometry.h"
 #include "host/session.h"
@@ -45,7 +48,15 @@ TEST_F(XavDeskTest, OpensOnTheFirstRecordInEditModeWithEveryObjectOnThePage) {
   QList<qint32> ids;
   for (qint32 id = 2; id <= 40; id += 2) ids << id;
   catalogue_.addDocuments(ids);
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(window.toolBar()->isVisibleTo(&window));
   host::Form& form = openForm();
+  EXPECT_FALSE(window.toolBar()->isVisibleTo(&window)) << "open hides the tool bar";
+  QMdiSubWindow* subWindow = nullptr;
+  for (QWidget* w = form.page(); w && !subWindow; w = w->parentWidget()) subWindow = qobject_cast<QMdiSubWindow*>(w);
+  ASSERT_NE(subWindow, nullptr);
+  EXPECT_TRUE(subWindow->isMaximized());
 
   EXPECT_EQ(number(form, QStringLiteral("Record_Number")), 1);
   EXPECT_EQ(number(form, QStringLiteral("Number_of_Records")), 20);
@@ -66,6 +77,7 @@ TEST_F(XavDeskTest, OpensOnTheFirstRecordInEditModeWithEveryObjectOnThePage) {
     ASSERT_NE(box, nullptr) << field.toStdString();
     EXPECT_EQ(box->isEditable(), field != QLatin1String("ID")) << field.toStdString();
   }
+  handle_.close();
 }
 
 TEST_F(XavDeskTest, NavigationButtonsStepAndStopAtTheEndsOfTheView) {
