@@ -277,6 +277,12 @@ bool FormRuntime::show() {
     subWindow_->setWindowTitle(title_);
     subWindow_->resize(subWindow_->sizeHint().expandedTo(page_->size() + QSize(8, 32)));
     subWindow_->show();
+    // The area cascades new windows; keep this one inside it where it fits.
+    const QSize room = area->viewport()->size();
+    QPoint place = subWindow_->pos();
+    place.setX(qBound(0, place.x(), qMax(0, room.width() - subWindow_->width())));
+    place.setY(qBound(0, place.y(), qMax(0, room.height() - subWindow_->height())));
+    subWindow_->move(place);
     area->setActiveSubWindow(subWindow_);
   } else {
     window_->setAttribute(Qt::WA_DeleteOnClose);
