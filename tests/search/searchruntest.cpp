@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"ItemTypeWithComma", {{"DocumentType", "ARTICLE,MEDICAL"}}, {1, 9, 11}, {}},
         RunCase{"ItemTypeWithoutCommaIsExact", {{"DocumentType", "WITNESSES"}}, {3}, {}},
         RunCase{"ItemTypeKeepsTheBlankAfterTheComma", {{"DocumentType", "EXPERTS, DEFENSE"}}, {8}, {}},
+        // Alone in the cell these words would be a mark or an example, not a value.
+        RunCase{"ItemTypeCheckIsAValue", {{"DocumentType", "CHECK"}}, {}, {}},
+        RunCase{"ItemTypeUnderscoreIsAValue", {{"DocumentType", "_X"}}, {}, {}},
         RunCase{"TitleAndCourtMustBothHold", {{"DocumentTitle", "MOTION"}, {"CourtName", "COURT"}}, {6, 7}, {}},
         RunCase{"TitleFindsLowerCaseData", {{"DocumentTitle", "GEL"}}, {9}, {}},
         RunCase{"DateAndTitle", {{"StartYear", 93}, {"EndYear", 94}, {"DocumentTitle", "SILICONE"}}, {1}, {}},
