@@ -84,6 +84,13 @@ QString TableFrame::editKeysHelp() {
 
 bool TableFrame::openTable() {
   const bool ok = model_->open();
+  if (!ok) {
+    // An empty frame says why it is empty, on the status line for a moment and in
+    // its tooltip for as long as it is open.
+    const QString reason = QStringLiteral("%1: %2").arg(spec_.name, model_->lastError().message());
+    setToolTip(reason);
+    if (FormHost* host = formHost()) host->hint(reason);
+  }
   for (int i = 0; i < spec_.columns.size(); ++i) {
     if (spec_.columns[i].width > 0) setColumnWidth(i, spec_.columns[i].width);
   }
@@ -95,7 +102,7 @@ void TableFrame::setEditMode(bool on) {
   // Not on a mere change of the current cell: moving through the rows opens no editor.
   const EditTriggers typing = DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed;
   setEditTriggers(on ? typing : QAbstractItemView::NoEditTriggers);
-  setToolTip(on ? editKeysHelp() : QString());
+  if (model_->isOpen()) setToolTip(on ? editKeysHelp() : QString());
 }
 
 void TableFrame::showRefusal(const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); }
