@@ -16,14 +16,6 @@
 
 namespace testing_records {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "records_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 QVariantList documentValues(qint32 id) {
   const QString n = QString::number(id);
   return {qint64(id),
@@ -84,7 +76,6 @@ void addDetails(const QString& table, const QList<qint32>& ids, QStringList (*en
 }  // namespace
 
 Catalogue::Catalogue() {
-  application();
   if (!work_.isValid() || !priv_.isValid()) return;
   host::Session::current().setWorkDir(work_.path());
   host::Session::current().setPrivDir(priv_.path());

@@ -4,7 +4,6 @@
 // working directory, with a private directory holding the user's work tables, and
 // helpers to read the form back as a user sees it.
 
-#include <QApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,9 +15,6 @@ class Form;
 }
 
 namespace testing_records {
-
-// The QApplication of the test process (offscreen), made on first use.
-QApplication& application();
 
 // Fields of document id as the fixtures write them: every text field names the
 // field and the ID ("Title 57"), so any field can be told from any other.

@@ -1,6 +1,7 @@
 // The record form itself: what it shows on opening, the ten navigation buttons, and
 // the clean-up of the work tables when it closes.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>

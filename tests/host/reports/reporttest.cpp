@@ -20,14 +20,6 @@
 
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "reports_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 QString runTool(const QString& tool, const QStringList& arguments) {
   QProcess process;
   process.start(tool, arguments);
@@ -46,7 +38,6 @@ QString pdfInfo(const QString& pdf) { return runTool(QStringLiteral("pdfinfo"), 
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    application();
     ASSERT_TRUE(work_.isValid() && priv_.isValid() && pdfs_.isValid());
     host::Session::current().setWorkDir(work_.path());
     host::Session::current().setPrivDir(priv_.path());
@@ -216,3 +207,13 @@ TEST_F(ReportTest, WithoutAPrinterOrAFolderSetThePdfGoesToThePrivateDirectory) {
 }
 
 }  // namespace
+
+// Rendering and printing need a GUI application; it lives on main's stack so that it
+// goes before Qt's own globals at exit.
+int main(int argc, char** argv) {
+  // Listing the tests (CTest discovery) runs without the test environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
