@@ -8,12 +8,12 @@
 
 #include "host/messages/messages.h"
 #include "host/values/values.h"
+#include "records/catalogue.h"
 #include "records/xavdesk.h"
 
 namespace records {
 
 namespace {
-const QString kMainTable = QStringLiteral("TAVOMAIN.DB");
 const QString kLockFailed = QStringLiteral("Could Not Lock\nTable: AUTONUM Record!");
 }  // namespace
 

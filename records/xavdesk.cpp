@@ -2,12 +2,9 @@
 
 #include "host/forms/formhandle.h"
 #include "host/messages/messages.h"
+#include "records/catalogue.h"
 
 namespace records {
-
-namespace {
-const QString kMainTable = QStringLiteral("TAVOMAIN.DB");
-}
 
 XavDeskForm::XavDeskForm() : host::Form(QStringLiteral("XavDesk.FDL")) { buildPage(); }
 

@@ -2,6 +2,7 @@
 // twips, with its fonts, pictures and display formats, and the data model behind it.
 
 #include "host/forms/geometry.h"
+#include "records/catalogue.h"
 #include "records/xavdesk.h"
 
 namespace records {
@@ -71,9 +72,9 @@ const FrameLayout kDetailFrames[] = {
 void XavDeskForm::buildPage() {
   setPage(QSize(host::twipsToPixels(9600), host::twipsToPixels(6915)), QColor(192, 192, 192));
 
-  setMasterTable(QStringLiteral("TAVOMAIN.DB"), QStringLiteral("TavoMain"));
-  addLinkedTable(QStringLiteral("MANULIST.DB"));
-  addLinkedTable(QStringLiteral("KEYWORDS.DB"));
+  setMasterTable(kMainTable, QStringLiteral("TavoMain"));
+  addLinkedTable(kManufacturerList);
+  addLinkedTable(kKeywordList);
 
   FieldSpec id;
   id.name = id.boundField = QStringLiteral("ID");
