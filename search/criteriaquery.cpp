@@ -118,22 +118,38 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
   // A text that does not read must not leave an earlier text in the query to run.
   const bool read = vars.searchQuery.readFromString(vars.queryText);
 
-  if (!vars.haveCriteria) {
-    // Without criteria the query has no condition: its answer is every ID of the
-    // candidate table, so a date range alone narrows the result. The engine writes
-    // it as a whole table, straight into the hit table.
-    if (!read || !vars.searchQuery.executeQBE(kHitTable)) return failQuery(vars);
-    vars.searchStep = step::Manufacturer;
-    return;
+  if (vars.haveCriteria) {
+    if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
+    if (host::Table(kAnswerTable).isEmpty()) {
+      vars.searchStep = step::Done;  // the field criteria match no document
+      return;
+    }
   }
-  if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
-  if (host::Table(kAnswerTable).isEmpty()) {
-    vars.searchStep = step::Done;  // the field criteria match no document
-    return;
-  }
-  // The answer holds each matching ID once: it becomes the hit table whole.
-  if (!host::Table(kAnswerTable).copy(kHitTable)) return failQuery(vars);
+  fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable);
   vars.searchStep = step::Manufacturer;
+}
+
+void fillHitTable(const QString& sourceTable) {
+  // Without criteria the source is the candidate table, so a date range alone
+  // narrows the result; with criteria it is the query's answer.
+  host::tCursor hits;
+  host::tCursor source;
+  hits.open(kHitTable);
+  source.open(sourceTable);
+  source.edit();
+  hits.edit();
+  hits.empty();
+  source.scan([&] {
+    // A record that cannot be posted is left out; the copy goes on.
+    if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID")))) {
+      if (!hits.updateRecord()) hits.cancelRecord();
+    } else {
+      hits.cancelRecord();
+    }
+    return true;
+  });
+  hits.close();
+  source.close();
 }
 
 void failQuery(SearchVars& vars) {

@@ -45,6 +45,8 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context);
 // Shows the box of a failed query and ends the run with an empty hit table. Shared
 // with the detail passes.
 void failQuery(SearchVars& vars);
+// Empties the hit table and inserts the ID of every record of sourceTable, one by one.
+void fillHitTable(const QString& sourceTable);
 // Deletes every record of a table.
 void emptyTable(const QString& tableName);
 
