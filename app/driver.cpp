@@ -310,6 +310,10 @@ void Driver::runCommand(const QStringList& args) {
 }
 
 void Driver::screenshotCommand(const QStringList& args) {
+  // The offscreen screen is small; pictures are taken of a window large enough for
+  // the widest form, whatever size the screen would give a maximised window.
+  window_->setWindowState(Qt::WindowNoState);
+  window_->resize(1180, 900);
   // Let the windows lay themselves out and paint before the picture is taken.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   if (!window_->grab().save(args[0], "PNG")) fail(QStringLiteral("cannot write the picture %1").arg(args[0]));
