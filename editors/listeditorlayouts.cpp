@@ -8,14 +8,14 @@ namespace editors {
 namespace {
 
 host::TableFrameSpec frame(const QString& name, const QString& table, QRectF place, double headerHeight) {
-  host::TableFrameSpec spec;
-  spec.name = name;
-  spec.table = table;
-  spec.rect = host::inches(place.x(), place.y(), place.width(), place.height());
-  spec.headerHeight = host::inchesToPixels(headerHeight);
-  spec.rowHeight = host::inchesToPixels(0.21);
-  spec.font = host::FontSpec{QStringLiteral("Arial"), 10, false};
-  return spec;
+  host::TableFrameSpec design;
+  design.name = name;
+  design.table = table;
+  design.rect = host::inches(place.x(), place.y(), place.width(), place.height());
+  design.headerHeight = host::inchesToPixels(headerHeight);
+  design.rowHeight = host::inchesToPixels(0.21);
+  design.font = host::FontSpec{QStringLiteral("Arial"), 10, false};
+  return design;
 }
 
 host::ColumnSpec column(const QString& field, const QString& header, double width) {

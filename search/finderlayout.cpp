@@ -107,22 +107,22 @@ const QStringList& storedManufacturers() {
 
 // A drop-down field whose list takes the column `source` each time the form opens.
 host::FieldSpec pickField(const QString& name, QRect rect, const QStringList& entries, const QString& source) {
-  host::FieldSpec spec;
-  spec.name = name;
-  spec.rect = rect;
-  spec.pickList = true;
-  spec.entries = entries;
-  spec.listOpen = [source](host::FormObject& list) { list.setDataSource(source); };
-  return spec;
+  host::FieldSpec design;
+  design.name = name;
+  design.rect = rect;
+  design.pickList = true;
+  design.entries = entries;
+  design.listOpen = [source](host::FormObject& list) { list.setDataSource(source); };
+  return design;
 }
 
 // A field whose letters turn upper case as they are typed.
 host::FieldSpec upperField(const QString& name, QRect rect) {
-  host::FieldSpec spec;
-  spec.name = name;
-  spec.rect = rect;
-  spec.picture = QStringLiteral("*!");
-  return spec;
+  host::FieldSpec design;
+  design.name = name;
+  design.rect = rect;
+  design.picture = QStringLiteral("*!");
+  return design;
 }
 
 const host::FontSpec kLabelFont{QStringLiteral("Arial"), 9, true};
@@ -148,11 +148,11 @@ void FinderForm::buildLayout() {
       double left, width;
     } parts[] = {{"Month", 1.0, 0.45}, {"Day", 1.65, 0.45}, {"Year", 2.3, 0.6}};
     for (const auto& part : parts) {
-      host::FieldSpec spec;
-      spec.name = prefix + QLatin1String(part.part);
-      spec.rect = host::inches(part.left, row.top, part.width, 0.27);
-      spec.displayFormat = QStringLiteral("Integer");
-      addField(spec);
+      host::FieldSpec design;
+      design.name = prefix + QLatin1String(part.part);
+      design.rect = host::inches(part.left, row.top, part.width, 0.27);
+      design.displayFormat = QStringLiteral("Integer");
+      addField(design);
     }
     addText(QStringLiteral("/"), host::inches(1.5, row.top, 0.1, 0.27), kLabelFont);
     addText(QStringLiteral("/"), host::inches(2.15, row.top, 0.1, 0.27), kLabelFont);
@@ -174,13 +174,13 @@ void FinderForm::buildLayout() {
   for (const auto& field : documentFields) {
     const QString name = QLatin1String(field.name);
     const QRect rect = host::inches(0.2, top, 4.6, 0.28);
-    host::FieldSpec spec = name == QLatin1String("DocumentType")
+    host::FieldSpec design = name == QLatin1String("DocumentType")
                                ? pickField(name, rect, storedItemTypes(), QStringLiteral("[ItemType.ItemType]"))
                                : upperField(name, rect);
-    spec.label = QLatin1String(field.label);
-    spec.labelWidth = host::inchesToPixels(0.95);
-    spec.labelFont = kLabelFont;
-    addField(spec);
+    design.label = QLatin1String(field.label);
+    design.labelWidth = host::inchesToPixels(0.95);
+    design.labelFont = kLabelFont;
+    addField(design);
     top += 0.4;
   }
 

@@ -12,10 +12,10 @@
 
 namespace host {
 
-QFont toFont(const FontSpec& spec) {
-  QFont font(spec.family);
-  font.setPointSize(spec.points);
-  font.setBold(spec.bold);
+QFont toFont(const FontSpec& design) {
+  QFont font(design.family);
+  font.setPointSize(design.points);
+  font.setBold(design.bold);
   return font;
 }
 
@@ -61,35 +61,35 @@ class RuledTextEdit : public QPlainTextEdit {
 
 }  // namespace
 
-FieldBox::FieldBox(const FieldSpec& spec, QWidget* page) : QWidget(page), spec_(spec), picture_(spec.picture) {
-  setObjectName(spec.name);
-  setGeometry(spec.rect);
-  const QRect area(QPoint(0, 0), spec.rect.size());
+FieldBox::FieldBox(const FieldSpec& design, QWidget* page) : QWidget(page), spec_(design), picture_(design.picture) {
+  setObjectName(design.name);
+  setGeometry(design.rect);
+  const QRect area(QPoint(0, 0), design.rect.size());
   QRect editArea = area;
-  if (!spec.label.isEmpty()) {
-    label_ = new QLabel(spec.label, this);
-    label_->setFont(toFont(spec.labelFont));
+  if (!design.label.isEmpty()) {
+    label_ = new QLabel(design.label, this);
+    label_->setFont(toFont(design.labelFont));
     const QFontMetrics metrics(label_->font());
-    if (spec.labelAbove) {
+    if (design.labelAbove) {
       const int height = metrics.height() + 2;
       label_->setGeometry(0, 0, area.width(), height);
       editArea.setTop(height);
     } else {
-      const int width = spec.labelWidth >= 0 ? spec.labelWidth : metrics.horizontalAdvance(spec.label) + 4;
+      const int width = design.labelWidth >= 0 ? design.labelWidth : metrics.horizontalAdvance(design.label) + 4;
       label_->setGeometry(0, 0, width, area.height());
-      label_->setAlignment(spec.multiline ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+      label_->setAlignment(design.multiline ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
       editArea.setLeft(width);
     }
   }
   QWidget* editor = nullptr;
-  if (spec.pickList) {
+  if (design.pickList) {
     combo_ = new QComboBox(this);
     combo_->setEditable(true);
     combo_->setInsertPolicy(QComboBox::NoInsert);
     // No inline completion: what the user typed is what the field holds.
     combo_->setCompleter(nullptr);
     combo_->lineEdit()->setValidator(new PictureValidator(picture_, 0, combo_));
-    combo_->addItems(spec.entries);
+    combo_->addItems(design.entries);
     combo_->setCurrentIndex(-1);
     combo_->clearEditText();
     connect(combo_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { emit edited(text); });
@@ -97,7 +97,7 @@ FieldBox::FieldBox(const FieldSpec& spec, QWidget* page) : QWidget(page), spec_(
     connect(combo_->lineEdit(), &QLineEdit::inputRejected, this,
             [this] { refused(spec_.name + " refuses that character"); });
     editor = combo_;
-  } else if (spec.multiline) {
+  } else if (design.multiline) {
     lines_ = new RuledTextEdit(
         [this](QString* inserted, int removed, QString* reason) {
           if (!picture_.apply(inserted, reason)) {
@@ -127,9 +127,9 @@ FieldBox::FieldBox(const FieldSpec& spec, QWidget* page) : QWidget(page), spec_(
     });
     editor = line_;
   }
-  editor->setFont(toFont(spec.valueFont));
+  editor->setFont(toFont(design.valueFont));
   editor->setGeometry(editArea);
-  setEditable(!spec.readOnly);
+  setEditable(!design.readOnly);
 }
 
 QWidget* FieldBox::editor() const {

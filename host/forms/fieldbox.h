@@ -22,9 +22,9 @@ namespace host {
 class FieldBox : public QWidget {
   Q_OBJECT
  public:
-  FieldBox(const FieldSpec& spec, QWidget* page);
+  FieldBox(const FieldSpec& design, QWidget* page);
 
-  const FieldSpec& spec() const { return spec_; }
+  const FieldSpec& design() const { return spec_; }
   // The text the field holds ("" when blank).
   QString text() const;
   // Shows a value read from a table: no picture applies, no edited() signal.
@@ -76,6 +76,6 @@ class FieldBox : public QWidget {
 };
 
 // Applies a FontSpec to a widget.
-QFont toFont(const FontSpec& spec);
+QFont toFont(const FontSpec& design);
 
 }  // namespace host

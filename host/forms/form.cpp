@@ -25,8 +25,8 @@ QWidget* Form::addButton(const QString& name, const QString& caption, QRect rect
                          FontSpec font) {
   return runtime_->addButton(name, caption, rect, std::move(pushButton), font);
 }
-QWidget* Form::addField(const FieldSpec& spec) { return runtime_->addField(spec); }
-QWidget* Form::addTableFrame(const TableFrameSpec& spec) { return runtime_->addTableFrame(spec); }
+QWidget* Form::addField(const FieldSpec& design) { return runtime_->addField(design); }
+QWidget* Form::addTableFrame(const TableFrameSpec& design) { return runtime_->addTableFrame(design); }
 void Form::setMasterTable(const QString& tableName, const QString& dataModelName) {
   runtime_->setMasterTable(tableName, dataModelName);
 }

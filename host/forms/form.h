@@ -103,8 +103,8 @@ class Form : public QObject {
   QWidget* addText(const QString& text, QRect rect, FontSpec font = {});
   QWidget* addButton(const QString& name, const QString& caption, QRect rect, std::function<void()> pushButton,
                      FontSpec font = {});
-  QWidget* addField(const FieldSpec& spec);
-  QWidget* addTableFrame(const TableFrameSpec& spec);
+  QWidget* addField(const FieldSpec& design);
+  QWidget* addTableFrame(const TableFrameSpec& design);
   // The master table of the data model (opened when the form opens) and its name in
   // the data model ("TavoMain"); fields with boundField show its current record.
   void setMasterTable(const QString& tableName, const QString& dataModelName);

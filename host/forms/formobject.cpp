@@ -19,7 +19,7 @@ QVariant FormObject::value() const {
     const QString text = box->text();
     if (text.isEmpty()) return {};
     // Computed and numeric fields read as numbers, the way a handler adds to them.
-    if (box->spec().computed != FieldSpec::Computed::None || box->isNumeric()) {
+    if (box->design().computed != FieldSpec::Computed::None || box->isNumeric()) {
       bool ok = false;
       const qint64 number = text.trimmed().toLongLong(&ok);
       if (ok) return number;
@@ -39,7 +39,7 @@ bool FormObject::setValue(const QVariant& value) {
   }
   const QString text = displayText(value);
   if (auto* box = qobject_cast<FieldBox*>(widget_.data())) {
-    if (box->spec().computed != FieldSpec::Computed::None) {
+    if (box->design().computed != FieldSpec::Computed::None) {
       error_ = QStringLiteral("%1 is computed by the form").arg(box->objectName());
       return false;
     }
@@ -60,7 +60,7 @@ bool FormObject::setValue(const QVariant& value) {
 bool FormObject::setDataSource(const QString& source) {
   error_.clear();
   auto* box = qobject_cast<FieldBox*>(widget_.data());
-  if (!box || !box->spec().pickList) {
+  if (!box || !box->design().pickList) {
     error_ = QStringLiteral("%1 is not a pick list").arg(name());
     return false;
   }

@@ -146,21 +146,21 @@ QWidget* FormRuntime::addButton(const QString& name, const QString& caption, QRe
   return button;
 }
 
-QWidget* FormRuntime::addField(const FieldSpec& spec) {
-  auto* box = new FieldBox(spec, page_);
+QWidget* FormRuntime::addField(const FieldSpec& design) {
+  auto* box = new FieldBox(design, page_);
   fields_.append(box);
-  const bool bound = !spec.boundField.isEmpty();
-  if (bound || spec.computed != FieldSpec::Computed::None) box->setEditable(false);
+  const bool bound = !design.boundField.isEmpty();
+  if (bound || design.computed != FieldSpec::Computed::None) box->setEditable(false);
   if (bound) {
     connect(box, &FieldBox::edited, this, [this, box](const QString& text) {
-      if (master_ && editMode_) master_->setEditedText(box->spec().boundField, text);
+      if (master_ && editMode_) master_->setEditedText(box->design().boundField, text);
     });
   }
   return box;
 }
 
-QWidget* FormRuntime::addTableFrame(const TableFrameSpec& spec) {
-  auto* frame = new TableFrame(spec, page_);
+QWidget* FormRuntime::addTableFrame(const TableFrameSpec& design) {
+  auto* frame = new TableFrame(design, page_);
   frames_.append(frame);
   return frame;
 }
@@ -225,7 +225,7 @@ void FormRuntime::openDataModel() {
   if (master_) {
     master_->open();
     for (FieldBox* box : fields_) {
-      const QString bound = box->spec().boundField;
+      const QString bound = box->design().boundField;
       if (bound.isEmpty()) continue;
       box->setMaxChars(master_->maxChars(bound));
       const int index = master_->structure().fieldIndex(bound);
@@ -239,19 +239,19 @@ void FormRuntime::openDataModel() {
 void FormRuntime::showMasterRecord() {
   const bool hasRecord = master_ && master_->hasRecord();
   for (FieldBox* box : fields_) {
-    const FieldSpec& spec = box->spec();
-    if (spec.computed == FieldSpec::Computed::RecordNumber) {
+    const FieldSpec& design = box->design();
+    if (design.computed == FieldSpec::Computed::RecordNumber) {
       box->showText(hasRecord ? QString::number(master_->position()) : QString());
-    } else if (spec.computed == FieldSpec::Computed::RecordCount) {
+    } else if (design.computed == FieldSpec::Computed::RecordCount) {
       box->showText(master_ ? QString::number(master_->count()) : QStringLiteral("0"));
-    } else if (!spec.boundField.isEmpty()) {
-      box->showText(master_ ? master_->text(spec.boundField) : QString());
+    } else if (!design.boundField.isEmpty()) {
+      box->showText(master_ ? master_->text(design.boundField) : QString());
       box->setEditable(editMode_ && hasRecord);
     }
   }
   if (!master_) return;
   for (TableFrame* frame : frames_) {
-    const QString link = frame->spec().linkField;
+    const QString link = frame->design().linkField;
     if (link.isEmpty()) continue;
     frame->frameModel()->setLinkValue(hasRecord ? master_->value(link) : QVariant());
   }
@@ -260,7 +260,7 @@ void FormRuntime::showMasterRecord() {
 void FormRuntime::fillDataSources() {
   for (FieldBox* box : fields_) {
     // Lists whose own open handler set a source were filled by it already.
-    if (!box->spec().listOpen && !box->dataSource().isEmpty()) FormObject(box).setDataSource(box->dataSource());
+    if (!box->design().listOpen && !box->dataSource().isEmpty()) FormObject(box).setDataSource(box->dataSource());
   }
 }
 
@@ -298,8 +298,8 @@ bool FormRuntime::show() {
   // Objects' own open handlers first, each passed on to the form's open.
   for (FieldBox* box : QList<FieldBox*>(fields_)) {
     if (!self || !isOpen()) return true;
-    if (box->spec().listOpen) {
-      const std::function<void(FormObject&)> listOpen = box->spec().listOpen;
+    if (box->design().listOpen) {
+      const std::function<void(FormObject&)> listOpen = box->design().listOpen;
       dispatch([box, listOpen] {
         FormObject object(box);
         listOpen(object);
@@ -383,7 +383,7 @@ void FormRuntime::bringForward() {
 bool FormRuntime::moveMaster(const std::function<bool(MasterView&)>& move) {
   if (!master_ || !isOpen()) return false;
   for (TableFrame* frame : frames_) {
-    if (!frame->spec().linkField.isEmpty() && !frame->postPending()) return false;
+    if (!frame->design().linkField.isEmpty() && !frame->postPending()) return false;
   }
   if (!master_->post()) {
     msgInfo(QStringLiteral("ERROR"), master_->lastError().message());

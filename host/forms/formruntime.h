@@ -51,8 +51,8 @@ class FormRuntime : public QObject {
   QWidget* addText(const QString& text, QRect rect, const FontSpec& font);
   QWidget* addButton(const QString& name, const QString& caption, QRect rect, std::function<void()> pushButton,
                      const FontSpec& font);
-  QWidget* addField(const FieldSpec& spec);
-  QWidget* addTableFrame(const TableFrameSpec& spec);
+  QWidget* addField(const FieldSpec& design);
+  QWidget* addTableFrame(const TableFrameSpec& design);
   void setMasterTable(const QString& tableName, const QString& modelName);
   void addLinkedTable(const QString& tableName) { linkedTables_.append(tableName); }
 

@@ -26,7 +26,7 @@ class FrameDelegate : public QStyledItemDelegate {
     const int column = index.column();
     const int maxChars = frame_->frameModel()->maxChars(column);
     const QString field = frame_->frameModel()->columnField(column);
-    editor->setValidator(new PictureValidator(Picture(frame_->spec().columns.value(column).picture), maxChars, editor));
+    editor->setValidator(new PictureValidator(Picture(frame_->design().columns.value(column).picture), maxChars, editor));
     if (maxChars > 0) editor->setMaxLength(maxChars);
     editor->setFrame(false);
     connect(editor, &QLineEdit::textEdited, this,
@@ -51,26 +51,26 @@ class FrameDelegate : public QStyledItemDelegate {
   TableFrame* frame_;
 };
 
-TableFrame::TableFrame(const TableFrameSpec& spec, QWidget* page)
-    : QTableView(page), spec_(spec), model_(new TableFrameModel(spec, this)) {
-  setObjectName(spec.name);
-  setGeometry(spec.rect);
-  setFont(toFont(spec.font));
+TableFrame::TableFrame(const TableFrameSpec& design, QWidget* page)
+    : QTableView(page), spec_(design), model_(new TableFrameModel(design, this)) {
+  setObjectName(design.name);
+  setGeometry(design.rect);
+  setFont(toFont(design.font));
   setModel(model_);
   setItemDelegate(new FrameDelegate(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   verticalHeader()->hide();
-  if (spec.rowHeight > 0) {
+  if (design.rowHeight > 0) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(spec.rowHeight);
+    verticalHeader()->setDefaultSectionSize(design.rowHeight);
   }
-  if (spec.headerHeight > 0) horizontalHeader()->setFixedHeight(spec.headerHeight);
+  if (design.headerHeight > 0) horizontalHeader()->setFixedHeight(design.headerHeight);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setStretchLastSection(false);
-  for (int i = 0; i < spec.columns.size(); ++i) {
-    if (spec.columns[i].width > 0) setColumnWidth(i, spec.columns[i].width);
+  for (int i = 0; i < design.columns.size(); ++i) {
+    if (design.columns[i].width > 0) setColumnWidth(i, design.columns[i].width);
   }
   connect(model_, &TableFrameModel::refusedRow, this, &TableFrame::showRefusal);
 }

@@ -23,9 +23,9 @@ class TableFrameModel;
 class TableFrame : public QTableView {
   Q_OBJECT
  public:
-  TableFrame(const TableFrameSpec& spec, QWidget* page);
+  TableFrame(const TableFrameSpec& design, QWidget* page);
 
-  const TableFrameSpec& spec() const { return spec_; }
+  const TableFrameSpec& design() const { return spec_; }
   TableFrameModel* frameModel() const { return model_; }
   bool openTable();  // opens the table; false leaves an empty frame (the reason is kept)
   void setEditMode(bool on);

@@ -37,8 +37,8 @@ bool storedFromText(const FieldDef& field, const QString& text, QVariant* value,
   return true;
 }
 
-TableFrameModel::TableFrameModel(const TableFrameSpec& spec, QObject* parent)
-    : QAbstractTableModel(parent), spec_(spec), linked_(!spec.linkField.isEmpty()) {}
+TableFrameModel::TableFrameModel(const TableFrameSpec& design, QObject* parent)
+    : QAbstractTableModel(parent), spec_(design), linked_(!design.linkField.isEmpty()) {}
 
 TableFrameModel::~TableFrameModel() = default;
 

@@ -29,7 +29,7 @@ namespace host {
 class TableFrameModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  TableFrameModel(const TableFrameSpec& spec, QObject* parent);
+  TableFrameModel(const TableFrameSpec& design, QObject* parent);
   ~TableFrameModel() override;
 
   // Opens the table. False when it is missing or unreadable: the frame then shows no

@@ -12,13 +12,13 @@ namespace formstest {
 namespace {
 
 host::FieldSpec field(const QString& name, const QString& picture, bool multiline = false, bool pickList = false) {
-  host::FieldSpec spec;
-  spec.name = name;
-  spec.rect = QRect(10, 10, 300, multiline ? 60 : 24);
-  spec.picture = picture;
-  spec.multiline = multiline;
-  spec.pickList = pickList;
-  return spec;
+  host::FieldSpec design;
+  design.name = name;
+  design.rect = QRect(10, 10, 300, multiline ? 60 : 24);
+  design.picture = picture;
+  design.multiline = multiline;
+  design.pickList = pickList;
+  return design;
 }
 
 struct TypingCase {

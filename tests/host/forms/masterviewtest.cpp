@@ -30,13 +30,13 @@ class MasterViewTest : public FormsTest {
       form.setMasterTable(QStringLiteral("MAIN.DB"), QStringLiteral("Main"));
       int top = 0;
       auto add = [&form, &top](const QString& name, const QString& bound, host::FieldSpec::Computed computed) {
-        host::FieldSpec spec;
-        spec.name = name;
-        spec.boundField = bound;
-        spec.computed = computed;
-        spec.readOnly = name == QLatin1String("ID") || computed != host::FieldSpec::Computed::None;
-        spec.rect = QRect(5, top += 26, 200, 24);
-        form.addField(spec);
+        host::FieldSpec design;
+        design.name = name;
+        design.boundField = bound;
+        design.computed = computed;
+        design.readOnly = name == QLatin1String("ID") || computed != host::FieldSpec::Computed::None;
+        design.rect = QRect(5, top += 26, 200, 24);
+        form.addField(design);
       };
       add(QStringLiteral("ID"), QStringLiteral("ID"), host::FieldSpec::Computed::None);
       add(QStringLiteral("Name"), QStringLiteral("Name"), host::FieldSpec::Computed::None);

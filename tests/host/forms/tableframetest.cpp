@@ -23,13 +23,13 @@ class TableFrameTest : public FormsTest {
         structureOf({alpha(QStringLiteral("Abbrev"), 2), alpha(QStringLiteral("Name"), 10)}, host::KeyKind::Unique, 1),
         {{QStringLiteral("BX"), QStringLiteral("BAXTER")}});
     defineForm(QStringLiteral("Grid.FDL"), [](TestForm& form) {
-      host::TableFrameSpec spec;
-      spec.name = QStringLiteral("MAKERS");
-      spec.table = QStringLiteral("MAKERS.DB");
-      spec.rect = QRect(5, 5, 300, 200);
-      spec.columns = {{QStringLiteral("Abbrev"), QStringLiteral("Abbrev."), 60, QStringLiteral("*!")},
+      host::TableFrameSpec design;
+      design.name = QStringLiteral("MAKERS");
+      design.table = QStringLiteral("MAKERS.DB");
+      design.rect = QRect(5, 5, 300, 200);
+      design.columns = {{QStringLiteral("Abbrev"), QStringLiteral("Abbrev."), 60, QStringLiteral("*!")},
                       {QStringLiteral("Name"), QStringLiteral("Name"), 200, QStringLiteral("*!")}};
-      form.addTableFrame(spec);
+      form.addTableFrame(design);
       form.onArrive = [](TestForm& self, const host::Event&) { self.edit(); };
     });
     form_ = &openForm(QStringLiteral("Grid.FDL"));
