@@ -38,28 +38,41 @@ qint64 documentCount() {
   return main.nRecords();
 }
 
-void benchCatalogue(const QString& directory, const QString& executable, int runs) {
+bool wanted(const QString& only, const QString& name) {
+  return only.isEmpty() || name.contains(only, Qt::CaseInsensitive);
+}
+
+void benchCatalogue(const QString& directory, const QString& executable, int runs, const QString& only) {
   bench::useCatalogue(directory);
   host::RecordingSink sink;
   host::setMessageSink(&sink);
   const QString label = QString::number(documentCount());
 
   for (const bench::SearchMix& mix : bench::searchMixes()) {
+    if (!wanted(only, QStringLiteral("search: ") + mix.name)) continue;
     QList<qint64> limitIds;
     QList<qint64> searchIds;
-    const bench::Sample limit = bench::measure(QStringLiteral("limit: ") + mix.name, runs,
-                                               [&] { limitIds = bench::limitIds(directory, mix); });
-    const bench::Sample search = bench::measure(QStringLiteral("search: ") + mix.name, runs,
-                                                [&] { searchIds = bench::runSearch(mix); });
-    const QString same = limitIds == searchIds ? QStringLiteral("%1 IDs, same set").arg(searchIds.size())
-                                               : QStringLiteral("SETS DIFFER: %1 vs %2").arg(searchIds.size()).arg(limitIds.size());
+    const bench::Sample limit =
+        bench::measure(QStringLiteral("limit: ") + mix.name, runs, [&] { limitIds = bench::limitIds(directory, mix); });
+    const bench::Sample search =
+        bench::measure(QStringLiteral("search: ") + mix.name, runs, [&] { searchIds = bench::runSearch(mix); });
+    const QString same = limitIds == searchIds
+                             ? QStringLiteral("%1 IDs, same set").arg(searchIds.size())
+                             : QStringLiteral("SETS DIFFER: %1 vs %2").arg(searchIds.size()).arg(limitIds.size());
     row(label, limit, QStringLiteral("1.00"), QString());
     row(label, search, QString::number(search.median() / limit.median(), 'f', 2), same);
   }
   bench::closeFinder();
 
   const int filterIds = static_cast<int>(std::min<qint64>(100000, documentCount()));
-  for (const bench::Sample& sample : bench::measureRecordForm(runs, filterIds)) row(label, sample, QString(), QString());
+  if (wanted(only, QStringLiteral("record form"))) {
+    for (const bench::Sample& sample : bench::measureRecordForm(runs, filterIds))
+      row(label, sample, QString(), QString());
+  }
+  if (!wanted(only, QStringLiteral("New Item"))) {
+    host::setMessageSink(nullptr);
+    return;
+  }
 
   const bench::NewItemResult items = bench::measureNewItem(executable, directory, 4, 100);
   bench::Sample newItem;
@@ -87,14 +100,18 @@ int main(int argc, char** argv) {
                                   arguments.value(4));
     }
     int runs = 5;
-    if (arguments.value(0) == QLatin1String("--runs")) {
-      runs = arguments.value(1).toInt();
+    QString only;
+    while (arguments.value(0) == QLatin1String("--runs") || arguments.value(0) == QLatin1String("--only")) {
+      if (arguments.value(0) == QLatin1String("--runs"))
+        runs = arguments.value(1).toInt();
+      else
+        only = arguments.value(1);
       arguments = arguments.mid(2);
     }
     out << "| documents | measurement | median ms | min ms | max ms | ratio to limit | peak RSS MB | note |\n";
     out << "|---|---|---|---|---|---|---|---|\n";
     for (const QString& directory : arguments) {
-      benchCatalogue(QDir(directory).absolutePath(), application.applicationFilePath(), runs);
+      benchCatalogue(QDir(directory).absolutePath(), application.applicationFilePath(), runs, only);
     }
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "quennet_bench: %s\n", failure.what());

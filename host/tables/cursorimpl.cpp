@@ -88,6 +88,7 @@ bool CursorImpl::close() {
 void CursorImpl::abandon() {
   if (!open_) return;
   pending_ = Pending::None;
+  commitGroup();
   if (db_.isOpen()) {
     releaseAllLocks();
     scanDepth_ = 0;
@@ -146,6 +147,11 @@ bool CursorImpl::connect() {
 }
 
 void CursorImpl::disconnect() {
+  if (group_) {
+    // Only a file about to be replaced gets here with a group open: what it held goes.
+    group_ = false;
+    ScratchWrites::instance().closed(path_, this);
+  }
   for (Statement* walk : walks_) walk->reset();
   walks_.clear();
   statements_.clear();
@@ -167,6 +173,8 @@ void CursorImpl::dropConnection() {
 bool CursorImpl::enter(unsigned needs) {
   error_ = {};
   if ((needs & NeedOpen) && !open_) return fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
+  // What another cursor of this process wrote to the work table is committed first.
+  if (open_ && scratch_) ScratchWrites::instance().commit(path_, this);
   if (open_ && !db_.isOpen()) {
     // The file was replaced by a copy since the last operation: read the new one.
     if (!connect()) return false;
@@ -207,6 +215,9 @@ Statement* CursorImpl::prepared(const QString& sql) {
 }
 
 qint64 CursorImpl::dataVersion() {
+  // While this cursor holds a grouped write transaction no other connection can
+  // commit to the file, so the version read when the group began still holds.
+  if (group_) return groupVersion_;
   Statement* statement = prepared(QStringLiteral("PRAGMA data_version"));
   if (!statement) return -1;
   Use use(statement);
@@ -221,7 +232,7 @@ qint64 CursorImpl::dataVersion() {
 // Read transactions
 
 void CursorImpl::beginRead(bool lingering) {
-  if (readOpen_) return;
+  if (readOpen_ || group_) return;  // the grouped write transaction serves the reads
   Status ignored;
   if (!db_.exec(QStringLiteral("BEGIN"), &ignored)) return;
   readOpen_ = true;
@@ -249,14 +260,41 @@ void CursorImpl::endLingeringRead() {
   if (readOpen_ && lingering_ && scanDepth_ == 0) endRead();
 }
 
-void CursorImpl::beforeWrite() {
+void CursorImpl::beforeWrite(bool groupable) {
   for (Statement* walk : walks_) walk->reset();
   walks_.clear();
+  if (groupable && scratch_) {
+    if (group_) return;
+    endLingeringRead();
+    endRead();
+    Status ignored;
+    if (db_.exec(QStringLiteral("BEGIN IMMEDIATE"), &ignored)) {
+      groupVersion_ = dataVersion();
+      group_ = true;
+      ScratchWrites::instance().opened(path_, this);
+    } else if (scanDepth_ > 0) {
+      beginRead(false);  // writes in their own transactions; the scan reads on
+    }
+    return;
+  }
+  commitGroup();
   endLingeringRead();
   if (readOpen_) {
     endRead();
     resumeRead_ = true;
   }
+}
+
+void CursorImpl::commitGroup() {
+  if (!group_) return;
+  group_ = false;
+  ScratchWrites::instance().closed(path_, this);
+  Status status;
+  if (!db_.exec(QStringLiteral("COMMIT"), &status)) {
+    db_.exec(QStringLiteral("ROLLBACK"), &status);
+    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2").arg(displayName_, status.message())};
+  }
+  if (scanDepth_ > 0) beginRead(false);  // a running scan goes on reading one snapshot
 }
 
 void CursorImpl::afterWrite() {
@@ -296,11 +334,11 @@ bool CursorImpl::loadRow(qint64 rowid) {
 }
 
 void CursorImpl::takeRow(const Statement& statement, qint64 rowid) {
-  QVariantList values;
-  values.reserve(structure_.fields.size());
-  for (int i = 0; i < structure_.fields.size(); ++i) values << statement.value(i + 1);
+  // In place: a scan takes one row per record, and reusing the list spares an
+  // allocation each time.
+  values_.resize(structure_.fields.size());
+  for (int i = 0; i < structure_.fields.size(); ++i) values_[i] = statement.value(i + 1);
   rowid_ = rowid;
-  values_ = std::move(values);
   dirty_.fill(false);
   hasCurrent_ = true;
   entry_ = entryOf(rowid, values_);
@@ -360,7 +398,8 @@ void CursorImpl::clearCurrent() {
   hasCurrent_ = false;
   rowid_ = 0;
   entry_ = 0;
-  values_ = QVariantList(structure_.fields.size());
+  values_.resize(structure_.fields.size());
+  for (QVariant& value : values_) value = QVariant();
   dirty_.fill(false);
   positionStamp_ = 0;
 }
@@ -480,7 +519,7 @@ bool CursorImpl::postInsert() {
       prepared(QStringLiteral("INSERT INTO records(%1) VALUES(%2)")
                    .arg(columns_, QStringList(structure_.fields.size(), QStringLiteral("?")).join(',')));
   if (!statement) return false;
-  beforeWrite();
+  beforeWrite(true);
   int result = SQLITE_OK;
   {
     Use use(statement);
@@ -507,7 +546,13 @@ bool CursorImpl::postInsert() {
   }
   pending_ = Pending::None;
   if (visible) {
-    loadRow(rowid);
+    // values_ hold the stored values (checked and converted on assignment), which
+    // is what reading the record back would give.
+    rowid_ = rowid;
+    hasCurrent_ = true;
+    entry_ = entryOf(rowid, values_);
+    dirty_.fill(false);
+    positionStamp_ = 0;
     error_ = {};
     return true;
   }
@@ -539,7 +584,7 @@ bool CursorImpl::postChange() {
   Statement* statement =
       prepared(QStringLiteral("UPDATE records SET %1 WHERE rowid = ?").arg(assignments.join(QStringLiteral(", "))));
   if (!statement) return false;
-  beforeWrite();
+  beforeWrite(true);
   int result = SQLITE_OK;
   int changes = 0;
   {
@@ -639,11 +684,15 @@ bool CursorImpl::empty() {
   if (!enter(NeedOpen)) return false;
   pending_ = Pending::None;
   releaseImplicitLock();
-  beforeWrite();
+  beforeWrite(true);
   Status status;
-  const bool ok =
-      db_.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM records; DELETE FROM quennet_locks; COMMIT"), &status);
-  if (!ok) db_.exec(QStringLiteral("ROLLBACK"), &status);
+  bool ok = true;
+  if (group_) {
+    ok = db_.exec(QStringLiteral("DELETE FROM records; DELETE FROM quennet_locks"), &status);
+  } else {
+    ok = db_.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM records; DELETE FROM quennet_locks; COMMIT"), &status);
+    if (!ok) db_.exec(QStringLiteral("ROLLBACK"), &status);
+  }
   afterWrite();
   if (!ok) return failSql(QStringLiteral("Cannot empty the table"));
   TableRegistry::instance().clearLockOwners(path_);
@@ -725,7 +774,7 @@ bool CursorImpl::deleteRecord() {
   if (!hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
   Statement* statement = prepared(QStringLiteral("DELETE FROM records WHERE rowid = ?"));
   if (!statement) return false;
-  beforeWrite();
+  beforeWrite(true);
   int result = SQLITE_OK;
   {
     Use use(statement);

@@ -8,7 +8,8 @@
 // a PositionMap built on first need. Reads of a scan share one read transaction; a
 // run of locates keeps one open until the cursor does anything else, another cursor
 // of this process writes the file, a fifth of a second has passed, or the event
-// loop turns. Internal to the host.
+// loop turns. Posts to a work table of the private folder are grouped into one
+// write transaction (scratchwrites.h). Internal to the host.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -23,13 +24,14 @@
 #include "host/tables/cursorfilter.h"
 #include "host/tables/database.h"
 #include "host/tables/positionmap.h"
+#include "host/tables/scratchwrites.h"
 #include "host/tables/tableregistry.h"
 #include "host/tables/tablestructure.h"
 #include "host/tables/tcursor.h"
 
 namespace host {
 
-class CursorImpl final : public TableFileUser {
+class CursorImpl final : public TableFileUser, public ScratchWriter {
  public:
   CursorImpl();
   ~CursorImpl() override;
@@ -81,6 +83,7 @@ class CursorImpl final : public TableFileUser {
   void setError(const Status& status) const { error_ = status; }
 
   void dropConnection() override;
+  void commitGroup() override;
 
  private:
   enum class Pending { None, Insert, Change };
@@ -102,8 +105,10 @@ class CursorImpl final : public TableFileUser {
   void endRead();
   void endLingeringRead();
   // Around every write: a read transaction of a scan is committed first and resumed
-  // afterwards, so the write commits when the call returns.
-  void beforeWrite();
+  // afterwards, so the write commits when the call returns. A groupable write (a
+  // record written to a work table) instead joins, or opens, this cursor's grouped
+  // write transaction; any other write commits the group first.
+  void beforeWrite(bool groupable = false);
   void afterWrite();
 
   // Current record.
@@ -176,6 +181,8 @@ class CursorImpl final : public TableFileUser {
 
   // Read transaction state.
   bool readOpen_ = false;
+  bool group_ = false;       // a grouped write transaction is open (work tables only)
+  qint64 groupVersion_ = 0;  // PRAGMA data_version when the group began
   bool lingering_ = false;
   bool resumeRead_ = false;
   int scanDepth_ = 0;

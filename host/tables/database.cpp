@@ -7,7 +7,13 @@
 
 namespace host {
 
+namespace {
+Database::OpenObserver openObserver = nullptr;
+}
+
 Database::~Database() { close(); }
+
+void Database::setOpenObserver(OpenObserver observer) { openObserver = observer; }
 
 Database::Database(Database&& other) noexcept : db_(other.db_), path_(std::move(other.path_)) { other.db_ = nullptr; }
 
@@ -23,6 +29,7 @@ Database& Database::operator=(Database&& other) noexcept {
 
 bool Database::open(const QString& path, Mode mode, Status* error) {
   close();
+  if (openObserver) openObserver(path);
   // URI names let a connection ATTACH a table file read-only ("file:...?mode=ro"); the
   // paths the host opens are absolute, so they never read as URIs themselves.
   int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;

@@ -30,8 +30,12 @@ class Database {
   Database& operator=(Database&& other) noexcept;
 
   // Opens the file; Create makes it when missing. Sets a busy timeout so that a short
-  // write of another process is waited for rather than failing at once.
+  // write of another process is waited for rather than failing at once. The open
+  // observer, when set, is told first (grouped work-table writes commit then).
   bool open(const QString& path, Mode mode, Status* error);
+
+  using OpenObserver = void (*)(const QString& path);
+  static void setOpenObserver(OpenObserver observer);
   void close();
   bool isOpen() const { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }

@@ -44,7 +44,8 @@ QString keyColumns(const TableStructure& structure) {
 QString TableFile::createSql(const TableStructure& structure, const QString& schema) {
   QStringList columns;
   for (const FieldDef& field : structure.fields) {
-    columns << quoteIdentifier(field.name) + (field.type == FieldType::Alpha ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER"));
+    columns << quoteIdentifier(field.name) +
+                   (field.type == FieldType::Alpha ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER"));
   }
   const QString prefix = quoteIdentifier(schema) + QLatin1Char('.');
   QString sql = QStringLiteral("CREATE TABLE %1records(%2);").arg(prefix, columns.join(QStringLiteral(", ")));
@@ -69,7 +70,8 @@ bool TableFile::create(const QString& path, const TableStructure& structure, Sta
     QString sql = QStringLiteral(
         "PRAGMA journal_mode=DELETE;"
         "BEGIN;"
-        "CREATE TABLE quennet_structure(position INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, size INTEGER NOT NULL);"
+        "CREATE TABLE quennet_structure(position INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, size "
+        "INTEGER NOT NULL);"
         "CREATE TABLE quennet_meta(name TEXT PRIMARY KEY, value TEXT);"
         "CREATE TABLE quennet_locks(record INTEGER PRIMARY KEY, user TEXT, host TEXT, pid INTEGER, taken TEXT);");
     sql += createSql(structure);
@@ -104,7 +106,8 @@ bool TableFile::readStructure(const Database& db, TableStructure* structure, Sta
   {
     Statement fields(db, QStringLiteral("SELECT name, type, size FROM quennet_structure ORDER BY position"));
     if (!fields.isValid()) {
-      if (error) *error = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(db.path(), db.lastStatus().message())};
+      if (error)
+        *error = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(db.path(), db.lastStatus().message())};
       return false;
     }
     while (fields.step()) {
@@ -150,7 +153,9 @@ void TableFile::configure(Database& db, bool scratch) {
   Status ignored;
   db.exec(QStringLiteral("PRAGMA secure_delete=OFF;"), &ignored);
   db.exec(QStringLiteral("PRAGMA journal_mode=WAL;"), &ignored);
-  if (scratch) db.exec(QStringLiteral("PRAGMA synchronous=OFF;"), &ignored);
+  // A work table is filled in one grouped transaction; a page cache that holds it
+  // spares spilling pages to the log before the commit. Pages are taken as needed.
+  if (scratch) db.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA cache_size=-32768;"), &ignored);
 }
 
 }  // namespace host

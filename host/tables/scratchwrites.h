@@ -1,0 +1,53 @@
+#pragma once
+// Grouped writes to private work tables.
+//
+// A cursor on a work table of the private folder (scratch) does not commit each
+// post: its first write opens a write transaction that later posts join, so filling
+// a work table of 100 000 records costs one commit instead of 100 000. Every other
+// reader in this process must still see those records, so the group is committed
+//   - before any other connection of this process opens the file (Database::open:
+//     whole-table operations, the query engine) and before another cursor on it
+//     starts an operation (CursorImpl::enter);
+//   - before the file is replaced whole, and when its cursor closes;
+//   - when the event loop next turns (a zero timer, and the dispatcher's
+//     aboutToBlock), so nothing stays uncommitted once control is back with the user.
+// Shared tables never group: their posts commit when the call returns.
+//
+// One user-interface thread; files are identified by absolute path. Internal to the host.
+
+#include <QString>
+#include <map>
+
+namespace host {
+
+// A connection that holds a grouped write transaction and can commit it.
+class ScratchWriter {
+ public:
+  virtual ~ScratchWriter() = default;
+  virtual void commitGroup() = 0;
+};
+
+class ScratchWrites {
+ public:
+  static ScratchWrites& instance();
+
+  // writer has opened a grouped transaction on path (at most one per file).
+  void opened(const QString& path, ScratchWriter* writer);
+  // writer's group on path has ended (committed or rolled back).
+  void closed(const QString& path, ScratchWriter* writer);
+
+  // Commits the group on path unless `except` holds it (the caller itself).
+  void commit(const QString& path, const ScratchWriter* except = nullptr);
+  void commitAll();
+  bool isOpen(const QString& path) const { return writers_.count(path) > 0; }
+
+ private:
+  ScratchWrites() = default;
+  void scheduleCommit();
+
+  std::map<QString, ScratchWriter*> writers_;
+  bool scheduled_ = false;
+  bool hooked_ = false;
+};
+
+}  // namespace host
