@@ -6,11 +6,19 @@
 // ... " with thousands of IDs) goes into a TEMP table of the cursor's connection and
 // becomes "field IN (SELECT v FROM temp...)": one indexed probe per record instead
 // of an expression with one term per value. Everything else is translated by the
-// QBE criterion translator. Internal to the host.
+// QBE criterion translator.
+//
+// A list of plain decimal numbers on a number field (what a search result turns
+// into) is read by a direct scan of the text, and the sorted set of its values is
+// kept for the last such text in the process: the record form hands the same
+// filter to three cursors in a row. A cursor whose table is keyed by that field can
+// then build its record-number map from the set. Internal to the host.
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
+#include <vector>
 
 #include "host/status.h"
 #include "host/tables/database.h"
@@ -33,8 +41,12 @@ class CursorFilter {
   // "(cond1) AND (cond2)"; empty for no filter.
   const QString& condition() const { return condition_; }
   const QVariantList& parameters() const { return parameters_; }
+  // When the whole filter is one list of numbers on the first field: its values,
+  // sorted and distinct. Null otherwise.
+  const std::shared_ptr<const std::vector<qint64>>& firstFieldSet() const { return firstFieldSet_; }
 
  private:
+  std::shared_ptr<const std::vector<qint64>> firstFieldSet_;
   QString condition_;
   QVariantList parameters_;
   QStringList tempTables_;

@@ -156,6 +156,8 @@ void CursorImpl::disconnect() {
   walks_.clear();
   statements_.clear();
   readOpen_ = lingering_ = resumeRead_ = false;
+  wholeKeys_.reset();  // versions of another connection do not compare
+  firstVersion_ = -1;
   db_.close();
 }
 
@@ -299,6 +301,7 @@ void CursorImpl::commitGroup() {
 
 void CursorImpl::afterWrite() {
   TableRegistry::instance().noteWrite(path_);
+  wholeKeys_.reset();  // this connection's own writes leave data_version as it was
   if (resumeRead_) {
     resumeRead_ = false;
     beginRead(false);
@@ -387,6 +390,7 @@ bool CursorImpl::loadFirst(bool last) {
   if (!last) {
     // The first record is at 1 whatever the map holds; a map built later that
     // disagrees has a new stamp, and the position is then looked up again.
+    firstVersion_ = dataVersion();
     position_ = 1;
     positionStamp_ = map_.stamp();
     lastPosition_ = 1;
@@ -414,6 +418,22 @@ bool CursorImpl::ensureMap() {
   if (version < 0) return false;
   if (map_.isValid() && map_.dataVersion() == version) return true;
   const bool changedElsewhere = map_.isValid();
+  if (mapMode_ == PositionMap::Mode::IntegerKey && wholeKeys_ && wholeKeysVersion_ == version &&
+      (filter_.isEmpty() || filter_.firstFieldSet())) {
+    // The whole table's keys at this version are known: the map is those keys, or
+    // those of them that the filter's set names.
+    std::vector<qint64> entries;
+    if (filter_.isEmpty()) {
+      entries = *wholeKeys_;
+    } else {
+      const std::vector<qint64>& set = *filter_.firstFieldSet();
+      entries.reserve(std::min(set.size(), wholeKeys_->size()));
+      std::set_intersection(wholeKeys_->begin(), wholeKeys_->end(), set.begin(), set.end(),
+                            std::back_inserter(entries));
+    }
+    map_.assign(std::move(entries), version);
+    return true;
+  }
   const QString sql = mapMode_ == PositionMap::Mode::IntegerKey
                           ? QStringLiteral("SELECT %1 FROM records%2 ORDER BY %1")
                                 .arg(quoteIdentifier(structure_.fields[0].name), where())
@@ -907,6 +927,12 @@ bool CursorImpl::atLast() {
 qint64 CursorImpl::recNo() {
   if (!enter(NeedOpen)) return 0;
   if (pending_ == Pending::Insert) return ensureMap() ? map_.size() + 1 : 0;
+  // Standing where loadFirst put it, with no map and no write since: record 1, and
+  // no map needs building to say so.
+  if (hasCurrent_ && !map_.isValid() && position_ == 1 && positionStamp_ == map_.stamp() && firstVersion_ >= 0 &&
+      firstVersion_ == dataVersion()) {
+    return 1;
+  }
   return currentPosition();
 }
 
@@ -1098,6 +1124,13 @@ bool CursorImpl::setGenFilter(const GenFilter& filter) {
   CursorFilter built;
   if (!CursorFilter::build(db_, structure_, filter, &built, &error_)) return false;
   statements_.clear();  // cached statements may name the old filter's TEMP tables
+  if (mapMode_ == PositionMap::Mode::IntegerKey && filter_.isEmpty() && map_.isValid()) {
+    const qint64 version = dataVersion();
+    if (map_.dataVersion() == version) {
+      wholeKeys_ = std::make_shared<const std::vector<qint64>>(map_.entries());
+      wholeKeysVersion_ = version;
+    }
+  }
   filter_.drop(db_);
   filter_ = std::move(built);
   genFilter_ = filter;

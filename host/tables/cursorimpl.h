@@ -173,6 +173,12 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   qint64 savedPosition_ = 1;
 
   PositionMap map_;
+  // The unfiltered map of an integer-keyed table, kept while a filter is in force:
+  // a filter that is a set of key values then builds its map by intersection, and
+  // lifting the filter takes it back, as long as the file has not changed since.
+  std::shared_ptr<const std::vector<qint64>> wholeKeys_;
+  qint64 wholeKeysVersion_ = -1;
+  qint64 firstVersion_ = -1;  // PRAGMA data_version when loadFirst stood on record 1
 
   // Locks: explicit ones (lockRecord) until unlockRecord or close; the implicit one
   // of edit mode until the change is posted or withdrawn.

@@ -33,6 +33,13 @@ bool PositionMap::build(const Database& db, const QString& query, const QVariant
   return true;
 }
 
+void PositionMap::assign(std::vector<qint64> entries, qint64 dataVersion) {
+  entries_ = std::move(entries);
+  dataVersion_ = dataVersion;
+  valid_ = true;
+  ++stamp_;
+}
+
 qint64 PositionMap::positionOf(qint64 entry) const {
   if (sorted()) {
     const auto found = std::lower_bound(entries_.begin(), entries_.end(), entry);

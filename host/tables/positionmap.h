@@ -48,6 +48,11 @@ class PositionMap {
   // The 1-based position of entry; 0 when absent.
   qint64 positionOf(qint64 entry) const;
 
+  // Takes entries made elsewhere (in record order) as the map at dataVersion.
+  void assign(std::vector<qint64> entries, qint64 dataVersion);
+  // The entries, for a cursor that keeps them while a filter is in force.
+  const std::vector<qint64>& entries() const { return entries_; }
+
   // In-place updates for the cursor's own writes. A map that cannot place an entry
   // itself (OtherOrder) invalidates instead.
   void insertEntry(qint64 entry);

@@ -81,6 +81,61 @@ TEST_F(FilterTest, PositionsCountsAndLocateFollowTheFilter) {
   EXPECT_EQ(cursor.fieldValue(1).toLongLong(), 57);
 }
 
+// A list of IDs on a cursor that already knows the whole table's record numbers is
+// mapped from what it knows; the result must be what a cursor without that
+// knowledge reads, also after writes of its own and of another cursor.
+TEST_F(FilterTest, AnIdListMapsLikeAFreshCursorAfterWritesHereAndElsewhere) {
+  QStringList ids;
+  for (int id = 1; id <= 100; ++id) ids << QString::number(id * 3);  // 57 and 300 among them
+  ids << QStringLiteral("12") << QStringLiteral("103") << QStringLiteral("12");
+  const GenFilter filter{{QStringLiteral("ID"), ids.join(QStringLiteral(" OR "))}};
+  auto fresh = [&] {
+    tCursor other;
+    EXPECT_TRUE(other.open(QStringLiteral("DOCS.DB")));
+    EXPECT_TRUE(other.setGenFilter(filter));
+    return std::pair{other.nRecords(), visibleIds(other)};
+  };
+
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("DOCS.DB")));
+  ASSERT_EQ(cursor.nRecords(), 5);
+  ASSERT_TRUE(cursor.setGenFilter(filter));
+  EXPECT_EQ(cursor.recNo(), 1);
+  EXPECT_EQ(cursor.nRecords(), 4);
+  EXPECT_EQ(visibleIds(cursor), (QList<qint64>{12, 57, 103, 300}));
+  ASSERT_TRUE(cursor.moveToRecord(3));
+  EXPECT_EQ(cursor.fieldValue(1).toLongLong(), 103);
+
+  // This cursor's own insert under the filter, then the filter lifted and set again:
+  // the record is counted each time.
+  ASSERT_TRUE(cursor.edit());
+  ASSERT_TRUE(cursor.insertRecord());
+  ASSERT_TRUE(cursor.setFieldValue(1, 9));
+  ASSERT_TRUE(cursor.endEdit());
+  EXPECT_EQ(cursor.nRecords(), 5);
+  ASSERT_TRUE(cursor.setGenFilter({}));
+  EXPECT_EQ(cursor.nRecords(), 6);
+  EXPECT_EQ(visibleIds(cursor), (QList<qint64>{9, 12, 57, 103, 200, 300}));
+  ASSERT_TRUE(cursor.setGenFilter(filter));
+  EXPECT_EQ(visibleIds(cursor), (QList<qint64>{9, 12, 57, 103, 300}));
+
+  // Another cursor deletes 57 and adds 6: the count and positions follow.
+  {
+    tCursor writer;
+    ASSERT_TRUE(writer.open(QStringLiteral("DOCS.DB")));
+    ASSERT_TRUE(writer.edit());
+    ASSERT_TRUE(writer.locate(1, 57));
+    ASSERT_TRUE(writer.deleteRecord());
+    ASSERT_TRUE(writer.insertRecord());
+    ASSERT_TRUE(writer.setFieldValue(1, 6));
+    ASSERT_TRUE(writer.updateRecord());
+  }
+  EXPECT_EQ(cursor.nRecords(), 5);
+  EXPECT_EQ(std::pair(cursor.nRecords(), visibleIds(cursor)), fresh());
+  ASSERT_TRUE(cursor.setGenFilter({}));
+  EXPECT_EQ(cursor.nRecords(), 6);
+}
+
 TEST_F(FilterTest, ARecordThatLeavesTheFilterOnPostIsNoLongerVisible) {
   tCursor cursor;
   ASSERT_TRUE(cursor.open(QStringLiteral("DOCS.DB")));
