@@ -50,12 +50,11 @@ void MasterView::reload() {
     emit moved();
     return;
   }
-  count_ = view_.nRecords();
-  qint64 position = view_.recNo();
-  if (position > count_) position = count_;
-  if (position < 1 && count_ > 0) position = 1;
-  if (position > 0) view_.moveToRecord(position);
-  position_ = count_ > 0 ? view_.recNo() : 0;
+  // The cursor stands where it stood, or on a neighbour when its record is gone;
+  // an empty view has no record.
+  position_ = view_.recNo();
+  if (position_ < 1 && view_.home()) position_ = view_.recNo();
+  countKnown_ = false;
   record_ = position_ > 0 ? readRecord(view_) : QVector<QVariant>();
   emit moved();
 }
@@ -79,10 +78,19 @@ int MasterView::maxChars(const QString& field) const {
   return def.type == FieldType::Alpha ? def.size : 0;
 }
 
+qint64 MasterView::count() {
+  if (!countKnown_) {
+    count_ = open_ ? view_.nRecords() : 0;
+    countKnown_ = true;
+  }
+  return count_;
+}
+
 bool MasterView::afterMove(bool moved) {
   if (!moved) error_ = view_.lastError();
-  count_ = view_.nRecords();
-  position_ = count_ > 0 ? view_.recNo() : 0;
+  // The position comes with the move; the count is read only when it is shown.
+  position_ = view_.recNo();
+  countKnown_ = false;
   record_ = position_ > 0 ? readRecord(view_) : QVector<QVariant>();
   emit this->moved();
   return moved;
@@ -133,7 +141,6 @@ bool MasterView::moveToRecordNumber(qint64 recordNumber) {
   const QVector<QVariant> record = readRecord(whole);
   if (locateRecord(record)) return afterMove(true);
   view_.setGenFilter({});
-  write_.setGenFilter({});
   return afterMove(locateRecord(record));
 }
 
@@ -141,12 +148,28 @@ bool MasterView::resync(tCursor& cursor) {
   if (!open_ || !post()) return false;
   const GenFilter filter = cursor.genFilter();
   if (!view_.setGenFilter(filter)) return afterMove(false);
-  write_.setGenFilter(filter);
+  // Only the view takes the filter: the write cursor finds the record it changes
+  // when an edit starts (seekCurrent).
   const qint64 target = cursor.recNo();
-  return afterMove(target > 0 ? view_.moveToRecord(target) : view_.home());
+  return afterMove(target > 1 ? view_.moveToRecord(target) : view_.home());
 }
 
 bool MasterView::seekCurrent() {
+  const TableStructure& table = structure();
+  if (table.keyKind == KeyKind::Unique && table.keyFieldCount > 0) {
+    // A unique key names the record: found through the key's index, with no filter
+    // and no position map on the write cursor.
+    if (write_.locate(1, record_.first())) {
+      do {
+        if (readRecord(write_) == record_) return true;
+      } while (write_.locateNext(1, record_.first()));
+    }
+    return fail(QStringLiteral("Another user changed or deleted this record of %1").arg(tableName_),
+                StatusCode::NotFound);
+  }
+  // Without a unique key, equal records are told apart by position: the write
+  // cursor takes the view's filter so that its positions are the view's.
+  if (write_.genFilter() != view_.genFilter() && !write_.setGenFilter(view_.genFilter())) return failFrom(write_);
   if (write_.moveToRecord(position_) && readRecord(write_) == record_) return true;
   qint64 found = 0;
   write_.scan([&] {

@@ -34,7 +34,9 @@ class MasterView : public QObject {
 
   bool hasRecord() const { return position_ > 0; }
   qint64 position() const { return position_; }  // 1.. count; 0 without a record
-  qint64 count() const { return count_; }
+  // Visible records; read from the table when first asked after a move, so a form
+  // that shows no count never has the table count them.
+  qint64 count();
   // The current record's field as shown: the user's pending text where he typed.
   QVariant value(const QString& field) const;
   QString text(const QString& field) const;
@@ -83,6 +85,7 @@ class MasterView : public QObject {
   bool open_ = false;
   qint64 position_ = 0;
   qint64 count_ = 0;
+  bool countKnown_ = false;
   QVector<QVariant> record_;
   QMap<int, QString> edited_;  // field index -> text typed
   bool locked_ = false;

@@ -173,5 +173,49 @@ TEST_F(MasterViewTest, ViewTakesTheCursorsFilterAndFollowsOtherUsersPosts) {
   EXPECT_EQ(shown(QStringLiteral("ID")), QStringLiteral("5"));
 }
 
+// An edit in a view narrowed by a filter writes the record on screen: by its key in
+// a keyed table, by its position among the view's records where equal records
+// can only be told apart that way.
+TEST_F(MasterViewTest, EditInAFilteredViewWritesTheRecordShown) {
+  host::tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("MAIN.DB")));
+  ASSERT_TRUE(cursor.setGenFilter({{QStringLiteral("ID"), QStringLiteral("1 OR 3")}}));
+  ASSERT_TRUE(cursor.end());
+  ASSERT_TRUE(form_->dmResync(QStringLiteral("Main"), cursor));
+  ASSERT_TRUE(form_->edit());
+  type(QStringLiteral("Year"), QStringLiteral("1995"));
+  ASSERT_TRUE(form_->home());
+  EXPECT_EQ(records(QStringLiteral("MAIN.DB")),
+            (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("ONE"), QStringLiteral("1990")},
+                                {QStringLiteral("2"), QStringLiteral("TWO"), QStringLiteral("0")},
+                                {QStringLiteral("3"), QStringLiteral("THREE"), QStringLiteral("1995")}}));
+  ASSERT_TRUE(form_->close());
+
+  // Unkeyed, the first and the third record alike; the filter shows those two.
+  const host::FieldDef year{QStringLiteral("Year"), host::FieldType::Short, 0};
+  makeTable(QStringLiteral("LOG.DB"),
+            structureOf({longInteger(QStringLiteral("ID")), alpha(QStringLiteral("Name"), 10), year}),
+            {{7, QStringLiteral("SAME"), 1990}, {8, QStringLiteral("SAME"), 1990}, {7, QStringLiteral("SAME"), 1990}});
+  defineForm(QStringLiteral("Log.FDL"), [](TestForm& form) {
+    form.setMasterTable(QStringLiteral("LOG.DB"), QStringLiteral("Log"));
+    host::FieldSpec design;
+    design.name = design.boundField = QStringLiteral("Year");
+    design.rect = QRect(5, 5, 200, 24);
+    form.addField(design);
+  });
+  form_ = &openForm(QStringLiteral("Log.FDL"));
+  host::tCursor log;
+  ASSERT_TRUE(log.open(QStringLiteral("LOG.DB")));
+  ASSERT_TRUE(log.setGenFilter({{QStringLiteral("ID"), QStringLiteral("7")}}));
+  ASSERT_TRUE(log.end());
+  ASSERT_TRUE(form_->dmResync(QStringLiteral("Log"), log));
+  ASSERT_TRUE(form_->edit());
+  type(QStringLiteral("Year"), QStringLiteral("1999"));
+  ASSERT_TRUE(form_->home());
+  QStringList years;
+  for (const QStringList& record : records(QStringLiteral("LOG.DB"))) years << record.at(2);
+  EXPECT_EQ(years, (QStringList{QStringLiteral("1990"), QStringLiteral("1990"), QStringLiteral("1999")}));
+}
+
 }  // namespace
 }  // namespace formstest
