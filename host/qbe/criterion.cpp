@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <vector>
 
 #include "host/qbe/criterionparser.h"
 #include "host/tables/database.h"
@@ -173,15 +174,101 @@ bool translateCriterion(const QString& text, const QString& columnSql, FieldType
   return true;
 }
 
-bool literalAlternatives(const QString& text, QStringList* values) {
-  ParsedCriterion parsed;
-  if (!parseCriterion(text, &parsed, nullptr) || parsed.alternatives.isEmpty()) return false;
-  QStringList result;
-  for (const CriterionConjunction& conjunction : parsed.alternatives) {
-    if (!isSingleLiteral(conjunction)) return false;
-    result << conjunction.first().literal();
+namespace {
+
+// A stretch of one alternative as typed: [from, to) of the text; a quoted one is
+// what stands between its quotes ("" inside still doubled).
+struct Span {
+  bool quoted = false;
+  qsizetype from = 0;
+  qsizetype to = 0;
+};
+
+// The literal of one alternative read as the parser reads a condition: blanks at the
+// edges of the first and the last unquoted stretch do not count, quoted text is
+// taken as it stands. False when nothing is left, or the word blank stands alone.
+bool appendLiteral(const QString& text, std::vector<Span>& spans, std::vector<QStringView>& views,
+                   QStringList* values) {
+  views.clear();
+  for (const Span& span : spans) views.push_back(QStringView(text).mid(span.from, span.to - span.from));
+  size_t first = 0;
+  size_t last = spans.size();
+  while (first < last && !spans[first].quoted) {
+    views[first] = views[first].trimmed();
+    if (!views[first].isEmpty()) break;
+    ++first;
   }
-  *values = result;
+  while (last > first && !spans[last - 1].quoted) {
+    views[last - 1] = views[last - 1].trimmed();
+    if (!views[last - 1].isEmpty()) break;
+    --last;
+  }
+  if (first == last) return false;
+  if (last - first == 1 && !spans[first].quoted) {
+    if (views[first].compare(QLatin1String("blank"), Qt::CaseInsensitive) == 0) return false;
+    values->append(views[first].toString());
+    return true;
+  }
+  QString value;
+  for (size_t i = first; i < last; ++i) {
+    if (!spans[i].quoted) {
+      value += views[i];
+      continue;
+    }
+    for (qsizetype c = 0; c < views[i].size(); ++c) {
+      value += views[i][c];
+      if (views[i][c] == QLatin1Char('"')) ++c;  // "" inside quotes is one quote
+    }
+  }
+  if (value.isEmpty()) return false;  // only "": a blank field
+  values->append(value);
+  return true;
+}
+
+}  // namespace
+
+bool literalAlternatives(const QString& text, QStringList* values) {
+  // One pass over the text, reading it as parseCriterion does but stopping at the
+  // first sign of anything other than a literal: ", ", or ".." outside quotes.
+  QStringList result;
+  std::vector<Span> spans;
+  std::vector<QStringView> views;
+  bool inQuote = false;
+  bool afterDot = false;  // the last character was an unquoted dot of this stretch
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (inQuote) {
+      if (c != QLatin1Char('"')) continue;
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+        ++i;
+        continue;
+      }
+      inQuote = false;
+      spans.back().to = i;
+    } else if (c == QLatin1Char('"')) {
+      inQuote = true;
+      afterDot = false;
+      spans.push_back({true, i + 1, i + 1});
+    } else if (c == QLatin1Char(',') && i + 1 < text.size() && text[i + 1] == QLatin1Char(' ')) {
+      return false;
+    } else if (isOrSeparator(text, i)) {
+      if (!appendLiteral(text, spans, views, &result)) return false;
+      spans.clear();
+      afterDot = false;
+      i += 2;  // the blank after OR is read again, as the parser does
+    } else {
+      const bool dot = c == QLatin1Char('.');
+      if (dot && afterDot) return false;  // ".." : a pattern
+      afterDot = dot;
+      if (spans.empty() || spans.back().quoted) {
+        spans.push_back({false, i, i + 1});
+      } else {
+        spans.back().to = i + 1;
+      }
+    }
+  }
+  if (inQuote || !appendLiteral(text, spans, views, &result)) return false;
+  *values = std::move(result);
   return true;
 }
 

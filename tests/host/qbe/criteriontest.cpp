@@ -7,6 +7,7 @@
 #include <set>
 
 #include "host/qbe/criterion.h"
+#include "host/qbe/criterionparser.h"
 #include "host/tables/database.h"
 
 namespace {
@@ -222,6 +223,58 @@ TEST(LiteralAlternativesTest, ListsOnlyPureLiteralAlternatives) {
     EXPECT_FALSE(host::qbe::literalAlternatives(QString::fromUtf8(other), &values)) << other;
   }
   EXPECT_EQ(values, QStringList{"kept"});
+}
+
+// The direct reading agrees with the parser, for the cases that the reading rules
+// single out (edges, quotes, dot runs, the word blank, separators) and for random
+// texts over the characters that have a meaning.
+TEST(LiteralAlternativesTest, ReadsEveryTextAsTheParserDoes) {
+  const auto parsed = [](const QString& text, QStringList* values) {
+    host::qbe::ParsedCriterion criterion;
+    if (!host::qbe::parseCriterion(text, &criterion, nullptr) || criterion.alternatives.isEmpty()) return false;
+    QStringList result;
+    for (const host::qbe::CriterionConjunction& conjunction : criterion.alternatives) {
+      if (conjunction.size() != 1 || conjunction.first().blank || conjunction.first().isPattern()) return false;
+      result << conjunction.first().literal();
+    }
+    *values = result;
+    return true;
+  };
+  QStringList texts = {
+      QStringLiteral("  12  OR\t57 "),      QStringLiteral("a \"b\" c"),
+      QStringLiteral("a \"b\" c \"d\" e"),  QStringLiteral("\"x\" abc"),
+      QStringLiteral("\"say \"\"hi\"\"\""), QStringLiteral(".\"\"."),
+      QStringLiteral("U.S. v. SMITH"),      QStringLiteral("A..B"),
+      QStringLiteral("\"A..B\""),           QStringLiteral("\"\""),
+      QStringLiteral("\"\" \"\""),          QStringLiteral("BLANK"),
+      QStringLiteral("\"blank\""),          QStringLiteral("blank \"\""),
+      QStringLiteral("a OR OR b"),          QStringLiteral("a OR  OR b"),
+      QStringLiteral("a or b Or c"),        QStringLiteral(" OR a"),
+      QStringLiteral("ARTICLE,MEDICAL"),    QStringLiteral("a,  b"),
+      QStringLiteral("\"a, b\",c"),         QStringLiteral("x OR"),
+      QStringLiteral("\u00a0x\u3000"),      QStringLiteral("\"x OR y\" OR \" z \""),
+  };
+  // Random texts built from the pieces that have a meaning.
+  const QStringList pieces = {QStringLiteral("a"),  QStringLiteral(" OR "), QStringLiteral("."),
+                              QStringLiteral(","),  QStringLiteral("\""),   QStringLiteral(" "),
+                              QStringLiteral("\t"), QStringLiteral("or"),   QStringLiteral("blank")};
+  quint32 seed = 7;
+  const auto next = [&seed](quint32 bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  for (int n = 0; n < 5000; ++n) {
+    QString text;
+    for (quint32 i = next(9); i > 0; --i) text += pieces[static_cast<qsizetype>(next(pieces.size()))];
+    texts << text;
+  }
+  for (const QString& text : texts) {
+    QStringList expected{QStringLiteral("kept")};
+    QStringList actual{QStringLiteral("kept")};
+    const bool want = parsed(text, &expected);
+    EXPECT_EQ(host::qbe::literalAlternatives(text, &actual), want) << text.toStdString();
+    EXPECT_EQ(actual, expected) << text.toStdString();
+  }
 }
 
 // A quoted value reads as itself, alone (equality) and inside ".." (contains), for
