@@ -1,8 +1,11 @@
 #include "bench/formbench.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -10,6 +13,9 @@
 #include "bench/benchsupport.h"
 #include "host/forms/form.h"
 #include "host/forms/formhandle.h"
+#include "host/forms/formregistry.h"
+#include "host/messages/messages.h"
+#include "host/session.h"
 #include "host/tables/tcursor.h"
 
 namespace bench {
@@ -49,7 +55,8 @@ QList<Sample> measureRecordForm(int runs, int filterIds) {
   samples << measure(QStringLiteral("record form: >>| (jump 1000)"), runs, [&] { push(form, QStringLiteral(">>|")); });
   samples << measure(QStringLiteral("record form: >|| (end)"), runs, [&] { push(form, QStringLiteral(">||")); });
   samples << measure(QStringLiteral("record form: ||< (home)"), runs, [&] { push(form, QStringLiteral("||<")); });
-  samples << measure(QStringLiteral("record form: > (next, details shown)"), runs, [&] { push(form, QStringLiteral(">")); });
+  samples << measure(QStringLiteral("record form: > (next, details shown)"), runs,
+                     [&] { push(form, QStringLiteral(">")); });
 
   // Find: FINDER opens and is closed at once by a queued call that leaves the hits
   // as a search would; the time counts from Done to the filtered view.
@@ -78,6 +85,62 @@ QList<Sample> measureRecordForm(int runs, int filterIds) {
   samples << find;
   samples << measure(QStringLiteral("record form: Reset"), runs, [&] { push(form, QStringLiteral("Reset")); });
   desk.close();
+  return samples;
+}
+
+int recordFormWorker(const QString& directory, int runs, int filterIds) {
+  QElapsedTimer whole;
+  whole.start();
+  useCatalogue(directory);
+  // A private folder of its own: nothing the parent process left there is read.
+  host::Session::current().setPrivDir(QDir(directory).filePath(QStringLiteral("bench-private-form")));
+  host::runScript(QStringLiteral("WORKPREP"));
+  host::RecordingSink sink;
+  host::setMessageSink(&sink);
+  long processPeak = peakMemoryKilobytes();  // before the first measurement resets the mark
+  QList<Sample> samples;
+  try {
+    samples = measureRecordForm(runs, filterIds);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "quennet_bench: record form: %s\n", failure.what());
+    host::setMessageSink(nullptr);
+    return 1;
+  }
+  host::setMessageSink(nullptr);
+  for (const Sample& sample : samples) {
+    processPeak = std::max(processPeak, sample.peakKilobytes);
+    QStringList seconds;
+    for (double value : sample.seconds) seconds << QString::number(value, 'g', 9);
+    std::printf("sample\t%s\t%ld\t%s\n", qPrintable(sample.name), sample.peakKilobytes,
+                qPrintable(seconds.join(QLatin1Char(' '))));
+  }
+  processPeak = std::max(processPeak, peakMemoryKilobytes());
+  std::printf("sample\trecord form: its own process, whole run\t%ld\t%s\n", processPeak,
+              qPrintable(QString::number(whole.nsecsElapsed() / 1e9, 'g', 9)));
+  std::fflush(stdout);
+  return 0;
+}
+
+QList<Sample> measureRecordFormInOwnProcess(const QString& executable, const QString& directory, int runs,
+                                            int filterIds) {
+  QProcess worker;
+  worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  worker.start(executable,
+               {QStringLiteral("--record-form-worker"), directory, QString::number(runs), QString::number(filterIds)});
+  if (!worker.waitForFinished(-1) || worker.exitStatus() != QProcess::NormalExit || worker.exitCode() != 0) {
+    throw std::runtime_error("the record form worker failed");
+  }
+  QList<Sample> samples;
+  for (const QByteArray& line : worker.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() != 4 || parts[0] != "sample") continue;
+    Sample sample;
+    sample.name = QString::fromUtf8(parts[1]);
+    sample.peakKilobytes = parts[2].toLong();
+    for (const QByteArray& value : parts[3].split(' ')) sample.seconds << value.toDouble();
+    samples << sample;
+  }
+  if (samples.isEmpty()) throw std::runtime_error("the record form worker reported nothing");
   return samples;
 }
 

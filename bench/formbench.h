@@ -3,6 +3,7 @@
 // Find applying a filter of many IDs, Reset.
 
 #include <QList>
+#include <QString>
 
 #include "bench/timing.h"
 
@@ -10,5 +11,15 @@ namespace bench {
 
 // Runs each measurement `runs` times on the catalogue the session points at.
 QList<Sample> measureRecordForm(int runs, int filterIds);
+
+// The same measurements in a process of their own (this executable started with
+// --record-form-worker), so that what earlier measurements left resident in this
+// process does not count in the form's memory. The last sample is the worker's
+// whole run: its time and the peak resident memory of the process.
+QList<Sample> measureRecordFormInOwnProcess(const QString& executable, const QString& directory, int runs,
+                                            int filterIds);
+
+// The worker's side: prints one line a sample (called from main).
+int recordFormWorker(const QString& directory, int runs, int filterIds);
 
 }  // namespace bench

@@ -1,7 +1,9 @@
 // quennet_bench: measures the search run, the record form and New Item on demo
 // catalogues and prints a table with the ratio of each search to its one-statement
-// limit. Usage: quennet_bench [--runs N] CATALOGUE_DIR...
-// (bench/run makes the catalogues and passes them.)
+// limit. Usage: quennet_bench [--runs N] [--only TEXT] CATALOGUE_DIR...
+// (bench/run makes the catalogues and passes them.) The record form and New Item
+// run in processes of their own, started from this executable with
+// --record-form-worker DIR RUNS IDS and --new-item-worker.
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +68,7 @@ void benchCatalogue(const QString& directory, const QString& executable, int run
 
   const int filterIds = static_cast<int>(std::min<qint64>(100000, documentCount()));
   if (wanted(only, QStringLiteral("record form"))) {
-    for (const bench::Sample& sample : bench::measureRecordForm(runs, filterIds))
+    for (const bench::Sample& sample : bench::measureRecordFormInOwnProcess(executable, directory, runs, filterIds))
       row(label, sample, QString(), QString());
   }
   if (!wanted(only, QStringLiteral("New Item"))) {
@@ -95,6 +97,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QStringList arguments = application.arguments().mid(1);
   try {
+    if (arguments.value(0) == QLatin1String("--record-form-worker")) {
+      return bench::recordFormWorker(arguments.value(1), arguments.value(2).toInt(), arguments.value(3).toInt());
+    }
     if (arguments.value(0) == QLatin1String("--new-item-worker")) {
       return bench::newItemWorker(arguments.value(1), arguments.value(2).toInt(), arguments.value(3).toInt(),
                                   arguments.value(4));
