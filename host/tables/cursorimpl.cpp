@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "host/tables/changelog.h"
+#include "host/tables/keymapcache.h"
 #include "host/tables/recordlock.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tablelocation.h"
@@ -141,6 +143,15 @@ bool CursorImpl::connect() {
     mapMode_ = PositionMap::Mode::RowidOrder;
   }
   map_.setMode(mapMode_);
+  logKey_.clear();
+  logId_.clear();
+  if (!scratch_ && mapMode_ != PositionMap::Mode::OtherOrder) {
+    // Work tables are read by this process only, and a text key's order cannot be
+    // rebuilt from keys alone; the other tables keep a change log.
+    logKey_ = mapMode_ == PositionMap::Mode::IntegerKey ? quoteIdentifier(structure_.fields[0].name)
+                                                        : QStringLiteral("rowid");
+    logId_ = ChangeLog::ensure(db_, logKey_);
+  }
   values_ = QVariantList(structure_.fields.size());
   dirty_ = QList<bool>(structure_.fields.size(), false);
   return true;
@@ -158,6 +169,7 @@ void CursorImpl::disconnect() {
   readOpen_ = lingering_ = resumeRead_ = false;
   wholeKeys_.reset();  // versions of another connection do not compare
   firstVersion_ = -1;
+  logId_.clear();
   db_.close();
 }
 
@@ -418,6 +430,15 @@ bool CursorImpl::ensureMap() {
   if (version < 0) return false;
   if (map_.isValid() && map_.dataVersion() == version) return true;
   const bool changedElsewhere = map_.isValid();
+  if (!logId_.isEmpty() && filter_.isEmpty()) {
+    if (!ensureLoggedMap(version)) return false;
+    if (changedElsewhere && hasCurrent_ && pending_ == Pending::None) {
+      // Another connection wrote the file, perhaps this record's fields.
+      loadRow(rowid_);
+      error_ = {};
+    }
+    return true;
+  }
   if (mapMode_ == PositionMap::Mode::IntegerKey && wholeKeys_ && wholeKeysVersion_ == version &&
       (filter_.isEmpty() || filter_.firstFieldSet())) {
     // The whole table's keys at this version are known: the map is those keys, or
@@ -434,11 +455,7 @@ bool CursorImpl::ensureMap() {
     map_.assign(std::move(entries), version);
     return true;
   }
-  const QString sql = mapMode_ == PositionMap::Mode::IntegerKey
-                          ? QStringLiteral("SELECT %1 FROM records%2 ORDER BY %1")
-                                .arg(quoteIdentifier(structure_.fields[0].name), where())
-                          : QStringLiteral("SELECT rowid FROM records%1 ORDER BY %2").arg(where(), orderBy_);
-  if (!map_.build(db_, sql, filter_.parameters(), version, &error_)) return false;
+  if (!map_.build(db_, mapQuery(), filter_.parameters(), version, &error_)) return false;
   if (changedElsewhere && hasCurrent_ && pending_ == Pending::None) {
     // Another connection wrote the file: show its values. A record that is gone is
     // dealt with by currentPosition().
@@ -446,6 +463,58 @@ bool CursorImpl::ensureMap() {
     error_ = {};
   }
   return true;
+}
+
+QString CursorImpl::mapQuery() const {
+  return mapMode_ == PositionMap::Mode::IntegerKey
+             ? QStringLiteral("SELECT %1 FROM records%2 ORDER BY %1")
+                   .arg(quoteIdentifier(structure_.fields[0].name), where())
+             : QStringLiteral("SELECT rowid FROM records%1 ORDER BY %2").arg(where(), orderBy_);
+}
+
+bool CursorImpl::ensureLoggedMap(qint64 version) {
+  std::vector<ChangeLog::Change> changes;
+  qint64 last = 0;
+  if (map_.isValid() && ChangeLog::since(db_, map_.logSeq(), &changes, &last)) {
+    map_.catchUp(changes, last, version);
+    return true;
+  }
+  if (KeyMapCache::Snapshot* cached = KeyMapCache::instance().find(path_, logId_)) {
+    changes.clear();
+    if (ChangeLog::since(db_, cached->seq, &changes, &last)) {
+      ChangeLog::apply(changes, &cached->entries);
+      cached->seq = last;
+      map_.assign(cached->entries, version, last);
+      return true;
+    }
+  }
+  return rebuildLoggedMap(version);
+}
+
+bool CursorImpl::rebuildLoggedMap(qint64 version) {
+  // The keys and the end of the log from one snapshot, so that the map is exactly
+  // the table at that sequence number.
+  const bool ownRead = !readOpen_ && !group_;
+  Status ignored;
+  if (ownRead) db_.exec(QStringLiteral("BEGIN"), &ignored);
+  qint64 seq = 0;
+  const bool logged = ChangeLog::newest(db_, &seq);
+  const bool ok = map_.build(db_, mapQuery(), {}, version, &error_);
+  if (ownRead) db_.exec(QStringLiteral("COMMIT"), &ignored);
+  if (!ok) return false;
+  if (!logged) {
+    logId_.clear();  // the log went (the file is no longer what it was): plain rebuilds from now on
+    return true;
+  }
+  map_.setLogSeq(seq);
+  KeyMapCache::instance().store(path_, logId_, seq, map_.entries());
+  return true;
+}
+
+void CursorImpl::mapAfterWrite(bool current) {
+  // A logged map that missed another connection's write stays as it is: it catches
+  // up from the log, this write included, on its next use.
+  if (!current && (logId_.isEmpty() || !filter_.isEmpty())) map_.invalidate();
 }
 
 qint64 CursorImpl::currentPosition() {
@@ -559,11 +628,8 @@ bool CursorImpl::postInsert() {
   const qint64 version = dataVersion();
   const bool mapCurrent = map_.isValid() && map_.dataVersion() == version;
   const bool visible = isVisible(rowid);
-  if (!mapCurrent) {
-    map_.invalidate();
-  } else if (visible) {
-    map_.insertEntry(entryOf(rowid, values_));
-  }
+  mapAfterWrite(mapCurrent);
+  if (mapCurrent && visible) map_.insertEntry(entryOf(rowid, values_));
   pending_ = Pending::None;
   if (visible) {
     // values_ hold the stored values (checked and converted on assignment), which
@@ -630,9 +696,8 @@ bool CursorImpl::postChange() {
   const bool mapCurrent = map_.isValid() && map_.dataVersion() == version;
   const qint64 newEntry = entryOf(rowid_, values_);
   const bool visible = isVisible(rowid_);
-  if (!mapCurrent) {
-    map_.invalidate();
-  } else if (newEntry != oldEntry || !visible) {
+  mapAfterWrite(mapCurrent);
+  if (mapCurrent && (newEntry != oldEntry || !visible)) {
     map_.removeEntry(oldEntry);
     if (visible) map_.insertEntry(newEntry);
   }
@@ -709,6 +774,11 @@ bool CursorImpl::empty() {
   bool ok = true;
   if (group_) {
     ok = db_.exec(QStringLiteral("DELETE FROM records; DELETE FROM quennet_locks"), &status);
+  } else if (!logId_.isEmpty()) {
+    // One log entry for the whole emptying, not one per record.
+    ok = db_.exec(QStringLiteral("BEGIN IMMEDIATE"), &status) && ChangeLog::emptyRecords(db_, logKey_, &status) &&
+         db_.exec(QStringLiteral("DELETE FROM quennet_locks; COMMIT"), &status);
+    if (!ok) db_.exec(QStringLiteral("ROLLBACK"), &status);
   } else {
     ok = db_.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM records; DELETE FROM quennet_locks; COMMIT"), &status);
     if (!ok) db_.exec(QStringLiteral("ROLLBACK"), &status);
@@ -813,11 +883,9 @@ bool CursorImpl::deleteRecord() {
     afterWrite();
   }
   const qint64 version = dataVersion();
-  if (map_.isValid() && map_.dataVersion() == version) {
-    map_.removeEntry(entry_);
-  } else {
-    map_.invalidate();
-  }
+  const bool mapCurrent = map_.isValid() && map_.dataVersion() == version;
+  mapAfterWrite(mapCurrent);
+  if (mapCurrent) map_.removeEntry(entry_);
   hasCurrent_ = false;
   standNear(position);
   error_ = {};

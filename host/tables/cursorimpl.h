@@ -5,7 +5,11 @@
 // any other connection, in this process or another, has written the file.
 //
 // The current record is held as its values and its rowid; record numbers come from
-// a PositionMap built on first need. Reads of a scan share one read transaction; a
+// a PositionMap built on first need. On a shared table ordered by one integer key or
+// by rowid the unfiltered map follows the table's change log (changelog.h): after
+// another connection's write it catches up in O(changes), and a freshly opened
+// cursor copies the process's last whole map (keymapcache.h) and catches that up,
+// rather than walking the key index. Reads of a scan share one read transaction; a
 // run of locates keeps one open until the cursor does anything else, another cursor
 // of this process writes the file, a fifth of a second has passed, or the event
 // loop turns. Posts to a work table of the private folder are grouped into one
@@ -121,6 +125,14 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool reloadCurrent();  // fresh values of the current record
   qint64 entryOf(qint64 rowid, const QVariantList& values) const;
   bool ensureMap();
+  QString mapQuery() const;  // the entries of the visible records, in record order
+  // The unfiltered map of a logged table at version: caught up, copied from the
+  // process's cache, or rebuilt.
+  bool ensureLoggedMap(qint64 version);
+  bool rebuildLoggedMap(qint64 version);
+  // After a write of this cursor: applied in place while nobody else has written
+  // since the map was current; a logged map otherwise waits to catch up.
+  void mapAfterWrite(bool current);
   qint64 currentPosition();
   bool isVisible(qint64 rowid);
   QString where(const QStringList& extra = {}) const;  // " WHERE filter AND extra..." or ""
@@ -173,6 +185,8 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   qint64 savedPosition_ = 1;
 
   PositionMap map_;
+  QString logKey_;  // the column the change log records ("rowid" or the integer key)
+  QString logId_;   // the file's change log; empty when it has none
   // The unfiltered map of an integer-keyed table, kept while a filter is in force:
   // a filter that is a set of key values then builds its map by intersection, and
   // lifting the filter takes it back, as long as the file has not changed since.

@@ -28,15 +28,25 @@ bool PositionMap::build(const Database& db, const QString& query, const QVariant
   }
   entries_ = std::move(entries);
   dataVersion_ = dataVersion;
+  logSeq_ = 0;
   valid_ = true;
   ++stamp_;
   return true;
 }
 
-void PositionMap::assign(std::vector<qint64> entries, qint64 dataVersion) {
+void PositionMap::assign(std::vector<qint64> entries, qint64 dataVersion, qint64 logSeq) {
   entries_ = std::move(entries);
   dataVersion_ = dataVersion;
+  logSeq_ = logSeq;
   valid_ = true;
+  ++stamp_;
+}
+
+void PositionMap::catchUp(const std::vector<ChangeLog::Change>& changes, qint64 logSeq, qint64 dataVersion) {
+  dataVersion_ = dataVersion;
+  logSeq_ = logSeq;
+  if (changes.empty()) return;  // positions stand
+  ChangeLog::apply(changes, &entries_);
   ++stamp_;
 }
 

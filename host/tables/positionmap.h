@@ -5,14 +5,18 @@
 // values (sorted, so a record number is found by binary search), otherwise rowids.
 //
 // The map is built lazily from the key index and remembers the PRAGMA data_version
-// it was built at; the cursor rebuilds it when another connection has written the
-// file and applies its own writes to it in place. Internal to the host.
+// it was built at and, for a table with a change log (changelog.h), the log's
+// sequence number it reflects. When another connection has written the file the
+// cursor catches it up from the log, or rebuilds it when there is no log or the log
+// no longer reaches back; the cursor's own writes it applies in place. Internal to
+// the host.
 
 #include <QString>
 #include <QVariantList>
 #include <vector>
 
 #include "host/status.h"
+#include "host/tables/changelog.h"
 #include "host/tables/database.h"
 
 namespace host {
@@ -34,6 +38,8 @@ class PositionMap {
 
   bool isValid() const { return valid_; }
   qint64 dataVersion() const { return dataVersion_; }
+  // The change log sequence number the entries reflect (0 without a log).
+  qint64 logSeq() const { return logSeq_; }
   // Changes whenever the entries change (build, insert, remove, invalidate), so a
   // cached position can tell it is out of date.
   quint64 stamp() const { return stamp_; }
@@ -49,7 +55,11 @@ class PositionMap {
   qint64 positionOf(qint64 entry) const;
 
   // Takes entries made elsewhere (in record order) as the map at dataVersion.
-  void assign(std::vector<qint64> entries, qint64 dataVersion);
+  void assign(std::vector<qint64> entries, qint64 dataVersion, qint64 logSeq = 0);
+  void setLogSeq(qint64 logSeq) { logSeq_ = logSeq; }
+  // Brings a valid sorted map up to the log at logSeq: the changes since its own
+  // sequence number, in order (see ChangeLog::apply).
+  void catchUp(const std::vector<ChangeLog::Change>& changes, qint64 logSeq, qint64 dataVersion);
   // The entries, for a cursor that keeps them while a filter is in force.
   const std::vector<qint64>& entries() const { return entries_; }
 
@@ -63,6 +73,7 @@ class PositionMap {
   Mode mode_ = Mode::RowidOrder;
   bool valid_ = false;
   qint64 dataVersion_ = -1;
+  qint64 logSeq_ = 0;
   quint64 stamp_ = 1;
   std::vector<qint64> entries_;
 };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "host/tables/changelog.h"
 #include "host/tables/database.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tablelocation.h"
@@ -49,7 +50,9 @@ bool backupInto(Database& source, const QString& path, bool scratch, Status* err
     return false;
   }
   // Locks name records of the source, not of the copy; the copy starts in rollback
-  // mode, and its first user turns WAL on.
+  // mode, and its first user turns WAL on. Its change log is its own from now on, so
+  // that no map of the source, or of the file it replaces, catches up from it.
+  if (!ChangeLog::renew(target, !scratch, error)) return false;
   if (!target.exec(QStringLiteral("DELETE FROM quennet_locks; PRAGMA journal_mode=DELETE;"), error)) return false;
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "host/tables/keymapcache.h"
+
 namespace host {
 
 TableRegistry& TableRegistry::instance() {
@@ -28,6 +30,7 @@ void TableRegistry::detach(const QString& path, TableFileUser* user) {
 void TableRegistry::beforeReplace(const QString& path) {
   noteWrite(path);
   clearLockOwners(path);
+  KeyMapCache::instance().forget(path);
   const auto found = users_.find(path);
   if (found == users_.end()) return;
   // Copy first: a user may detach while it drops its connection.

@@ -38,7 +38,8 @@ class TableRegistry {
   void attach(const QString& path, TableFileUser* user);
   void detach(const QString& path, TableFileUser* user);
   // Call before a new file is renamed over path: every attached user drops its
-  // connection. Bumps the write generation.
+  // connection, and the process's cached key map of the file goes. Bumps the write
+  // generation.
   void beforeReplace(const QString& path);
 
   // The cursor of this process holding the lock on (path, record), or nullptr.
