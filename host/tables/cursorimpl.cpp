@@ -163,9 +163,11 @@ void CursorImpl::disconnect() {
     group_ = false;
     ScratchWrites::instance().closed(path_, this);
   }
+  materialize();
   for (Statement* walk : walks_) walk->reset();
   walks_.clear();
   statements_.clear();
+  locateStatements_.clear();
   readOpen_ = lingering_ = resumeRead_ = false;
   wholeKeys_.reset();  // versions of another connection do not compare
   firstVersion_ = -1;
@@ -185,6 +187,7 @@ void CursorImpl::dropConnection() {
 }
 
 bool CursorImpl::enter(unsigned needs) {
+  materialize();  // whatever comes next may move or reset the statement on the row
   error_ = {};
   if ((needs & NeedOpen) && !open_) return fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
   // What another cursor of this process wrote to the work table is committed first.
@@ -263,6 +266,7 @@ void CursorImpl::beginRead(bool lingering) {
 }
 
 void CursorImpl::endRead() {
+  materialize();
   if (!readOpen_) return;
   Status ignored;
   if (!db_.exec(QStringLiteral("COMMIT"), &ignored)) db_.exec(QStringLiteral("ROLLBACK"), &ignored);
@@ -349,8 +353,7 @@ bool CursorImpl::loadRow(qint64 rowid) {
 }
 
 void CursorImpl::takeRow(const Statement& statement, qint64 rowid) {
-  // In place: a scan takes one row per record, and reusing the list spares an
-  // allocation each time.
+  dropLazyRow();
   values_.resize(structure_.fields.size());
   for (int i = 0; i < structure_.fields.size(); ++i) values_[i] = statement.value(i + 1);
   rowid_ = rowid;
@@ -358,6 +361,40 @@ void CursorImpl::takeRow(const Statement& statement, qint64 rowid) {
   hasCurrent_ = true;
   entry_ = entryOf(rowid, values_);
   positionStamp_ = 0;
+}
+
+void CursorImpl::takeRowLazily(Statement& statement, qint64 rowid, bool resetAfter) {
+  dropLazyRow();
+  // In place: a scan takes one row per record, and reusing the list spares an
+  // allocation each time. Only the key is read now (the map needs it).
+  const int count = static_cast<int>(structure_.fields.size());
+  values_.resize(count);
+  decoded_.assign(static_cast<size_t>(count), false);
+  if (mapMode_ == PositionMap::Mode::IntegerKey) {
+    values_[0] = statement.value(1);
+    decoded_[0] = true;
+  }
+  lazyRow_ = &statement;
+  lazyReset_ = resetAfter;
+  rowid_ = rowid;
+  dirty_.fill(false);
+  hasCurrent_ = true;
+  entry_ = entryOf(rowid, values_);
+  positionStamp_ = 0;
+}
+
+void CursorImpl::materialize() const {
+  if (!lazyRow_) return;
+  for (int i = 0; i < values_.size(); ++i) {
+    if (!decoded_[static_cast<size_t>(i)]) values_[i] = lazyRow_->value(i + 1);
+  }
+  dropLazyRow();
+}
+
+void CursorImpl::dropLazyRow() const {
+  if (!lazyRow_) return;
+  if (lazyReset_) lazyRow_->reset();
+  lazyRow_ = nullptr;
 }
 
 bool CursorImpl::loadAt(qint64 position) {
@@ -411,6 +448,7 @@ bool CursorImpl::loadFirst(bool last) {
 }
 
 void CursorImpl::clearCurrent() {
+  dropLazyRow();
   hasCurrent_ = false;
   rowid_ = 0;
   entry_ = 0;
@@ -909,6 +947,10 @@ QVariant CursorImpl::fieldValue(int index) const {
   }
   error_ = {};
   if (!hasCurrent_ && pending_ != Pending::Insert) return {};
+  if (lazyRow_ && !decoded_[static_cast<size_t>(index)]) {
+    values_[index] = lazyRow_->value(index + 1);
+    decoded_[static_cast<size_t>(index)] = true;
+  }
   return values_[index];
 }
 
@@ -939,6 +981,7 @@ bool CursorImpl::copyRecord(const CursorImpl& other) {
   }
   if (!hasCurrent_ && pending_ != Pending::Insert)
     return fail(StatusCode::WrongMode, QStringLiteral("No current record"));
+  other.materialize();
   const QVariantList source = other.values_;  // other may be this cursor
   const int count = std::min<int>(structure_.fields.size(), source.size());
   for (int i = 0; i < count; ++i) {
@@ -1027,34 +1070,6 @@ bool CursorImpl::locate(int index, const QVariant& value, bool next) {
   if (next && !hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("No current record to go on from"));
   const FieldDef& field = structure_.fields[index];
   const QVariant stored = structure_.storedValue(index, value);
-  const QString column = quoteIdentifier(field.name);
-  QStringList conditions;
-  QVariantList parameters = filter_.parameters();
-  if (stored.isNull()) {
-    conditions << column + QStringLiteral(" IS NULL");
-  } else if (field.type == FieldType::Alpha) {
-    conditions << QStringLiteral("quennet_fold(%1) = ?").arg(column);
-    parameters << foldText(stored.toString());
-  } else {
-    conditions << column + QStringLiteral(" = ?");
-    parameters << stored;
-  }
-  if (next) {
-    // After the current record in record order.
-    if (mapMode_ == PositionMap::Mode::RowidOrder) {
-      conditions << QStringLiteral("rowid > ?");
-    } else {
-      QStringList keys;
-      for (int i = 0; i < structure_.keyFieldCount; ++i) {
-        keys << quoteIdentifier(structure_.fields[i].name);
-        parameters << values_[i];
-      }
-      keys << QStringLiteral("rowid");
-      conditions << QStringLiteral("(%1) > (%2)")
-                        .arg(keys.join(QStringLiteral(", ")), QStringList(keys.size(), QStringLiteral("?")).join(','));
-    }
-    parameters << rowid_;
-  }
   // A run of locates shares one read transaction; start a fresh one when it is old or
   // another cursor of this process has written the file since.
   if (readOpen_ && lingering_ &&
@@ -1062,22 +1077,70 @@ bool CursorImpl::locate(int index, const QVariant& value, bool next) {
     endRead();
   }
   beginRead(true);
-  Statement* statement =
-      prepared(QStringLiteral("SELECT rowid FROM records%1 ORDER BY %2 LIMIT 1").arg(where(conditions), orderBy_));
+  Statement* statement = locateStatement(index, next, stored.isNull());
   if (!statement) return false;
-  qint64 rowid = 0;
-  {
-    Use use(statement);
-    for (int i = 0; i < parameters.size(); ++i) statement->bind(i + 1, parameters[i]);
-    if (!statement->step()) {
-      if (!statement->done()) return failSql(QStringLiteral("Cannot read"));
-      return fail(StatusCode::NotFound,
-                  QStringLiteral("No %1record with %2 %3")
-                      .arg(next ? QStringLiteral("further ") : QString(), field.name, displayValue(stored)));
-    }
-    rowid = statement->integer(0);
+  int position = 0;
+  const QVariantList& parameters = filter_.parameters();
+  for (const QVariant& parameter : parameters) statement->bind(++position, parameter);
+  if (!stored.isNull()) {
+    statement->bind(++position, field.type == FieldType::Alpha ? QVariant(foldText(stored.toString())) : stored);
   }
-  return loadRow(rowid);
+  if (next) {
+    if (mapMode_ != PositionMap::Mode::RowidOrder) {
+      for (int i = 0; i < structure_.keyFieldCount; ++i) statement->bind(++position, values_[i]);
+    }
+    statement->bind(++position, rowid_);
+  }
+  if (!statement->step()) {
+    Use use(statement);
+    if (!statement->done()) return failSql(QStringLiteral("Cannot read"));
+    return fail(StatusCode::NotFound,
+                QStringLiteral("No %1record with %2 %3")
+                    .arg(next ? QStringLiteral("further ") : QString(), field.name, displayValue(stored)));
+  }
+  // The record is read from the same step; its fields are decoded when asked for,
+  // and the statement is reset by the cursor's next operation.
+  takeRowLazily(*statement, statement->integer(0), true);
+  return true;
+}
+
+Statement* CursorImpl::locateStatement(int index, bool next, bool blank) {
+  // Found by (field, next, blank) rather than by its SQL text: a detail pass locates
+  // once per hit, and building the text each time cost a quarter of the locate.
+  const int slot = index * 4 + (next ? 2 : 0) + (blank ? 1 : 0);
+  auto found = locateStatements_.find(slot);
+  if (found != locateStatements_.end()) {
+    found->second.reset();
+    return &found->second;
+  }
+  const FieldDef& field = structure_.fields[index];
+  const QString column = quoteIdentifier(field.name);
+  QStringList conditions;
+  if (blank) {
+    conditions << column + QStringLiteral(" IS NULL");
+  } else if (field.type == FieldType::Alpha) {
+    conditions << QStringLiteral("quennet_fold(%1) = ?").arg(column);
+  } else {
+    conditions << column + QStringLiteral(" = ?");
+  }
+  if (next) {
+    // After the current record in record order.
+    if (mapMode_ == PositionMap::Mode::RowidOrder) {
+      conditions << QStringLiteral("rowid > ?");
+    } else {
+      QStringList keys;
+      for (int i = 0; i < structure_.keyFieldCount; ++i) keys << quoteIdentifier(structure_.fields[i].name);
+      keys << QStringLiteral("rowid");
+      conditions << QStringLiteral("(%1) > (%2)")
+                        .arg(keys.join(QStringLiteral(", ")), QStringList(keys.size(), QStringLiteral("?")).join(','));
+    }
+  }
+  Statement statement(db_, QStringLiteral("%1%2 ORDER BY %3 LIMIT 1").arg(selectRow_, where(conditions), orderBy_));
+  if (!statement.isValid()) {
+    failSql(QStringLiteral("Cannot read"));
+    return nullptr;
+  }
+  return &locateStatements_.emplace(slot, std::move(statement)).first->second;
 }
 
 bool CursorImpl::scan(const std::function<bool()>& body) {
@@ -1115,20 +1178,26 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
       ok = false;
       break;
     }
+    // The record before is left behind on the walk's row: its fields not yet read
+    // are read by rowid if it stays current.
+    const bool leftBehind = lazyRow_ == &walk;
+    if (leftBehind) lazyRow_ = nullptr;
     if (walking() && walk.step() && walk.integer(0) == rowids[i]) {
-      takeRow(walk, rowids[i]);
+      takeRowLazily(walk, rowids[i], false);
     } else {
       if (walking()) {
         walk.reset();
         walks_.erase(std::find(walks_.begin(), walks_.end(), &walk));
       }
       if (!loadRow(rowids[i])) {  // deleted meanwhile
+        if (leftBehind && !loadRow(rowid_)) clearCurrent();
         error_ = {};
         continue;
       }
     }
     if (!body()) break;
   }
+  if (lazyRow_ == &walk) materialize();  // the last record visited stays current
   if (walking()) walks_.erase(std::find(walks_.begin(), walks_.end(), &walk));
   walk.reset();
   if (scanDepth_ > 0) --scanDepth_;
@@ -1192,6 +1261,7 @@ bool CursorImpl::setGenFilter(const GenFilter& filter) {
   CursorFilter built;
   if (!CursorFilter::build(db_, structure_, filter, &built, &error_)) return false;
   statements_.clear();  // cached statements may name the old filter's TEMP tables
+  locateStatements_.clear();
   if (mapMode_ == PositionMap::Mode::IntegerKey && filter_.isEmpty() && map_.isValid()) {
     const qint64 version = dataVersion();
     if (map_.dataVersion() == version) {

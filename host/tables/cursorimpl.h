@@ -102,6 +102,9 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool connect();
   void disconnect();
   Statement* prepared(const QString& sql);
+  // The statement of locate for field index, reset, unbound parameters in this
+  // order: the filter's, the value (unless blank), then for next the current key.
+  Statement* locateStatement(int index, bool next, bool blank);
   qint64 dataVersion();
 
   // Read transactions.
@@ -118,9 +121,16 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   // Current record.
   bool loadRow(qint64 rowid);                              // false with NotFound when it is gone
   void takeRow(const Statement& statement, qint64 rowid);  // values from columns 1..n
-  bool loadAt(qint64 position);                            // needs a valid map
-  bool loadFirst(bool last);                               // by SQL, no map needed; false when none
-  bool standNear(qint64 position);                         // the record at position, clamped to the view
+  // The current record is the row statement stands on; its fields are decoded when
+  // read. resetAfter: the statement is reset once the row is done with.
+  void takeRowLazily(Statement& statement, qint64 rowid, bool resetAfter);
+  // Reads the fields not yet decoded and lets go of the statement. Every operation
+  // that may move or reset it does this first (enter, endRead, disconnect).
+  void materialize() const;
+  void dropLazyRow() const;         // lets go of the statement without reading
+  bool loadAt(qint64 position);     // needs a valid map
+  bool loadFirst(bool last);        // by SQL, no map needed; false when none
+  bool standNear(qint64 position);  // the record at position, clamped to the view
   void clearCurrent();
   bool reloadCurrent();  // fresh values of the current record
   qint64 entryOf(qint64 rowid, const QVariantList& values) const;
@@ -163,6 +173,7 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
 
   Database db_;
   std::map<QString, Statement> statements_;
+  std::map<int, Statement> locateStatements_;  // by field * 4 + next * 2 + blank
   mutable Status error_;
 
   // Filter.
@@ -173,8 +184,11 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool hasCurrent_ = false;
   qint64 rowid_ = 0;
   qint64 entry_ = 0;
-  QVariantList values_;
+  mutable QVariantList values_;  // fields not yet decoded are filled from lazyRow_ on read
   QList<bool> dirty_;
+  mutable Statement* lazyRow_ = nullptr;  // the row the current record still stands on
+  bool lazyReset_ = false;
+  mutable std::vector<bool> decoded_;
   Pending pending_ = Pending::None;
   qint64 position_ = 0;  // cached position, valid while positionStamp_ == map_.stamp()
   quint64 positionStamp_ = 0;

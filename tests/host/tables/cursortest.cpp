@@ -316,6 +316,45 @@ TEST_F(CursorTest, ScanVisitsEachRecordOnceEvenWhenTheBodyMovesKeys) {
   EXPECT_EQ(cursor.recNo(), 2);
 }
 
+TEST_F(CursorTest, FieldsReadLateAreThoseOfTheRecordTheCursorStandsOn) {
+  // Scans and locates decode a record's fields only when one is read; whatever is
+  // read later, after the cursor stopped, moved on or failed to move, is the
+  // current record's.
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("PEOPLE.DB")));
+  QStringList names;
+  ASSERT_TRUE(cursor.scan([&] {
+    const qint64 count = cursor.fieldValue(3).toLongLong();
+    if (count == 1) {
+      EXPECT_FALSE(cursor.isEmpty());  // an operation between two reads of the record
+      names << cursor.fieldValue(2).toString();
+    }
+    return count < 2;
+  }));
+  EXPECT_EQ(names, QStringList{QStringLiteral("Alice")});
+  EXPECT_EQ(cursor.fieldValue(2).toString(), QStringLiteral("Bob"));
+  ASSERT_TRUE(cursor.scan([] { return true; }));
+  EXPECT_EQ(cursor.fieldValue(2).toString(), QStringLiteral("Carol"));
+  EXPECT_EQ(cursor.fieldValue(1).toLongLong(), 30);
+
+  ASSERT_TRUE(cursor.locate(2, QStringLiteral("bob")));
+  EXPECT_FALSE(cursor.locate(1, 99));
+  EXPECT_FALSE(cursor.locate(2, QStringLiteral("nobody")));
+  EXPECT_EQ(cursor.fieldValue(2).toString(), QStringLiteral("Bob"));
+  EXPECT_EQ(cursor.fieldValue(3).toLongLong(), 2);
+  ASSERT_TRUE(cursor.locate(1, 10));
+  tCursor copy;
+  ASSERT_TRUE(copy.open(QStringLiteral("PEOPLE.DB")));
+  ASSERT_TRUE(copy.edit());
+  ASSERT_TRUE(copy.insertRecord());
+  ASSERT_TRUE(copy.copyRecord(cursor));
+  ASSERT_TRUE(copy.setFieldValue(1, 40));
+  ASSERT_TRUE(copy.endEdit());
+  EXPECT_EQ(readAll(QStringLiteral("PEOPLE.DB")).last(), (QVariantList{40, QStringLiteral("Alice"), 1}));
+  EXPECT_EQ(cursor.fieldValue(2).toString(), QStringLiteral("Alice"));
+  EXPECT_EQ(cursor.recNo(), 1);
+}
+
 TEST_F(CursorTest, EmptyRemovesEveryRecordInEditModeOrNot) {
   for (const bool inEdit : {false, true}) {
     SCOPED_TRACE(inEdit ? "in edit mode" : "not in edit mode");
