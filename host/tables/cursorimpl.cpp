@@ -118,9 +118,12 @@ bool CursorImpl::connect() {
     return false;
   }
   TableFile::configure(db_, scratch_);
-  // TEMP filter tables in memory; table pages read through a memory map, which spares
-  // a copy per page on the long scans of the main table.
-  db_.exec(QStringLiteral("PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824;"), &status);
+  // TEMP filter tables in memory. No memory map: every page of the file that a
+  // mapped connection touched counts as the process's resident memory (the record
+  // form reached 500 MB at 1M documents), and at 1M documents the searches' scans
+  // measured as fast reading through the page cache (4.9 s against 4.8 s with no
+  // criterion, 6.1 s against 6.2 s for the date pass).
+  db_.exec(QStringLiteral("PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0;"), &status);
   if (!TableFile::readStructure(db_, &structure_, &status)) {
     error_ = status;
     db_.close();
@@ -477,6 +480,24 @@ bool CursorImpl::ensureMap() {
     }
     return true;
   }
+  if (!logId_.isEmpty() && mapMode_ == PositionMap::Mode::IntegerKey && filter_.firstFieldSet() &&
+      !(wholeKeys_ && wholeKeysVersion_ == version)) {
+    // A set of key values: those of them that the process's whole map, caught up,
+    // holds. (A filtered map does not follow the log; it is made again this way.)
+    if (const KeyMapCache::Snapshot* cached = cachedWholeMap()) {
+      const std::vector<qint64>& set = *filter_.firstFieldSet();
+      std::vector<qint64> entries;
+      entries.reserve(std::min(set.size(), cached->entries.size()));
+      std::set_intersection(cached->entries.begin(), cached->entries.end(), set.begin(), set.end(),
+                            std::back_inserter(entries));
+      map_.assign(std::move(entries), version);
+      if (changedElsewhere && hasCurrent_ && pending_ == Pending::None) {
+        loadRow(rowid_);
+        error_ = {};
+      }
+      return true;
+    }
+  }
   if (mapMode_ == PositionMap::Mode::IntegerKey && wholeKeys_ && wholeKeysVersion_ == version &&
       (filter_.isEmpty() || filter_.firstFieldSet())) {
     // The whole table's keys at this version are known: the map is those keys, or
@@ -517,16 +538,22 @@ bool CursorImpl::ensureLoggedMap(qint64 version) {
     map_.catchUp(changes, last, version);
     return true;
   }
-  if (KeyMapCache::Snapshot* cached = KeyMapCache::instance().find(path_, logId_)) {
-    changes.clear();
-    if (ChangeLog::since(db_, cached->seq, &changes, &last)) {
-      ChangeLog::apply(changes, &cached->entries);
-      cached->seq = last;
-      map_.assign(cached->entries, version, last);
-      return true;
-    }
+  if (const KeyMapCache::Snapshot* cached = cachedWholeMap()) {
+    map_.assign(cached->entries, version, cached->seq);
+    return true;
   }
   return rebuildLoggedMap(version);
+}
+
+const KeyMapCache::Snapshot* CursorImpl::cachedWholeMap() {
+  KeyMapCache::Snapshot* cached = KeyMapCache::instance().find(path_, logId_);
+  if (!cached) return nullptr;
+  std::vector<ChangeLog::Change> changes;
+  qint64 last = 0;
+  if (!ChangeLog::since(db_, cached->seq, &changes, &last)) return nullptr;
+  ChangeLog::apply(changes, &cached->entries);
+  cached->seq = last;
+  return cached;
 }
 
 bool CursorImpl::rebuildLoggedMap(qint64 version) {

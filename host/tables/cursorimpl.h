@@ -27,6 +27,7 @@
 #include "host/status.h"
 #include "host/tables/cursorfilter.h"
 #include "host/tables/database.h"
+#include "host/tables/keymapcache.h"
 #include "host/tables/positionmap.h"
 #include "host/tables/scratchwrites.h"
 #include "host/tables/tableregistry.h"
@@ -140,6 +141,9 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   // process's cache, or rebuilt.
   bool ensureLoggedMap(qint64 version);
   bool rebuildLoggedMap(qint64 version);
+  // The process's whole map of this file caught up to the log, or nullptr when there
+  // is none or the log no longer reaches back to it.
+  const KeyMapCache::Snapshot* cachedWholeMap();
   // After a write of this cursor: applied in place while nobody else has written
   // since the map was current; a logged map otherwise waits to catch up.
   void mapAfterWrite(bool current);

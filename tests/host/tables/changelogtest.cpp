@@ -102,6 +102,16 @@ class ChangeLogTest : public TablesTest, public ::testing::WithParamInterface<Ke
       ASSERT_TRUE(fresh.locate(1, expected.back()));
       EXPECT_EQ(fresh.recNo(), expected.size());
     }
+    // A list of IDs as the filter: a keyed table intersects it with the cached map.
+    const QList<qint64> listed{1, 2, 7, 57, 103, 150, 250, 400, 1003};
+    QStringList criterion;
+    for (qint64 id : listed) criterion << QString::number(id);
+    ASSERT_TRUE(fresh.setGenFilter({{QStringLiteral("ID"), criterion.join(QStringLiteral(" OR "))}}));
+    QList<qint64> expectedListed;
+    for (qint64 id : expected) {
+      if (listed.contains(id)) expectedListed << id;
+    }
+    EXPECT_EQ(mapped(fresh), expectedListed);
   }
 };
 
