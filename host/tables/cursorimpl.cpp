@@ -133,6 +133,12 @@ bool CursorImpl::connect() {
   for (const FieldDef& field : structure_.fields) columns << quoteIdentifier(field.name);
   columns_ = columns.join(QStringLiteral(", "));
   selectRow_ = QStringLiteral("SELECT rowid, %1 FROM records").arg(columns_);
+  // Made once: a scan that posts a record per visit would otherwise build them each time.
+  loadRowSql_ = selectRow_ + QStringLiteral(" WHERE rowid = ?");
+  insertSql_ = QStringLiteral("INSERT INTO records(%1) VALUES(%2)")
+                   .arg(columns_, QStringList(structure_.fields.size(), QStringLiteral("?")).join(','));
+  rowidOfKeySql_ =
+      QStringLiteral("SELECT rowid FROM records WHERE %1 = ?").arg(quoteIdentifier(structure_.fields[0].name));
   orderBy_ = TableFile::orderBy(structure_);
   QStringList backwards = orderBy_.split(QStringLiteral(", "));
   for (QString& column : backwards) column += QStringLiteral(" DESC");
@@ -343,7 +349,7 @@ qint64 CursorImpl::entryOf(qint64 rowid, const QVariantList& values) const {
 }
 
 bool CursorImpl::loadRow(qint64 rowid) {
-  Statement* statement = prepared(selectRow_ + QStringLiteral(" WHERE rowid = ?"));
+  Statement* statement = prepared(loadRowSql_);
   if (!statement) return false;
   Use use(statement);
   statement->bind(1, rowid);
@@ -404,8 +410,7 @@ bool CursorImpl::loadAt(qint64 position) {
   const qint64 entry = map_.entryAt(position);
   qint64 rowid = entry;
   if (mapMode_ == PositionMap::Mode::IntegerKey) {
-    Statement* statement = prepared(
-        QStringLiteral("SELECT rowid FROM records WHERE %1 = ?").arg(quoteIdentifier(structure_.fields[0].name)));
+    Statement* statement = prepared(rowidOfKeySql_);
     if (!statement) return false;
     Use use(statement);
     statement->bind(1, entry);
@@ -669,9 +674,7 @@ bool CursorImpl::postInsert() {
       }
     }
   }
-  Statement* statement =
-      prepared(QStringLiteral("INSERT INTO records(%1) VALUES(%2)")
-                   .arg(columns_, QStringList(structure_.fields.size(), QStringLiteral("?")).join(',')));
+  Statement* statement = prepared(insertSql_);
   if (!statement) return false;
   beforeWrite(true);
   int result = SQLITE_OK;

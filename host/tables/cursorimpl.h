@@ -169,10 +169,13 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool open_ = false;
   bool edit_ = false;
   TableStructure structure_;
-  QString columns_;      // quoted field names, comma separated
-  QString selectRow_;    // SELECT rowid, fields FROM records
-  QString orderBy_;      // record order
-  QString orderByDesc_;  // record order backwards
+  QString columns_;        // quoted field names, comma separated
+  QString selectRow_;      // SELECT rowid, fields FROM records
+  QString loadRowSql_;     // selectRow_ for one rowid
+  QString insertSql_;      // INSERT of every field
+  QString rowidOfKeySql_;  // the rowid of a value of the first field
+  QString orderBy_;        // record order
+  QString orderByDesc_;    // record order backwards
   PositionMap::Mode mapMode_ = PositionMap::Mode::RowidOrder;
 
   Database db_;
