@@ -11,6 +11,8 @@
 //   index records_key on the key fields: UNIQUE for a unique key, plain for an index
 //   quennet_locks(record INTEGER PRIMARY KEY,        -- rowid of a locked record
 //                 user TEXT, host TEXT, pid INTEGER, taken TEXT)
+//   quennet_changes(...) and its triggers   -- shared tables only, made on first use:
+//                                           -- the change log (changelog.h)
 //
 // Record order: by the key fields then rowid for a unique key, by rowid otherwise.
 // Internal to the host.
