@@ -33,6 +33,15 @@ int main(int argc, char** argv) {
       if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
       break;
     case CommandLine::Command::Host:
+#ifdef Q_OS_LINUX
+      // Without a display Qt would abort with a terse message; say what to do.
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+          qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        err << "quennet: there is no display here. Run Quennet on a desktop, or under a virtual one:\n"
+            << "  xvfb-run -a quennet " << arguments.join(QLatin1Char(' ')) << '\n';
+        return 1;
+      }
+#endif
       break;
   }
   QApplication application(argc, argv);
