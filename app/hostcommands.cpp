@@ -7,6 +7,7 @@
 #include "app/driver.h"
 #include "app/mainwindow.h"
 #include "app/modules.h"
+#include "app/printsettings.h"
 #include "app/windowsink.h"
 #include "host/forms/formregistry.h"
 #include "host/reports/report.h"
@@ -21,6 +22,7 @@ void applyFolders(const CommandLine& line) {
 
 int runHost(const CommandLine& line) {
   applyFolders(line);
+  if (line.pdfDir.isEmpty()) host::setPrintToPdfDirectory(printsettings::savedPdfDirectory());
   registerModules();
   MainWindow window;
   WindowSink sink(&window);

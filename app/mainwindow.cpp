@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -10,7 +11,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/printsettings.h"
 #include "host/forms/formregistry.h"
+#include "host/reports/report.h"
 
 MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) {
   setObjectName(QStringLiteral("MainWindow"));
@@ -21,10 +24,17 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
 
   auto* runScript = new QAction(QStringLiteral("&Run Script..."), this);
   connect(runScript, &QAction::triggered, this, &MainWindow::runScriptDialog);
+  printToPdf_ = new QAction(QStringLiteral("&Print to PDF Folder..."), this);
+  printToPdf_->setObjectName(QStringLiteral("PrintToPdf"));
+  printToPdf_->setCheckable(true);
+  printToPdf_->setChecked(!host::printToPdfDirectory().isEmpty());
+  printToPdf_->setToolTip(QStringLiteral("Write every print as a PDF file into a folder instead of printing it"));
+  connect(printToPdf_, &QAction::triggered, this, &MainWindow::choosePdfFolder);
   auto* exit = new QAction(QStringLiteral("E&xit"), this);
   connect(exit, &QAction::triggered, this, &QWidget::close);
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->addAction(runScript);
+  file->addAction(printToPdf_);
   file->addSeparator();
   file->addAction(exit);
 
@@ -72,4 +82,22 @@ void MainWindow::runScriptDialog() {
   if (!host::runScript(name.trimmed())) {
     QMessageBox::information(this, QStringLiteral("Run Script"), QStringLiteral("There is no script %1.").arg(name));
   }
+}
+
+void MainWindow::choosePdfFolder(bool checked) {
+  if (!checked) {
+    setPdfFolder(QString());
+    return;
+  }
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, QStringLiteral("Print to PDF Folder"), host::printToPdfDirectory());
+  setPdfFolder(folder);
+}
+
+void MainWindow::setPdfFolder(const QString& folder) {
+  host::setPrintToPdfDirectory(folder);
+  printsettings::savePdfDirectory(folder);
+  printToPdf_->setChecked(!folder.isEmpty());
+  hint(folder.isEmpty() ? QStringLiteral("Prints go to the default printer")
+                        : QStringLiteral("Prints are written as PDF files into %1").arg(folder));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // MainWindow: the host's main window. Forms are child windows in its MDI area; it
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
-// texts, and File > Run Script... to run a script by name (WORKPREP). It is the
+// texts, File > Run Script... to run a script by name (WORKPREP) and File > Print to
+// PDF Folder..., the host's print setting (printsettings.h). It is the
 // forms runtime's FormHost while it lives. Closing it closes the open forms first;
 // one that refuses (a row the table refuses) keeps the window open.
 
@@ -10,6 +11,7 @@
 
 #include "host/forms/formhost.h"
 
+class QAction;
 class QLabel;
 class QMdiArea;
 class QToolBar;
@@ -33,15 +35,20 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void showStatus(const QString& text);  // the modules' status line
   QString statusText() const;
   QToolBar* toolBar() const { return toolBar_; }
+  // Sends every print into folder as a PDF ("" = the default printer) and keeps the
+  // choice for later sessions.
+  void setPdfFolder(const QString& folder);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void runScriptDialog();
+  void choosePdfFolder(bool checked);
 
   QMdiArea* area_;
   QToolBar* toolBar_;
   QLabel* status_;
+  QAction* printToPdf_;
   std::function<void()> quitHandler_;
 };
