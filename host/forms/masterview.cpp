@@ -1,5 +1,6 @@
 #include "host/forms/masterview.h"
 
+#include "host/forms/recordseek.h"
 #include "host/forms/tableframemodel.h"
 #include "host/session.h"
 
@@ -35,12 +36,6 @@ bool MasterView::failFrom(const tCursor& cursor) {
   error_ = cursor.lastError();
   if (error_.isOk()) error_ = Status(StatusCode::Io, QStringLiteral("%1 refused the record").arg(tableName_));
   return false;
-}
-
-QVector<QVariant> MasterView::readRecord(const tCursor& cursor) const {
-  QVector<QVariant> record(cursor.structure().fields.size());
-  for (int i = 0; i < record.size(); ++i) record[i] = cursor.fieldValue(i + 1);
-  return record;
 }
 
 void MasterView::reload() {
@@ -170,14 +165,7 @@ bool MasterView::seekCurrent() {
   // Without a unique key, equal records are told apart by position: the write
   // cursor takes the view's filter so that its positions are the view's.
   if (write_.genFilter() != view_.genFilter() && !write_.setGenFilter(view_.genFilter())) return failFrom(write_);
-  if (write_.moveToRecord(position_) && readRecord(write_) == record_) return true;
-  qint64 found = 0;
-  write_.scan([&] {
-    if (readRecord(write_) != record_) return true;
-    found = write_.recNo();
-    return false;
-  });
-  if (found > 0 && write_.moveToRecord(found)) return true;
+  if (seekRecord(write_, record_, position_)) return true;
   return fail(QStringLiteral("Another user changed or deleted this record of %1").arg(tableName_),
               StatusCode::NotFound);
 }

@@ -72,7 +72,6 @@ class MasterView : public QObject {
  private:
   bool fail(const QString& message, StatusCode code = StatusCode::InvalidValue);
   bool failFrom(const tCursor& cursor);
-  QVector<QVariant> readRecord(const tCursor& cursor) const;
   bool seekCurrent();
   bool lockCurrent();
   bool afterMove(bool moved);

@@ -1,5 +1,6 @@
 #include "host/forms/tableframemodel.h"
 
+#include "host/forms/recordseek.h"
 #include "host/values/values.h"
 
 namespace host {
@@ -136,12 +137,6 @@ int TableFrameModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(spec_.columns.size());
 }
 
-QVector<QVariant> TableFrameModel::readRecord(const tCursor& cursor) const {
-  QVector<QVariant> record(structure_.fields.size());
-  for (int i = 0; i < record.size(); ++i) record[i] = cursor.fieldValue(i + 1);
-  return record;
-}
-
 const QVector<QVariant>* TableFrameModel::rowValues(int row) const {
   if (row < 0 || row >= count_) return nullptr;
   auto found = cache_.constFind(row);
@@ -210,15 +205,7 @@ bool TableFrameModel::failFrom(const tCursor& cursor) {
 }
 
 bool TableFrameModel::seek(const QVector<QVariant>& record, int hintRow) {
-  if (write_.moveToRecord(hintRow + 1) && readRecord(write_) == record) return true;
-  // Another user's post moved it: look for the record itself.
-  qint64 found = 0;
-  write_.scan([&] {
-    if (readRecord(write_) != record) return true;
-    found = write_.recNo();
-    return false;
-  });
-  if (found > 0 && write_.moveToRecord(found)) return true;
+  if (seekRecord(write_, record, hintRow + 1)) return true;
   return fail(
       QStringLiteral("Another user changed or deleted this row of %1; press Esc to drop your changes").arg(spec_.table),
       StatusCode::NotFound);

@@ -83,7 +83,6 @@ class TableFrameModel : public QAbstractTableModel {
   };
 
   const QVector<QVariant>* rowValues(int row) const;
-  QVector<QVariant> readRecord(const tCursor& cursor) const;
   bool seek(const QVector<QVariant>& record, int hintRow);
   bool fail(const QString& message, StatusCode code = StatusCode::InvalidValue);
   bool failFrom(const tCursor& cursor);
