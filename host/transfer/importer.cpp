@@ -196,6 +196,7 @@ bool Importer::Run::check() {
     return false;
   }
 
+  file_.seek(0);
   CsvReader reader(&file_);
   QStringList values;
   qint64 line = 0;
@@ -216,19 +217,20 @@ bool Importer::Run::check() {
         problems.append({idColumn_, QStringLiteral("ID %1 is already used by a document of the catalogue").arg(key)});
       }
     }
-    for (int i = 0; i < int(lists.size()); ++i) {
-      const int detail = lists[i].second;
-      UnknownValues& unknown = report_.unknown[i];
-      if (detail < 0) {
-        lists[i].first.note(row.fields.value(lookupField).toString(), &unknown);
-      } else {
-        for (const QString& value : row.details.value(detail)) lists[i].first.note(value, &unknown);
-      }
-    }
     if (!problems.isEmpty()) {
       report_.refused.append({line, problems});
       refusedLines_.insert(line);
     } else {
+      // Only values that will be imported are offered to the lists.
+      for (int i = 0; i < int(lists.size()); ++i) {
+        const int detail = lists[i].second;
+        UnknownValues& unknown = report_.unknown[i];
+        if (detail < 0) {
+          lists[i].first.note(row.fields.value(lookupField).toString(), &unknown);
+        } else {
+          for (const QString& value : row.details.value(detail)) lists[i].first.note(value, &unknown);
+        }
+      }
       ++report_.toImport;
       if (id.isNull()) {
         ++report_.numbered;
@@ -260,10 +262,11 @@ void Importer::Run::planNumbers(qint64 counter, qint64 highestInCatalogue) {
 }
 
 bool Importer::Run::writeRows(TableWriter& main, std::vector<std::unique_ptr<TableWriter>>& details) {
+  file_.seek(0);
   CsvReader reader(&file_);
   QStringList values;
   qint64 line = 0;
-  reader.next(&values, &line);
+  reader.next(&values, &line);  // the header
   ImportRow row;
   QList<RowProblem> problems;
   qint64 number = nextNumber_;

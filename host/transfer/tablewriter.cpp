@@ -37,6 +37,14 @@ bool TableWriter::open(const QString& tableName) {
 }
 
 bool TableWriter::insert(const QVariantList& values) {
+  // The table's own rules hold for every value, as for a cursor's post.
+  for (int i = 0; i < structure_.fields.size(); ++i) {
+    const Status check = structure_.checkValue(i, values.value(i));
+    if (!check.isOk()) {
+      error_ = {check.code(), QStringLiteral("%1: %2").arg(displayName_, check.message())};
+      return false;
+    }
+  }
   for (int i = 0; i < structure_.fields.size(); ++i) insert_.bind(i + 1, values.value(i));
   insert_.step();
   const int result = insert_.lastResult();

@@ -5,9 +5,9 @@
 // the records it added out again, in one transaction of its own: what an import
 // does when a later table of the same import cannot be committed.
 //
-// Values are written as given: the caller has checked them against the structure.
-// Other users' posts to the table wait while the transaction is open. Every false
-// return keeps the reason in lastError(). Internal to the transfer code.
+// Each value is checked against its field as a cursor's post checks it; a value
+// that does not fit is refused, never cut. Other users' posts to the table wait while the transaction is open. Every
+// false return keeps the reason in lastError(). Internal to the transfer code.
 
 #include <QString>
 #include <QVariantList>
@@ -31,7 +31,8 @@ class TableWriter {
   const TableStructure& structure() const { return structure_; }
   const QString& displayName() const { return displayName_; }
 
-  // Adds one record: values by field position, null for blank.
+  // Adds one record: values by field position, as stored (null for blank, qint64 or
+  // QString). False, with nothing added, when a value does not fit or the key is taken.
   bool insert(const QVariantList& values);
   bool commit();
   void rollback();
