@@ -4,7 +4,7 @@ QString usageText() {
   return QStringLiteral(
       "usage: quennet [--workdir DIR] [--privdir DIR] [--print-to-pdf DIR]\n"
       "       quennet [options] run SCRIPT\n"
-      "       quennet [options] drive SCRIPT|-\n"
+      "       quennet [options] drive [--strict] SCRIPT|-\n"
       "       quennet init DIR [--demo N]\n");
 }
 
@@ -28,6 +28,8 @@ bool parseCommandLine(const QStringList& arguments, CommandLine* line, QString* 
         return false;
       }
       *target = arguments[++i];
+    } else if (argument == QLatin1String("--strict")) {
+      line->strict = true;
     } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
       line->command = CommandLine::Command::Help;
       return true;
@@ -50,6 +52,10 @@ bool parseCommandLine(const QStringList& arguments, CommandLine* line, QString* 
   }
   if (rest.size() != 1) {
     *error = command + (rest.isEmpty() ? QStringLiteral(" needs one argument") : QStringLiteral(" takes one argument"));
+    return false;
+  }
+  if (line->strict && line->command != CommandLine::Command::Drive) {
+    *error = QStringLiteral("--strict is an option of drive");
     return false;
   }
   line->argument = rest.first();

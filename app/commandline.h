@@ -2,7 +2,7 @@
 // The quennet command line:
 //   quennet [--workdir DIR] [--privdir DIR] [--print-to-pdf DIR]    start the host (runs KICKOFF)
 //   quennet [options] run SCRIPT                                    run one script, print what it says
-//   quennet [options] drive SCRIPT|-                                run a driver script (docs/driver.md)
+//   quennet [options] drive [--strict] SCRIPT|-                     run a driver script (docs/driver.md)
 //   quennet init DIR [--demo N]                                     make a new working directory
 // The options may stand before or after the sub-command's name.
 
@@ -16,6 +16,7 @@ struct CommandLine {
   QString privDir;            // "" = the per-user default
   QString pdfDir;             // "" = print to the printer
   QString argument;           // the script for run and drive
+  bool strict = false;        // drive --strict: exit 1 after any "ERROR" box
   QStringList initArguments;  // everything after "init"
 };
 

@@ -53,6 +53,7 @@ int runDrive(const CommandLine& line, QTextStream& out, QTextStream& err) {
   QStringList lines = text.split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   Driver driver(out);
+  driver.setStrict(line.strict);
   return driver.run(lines);
 }
 
