@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "app/commandline.h"
+#include "app/quietmessages.h"
 
 int main(int argc, char** argv) {
+  installQuietMessageHandler();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   QTextStream out(stdout);

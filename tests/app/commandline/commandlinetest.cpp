@@ -1,6 +1,7 @@
 // The command line of the real quennet executable: the help lists every command of
 // the table and each command's options, the version, what is refused (exit status 2
-// with the usage), and the folder options before or after the command.
+// with the usage), the folder options before or after the command, and that Qt's
+// start-up notes stay off the terminal.
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,9 @@ TEST(CommandLineTest, WhatCannotBeParsedGivesTheReasonAndTheUsageWithStatusTwo) 
 }
 
 // The folder options stand before or after the command; "-" reads the script from
-// standard input.
-TEST(CommandLineTest, CommandsRunWithTheirOptionsAnywhere) {
+// standard input; and none of Qt's notes about the runtime folder or the offscreen
+// platform reach the terminal.
+TEST(CommandLineTest, CommandsRunWithTheirOptionsAnywhereAndNoStartUpNoise) {
   QTemporaryDir temp;
   ASSERT_TRUE(temp.isValid());
   const QString workDir = temp.filePath("catalogue");
@@ -148,13 +150,15 @@ TEST(CommandLineTest, CommandsRunWithTheirOptionsAnywhere) {
   };
   for (const QStringList& arguments : lines) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
-    const ProcessRun run = quennet(arguments, script, /*withRuntimeDir=*/true);
+    const ProcessRun run = quennet(arguments, script, /*withRuntimeDir=*/false);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.contains("open XavDesk.FDL\nID = 1\n")) << run.out.toStdString();
+    EXPECT_EQ(run.err.toStdString(), "");
   }
-  const ProcessRun prep = quennet({"run", "WORKPREP", "--workdir", workDir, "--privdir", privDir}, {}, true);
+  const ProcessRun prep = quennet({"run", "WORKPREP", "--workdir", workDir, "--privdir", privDir}, {}, false);
   EXPECT_EQ(prep.status, 0);
   EXPECT_TRUE(prep.out.endsWith("box DONE: Copy Completed!\n")) << prep.out.toStdString();
+  EXPECT_EQ(prep.err.toStdString(), "");
 }
 
 }  // namespace
