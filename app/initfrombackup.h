@@ -4,7 +4,6 @@
 // manifest first. Returns the exit status: 0 restored, 1 refused or failed (nothing
 // is left in DIR then).
 
-#include <QString>
-#include <QTextStream>
+#include "app/command.h"
 
-int runInitFromBackup(const QString& directory, const QString& backup, QTextStream& out, QTextStream& err);
+int runInitFromBackup(const CommandCall& call);

@@ -1,6 +1,7 @@
 #include "app/transfercommands.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "app/transferlayout.h"
 #include "host/session.h"
@@ -14,10 +15,15 @@ namespace {
 
 constexpr qint64 kProgressFrom = 10000;
 
-void useFolders(const TransferFolders& folders) {
+// The catalogue folder and, for the commands that take it, the private folder.
+void useFolders(const CommandCall& call) {
   host::Session& session = host::Session::current();
-  session.setWorkDir(folders.workDir.isEmpty() ? QDir::currentPath() : folders.workDir);
-  if (!folders.privDir.isEmpty()) session.setPrivDir(folders.privDir);
+  const QString workDir = call.value(QStringLiteral("workdir"));
+  session.setWorkDir(workDir.isEmpty() ? QDir::currentPath() : workDir);
+  for (const QCommandLineOption& option : call.command.options) {
+    if (option.names().contains(QStringLiteral("privdir")) && call.isSet(QStringLiteral("privdir")))
+      session.setPrivDir(call.value(QStringLiteral("privdir")));
+  }
 }
 
 // Progress on err, when there is enough to wait for: "\rexport: 12000 / 100000".
@@ -34,68 +40,70 @@ auto progressTo(QTextStream& err, const QString& what) {
 
 }  // namespace
 
-int runExportCommand(const ExportCommandOptions& options, QTextStream& out, QTextStream& err) {
-  useFolders(options.folders);
-  host::Exporter::Format format = host::Exporter::formatOf(options.output);
-  if (options.format == QLatin1String("csv")) {
-    format = host::Exporter::Format::Csv;
-  } else if (options.format == QLatin1String("xlsx")) {
-    format = host::Exporter::Format::Xlsx;
-  } else if (!options.format.isEmpty()) {
-    err << "export: --format takes csv or xlsx, not \"" << options.format << "\"\n";
-    return 2;
+int runExport(const CommandCall& call) {
+  useFolders(call);
+  const QString output = QFileInfo(call.arguments.first()).absoluteFilePath();
+  const QString format = call.value(QStringLiteral("format"));
+  host::Exporter::Format chosen = host::Exporter::formatOf(output);
+  if (format == QLatin1String("csv")) {
+    chosen = host::Exporter::Format::Csv;
+  } else if (format == QLatin1String("xlsx")) {
+    chosen = host::Exporter::Format::Xlsx;
+  } else if (!format.isEmpty()) {
+    return call.refuse(QStringLiteral("--format takes csv or xlsx, not \"%1\"").arg(format));
   }
   host::ExportSelection selection;
   host::Status status;
-  if (options.idsFromHits &&
+  if (call.isSet(QStringLiteral("ids-from-hits")) &&
       !host::ExportSelection::fromHitTable(QStringLiteral(":PRIV:") + records::kHitTable, &selection, &status)) {
-    err << "export: cannot read the hits of the last search: " << status.message() << '\n';
+    call.err << "export: cannot read the hits of the last search: " << status.message() << "; nothing was written\n";
     return 1;
   }
   host::Exporter exporter(catalogueLayout());
-  const QString output = QFileInfo(options.output).absoluteFilePath();
-  if (!exporter.run(output, format, selection, progressTo(err, QStringLiteral("export")))) {
-    err << "export: " << exporter.lastError().message() << "; nothing was written\n";
+  if (!exporter.run(output, chosen, selection, progressTo(call.err, QStringLiteral("export")))) {
+    call.err << "export: " << exporter.lastError().message() << "; nothing was written\n";
     return 1;
   }
-  out << "Exported " << exporter.written() << " documents" << (selection.fromSearch ? " found by the last search" : "")
-      << " to " << QDir::toNativeSeparators(output);
-  if (format == host::Exporter::Format::Csv)
-    out << " (what produced them: " << QDir::toNativeSeparators(host::CsvExport::factsPath(output)) << ")";
-  out << '\n';
+  call.out << "Exported " << exporter.written() << " documents"
+           << (selection.fromSearch ? " found by the last search" : "") << " to " << QDir::toNativeSeparators(output);
+  if (chosen == host::Exporter::Format::Csv)
+    call.out << "\nWhat produced them is in " << QDir::toNativeSeparators(host::CsvExport::factsPath(output));
+  call.out << '\n';
   return 0;
 }
 
-int runImportCommand(const ImportCommandOptions& options, QTextStream& out, QTextStream& err) {
-  useFolders(options.folders);
+int runImport(const CommandCall& call) {
+  useFolders(call);
   host::Importer importer(catalogueLayout());
-  host::Importer::Options run;
-  run.mapFile = options.mapFile;
-  run.dryRun = options.dryRun;
-  run.skipBad = options.skipBad;
-  run.addToLists = options.addToLists;
-  run.progress = progressTo(err, QStringLiteral("import"));
-  const bool done = importer.run(options.file, run);
-  out << importer.report().text();
-  if (!done && !importer.report().fileError.isEmpty()) err << "import: " << importer.report().fileError << '\n';
-  if (importer.report().hasUnknownValues() && !options.addToLists)
-    out << "To add the values that the lookup lists do not hold, import with --add-to-lists.\n";
+  host::Importer::Options options;
+  options.mapFile = call.value(QStringLiteral("map"));
+  options.dryRun = call.isSet(QStringLiteral("dry-run"));
+  options.skipBad = call.isSet(QStringLiteral("skip-bad"));
+  options.addToLists = call.isSet(QStringLiteral("add-to-lists"));
+  options.progress = progressTo(call.err, QStringLiteral("import"));
+  const bool done = importer.run(call.arguments.first(), options);
+  const host::ImportReport& report = importer.report();
+  call.out << report.text();
+  if (report.hasUnknownValues() && !options.addToLists)
+    call.out << "To add the values that the lookup lists do not hold, import with --add-to-lists.\n";
+  if (!report.fileError.isEmpty()) call.err << "import: " << report.fileError << '\n';
   return done ? 0 : 1;
 }
 
-int runBackupCommand(const TransferFolders& folders, const QString& destination, QTextStream& out, QTextStream& err) {
-  useFolders(folders);
+int runBackup(const CommandCall& call) {
+  useFolders(call);
+  const QString destination = QFileInfo(call.arguments.first()).absoluteFilePath();
   host::CatalogueBackup backup(catalogueLayout());
   if (!backup.make(host::Session::current().workDir(), destination)) {
-    err << "backup: " << backup.lastError().message() << "; no backup was made\n";
+    call.err << "backup: " << backup.lastError().message() << "; no backup was made\n";
     return 1;
   }
   const host::BackupManifest& manifest = backup.manifest();
-  out << "Backed up " << manifest.tables.size() << " tables into "
-      << QDir::toNativeSeparators(QFileInfo(destination).absoluteFilePath()) << ":\n";
+  call.out << "Backed up " << manifest.tables.size() << " tables into " << QDir::toNativeSeparators(destination)
+           << ":\n";
   for (const host::BackupManifest::Table& table : manifest.tables)
-    out << "  " << table.file << ": " << table.records << " records\n";
-  out << "  " << manifest.counterTable << " holds " << manifest.counter << "\n";
-  out << "Restore it with: quennet init NEWFOLDER --from " << QDir::toNativeSeparators(destination) << '\n';
+    call.out << "  " << table.file << ": " << table.records << " records\n";
+  call.out << "  " << manifest.counterTable << " holds " << manifest.counter << "\n"
+           << "Restore it with: quennet init NEWFOLDER --from " << QDir::toNativeSeparators(destination) << '\n';
   return 0;
 }
