@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include "app/printsettings.h"
+#include "app/transfermenu.h"
 #include "host/forms/formregistry.h"
 #include "host/reports/report.h"
 
@@ -37,6 +38,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   file->addAction(printToPdf_);
   file->addSeparator();
   file->addAction(exit);
+  addTransferEntries(this, file);
 
   toolBar_ = addToolBar(QStringLiteral("Tools"));
   toolBar_->setObjectName(QStringLiteral("ToolBar"));

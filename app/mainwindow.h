@@ -1,8 +1,9 @@
 #pragma once
 // MainWindow: the host's main window. Forms are child windows in its MDI area; it
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
-// texts, File > Run Script... to run a script by name (WORKPREP) and File > Print to
-// PDF Folder..., the host's print setting (printsettings.h). It is the
+// texts, File > Run Script... to run a script by name (WORKPREP), File > Print to
+// PDF Folder..., the host's print setting (printsettings.h), and File > Export...,
+// Import Documents... and Back Up Catalogue... (transfermenu.h). It is the
 // forms runtime's FormHost while it lives. Closing it closes the open forms first;
 // one that refuses (a row the table refuses) keeps the window open.
 
