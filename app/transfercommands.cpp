@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <memory>
 
 #include "app/transferlayout.h"
 #include "host/session.h"
@@ -13,7 +15,10 @@
 
 namespace {
 
-constexpr qint64 kProgressFrom = 10000;
+constexpr qint64 kProgressFrom = 10000;  // rows
+// The import counts its progress in bytes, twice over the file (it reads it twice);
+// rows of 100 bytes make 10 000 rows.
+constexpr qint64 kImportProgressFrom = 2 * 100 * kProgressFrom;
 
 // The catalogue folder and, for the commands that take it, the private folder.
 void useFolders(const CommandCall& call) {
@@ -26,12 +31,15 @@ void useFolders(const CommandCall& call) {
   }
 }
 
-// Progress on err, when there is enough to wait for: "\rexport: 12000 / 100000".
-auto progressTo(QTextStream& err, const QString& what) {
-  return [&err, what](qint64 done, qint64 total) {
-    if (total > kProgressFrom) {
-      err << '\r' << what << ": " << done << " / " << total;
-      if (done == total) err << '\n';
+// Progress on err, when there is enough to wait for: "\rexport: 42%", a line when done.
+std::function<bool(qint64, qint64)> progressTo(QTextStream& err, const QString& what, qint64 from) {
+  auto shown = std::make_shared<int>(-1);
+  return [&err, what, from, shown](qint64 done, qint64 total) {
+    if (total <= from || *shown == 100) return true;
+    const int percent = int(done * 100 / total);
+    if (percent != *shown) {
+      *shown = percent;
+      err << '\r' << what << ": " << percent << '%' << (percent == 100 ? "\n" : "");
       err.flush();
     }
     return true;
@@ -60,7 +68,7 @@ int runExport(const CommandCall& call) {
     return 1;
   }
   host::Exporter exporter(catalogueLayout());
-  if (!exporter.run(output, chosen, selection, progressTo(call.err, QStringLiteral("export")))) {
+  if (!exporter.run(output, chosen, selection, progressTo(call.err, QStringLiteral("export"), kProgressFrom))) {
     call.err << "export: " << exporter.lastError().message() << "; nothing was written\n";
     return 1;
   }
@@ -80,7 +88,7 @@ int runImport(const CommandCall& call) {
   options.dryRun = call.isSet(QStringLiteral("dry-run"));
   options.skipBad = call.isSet(QStringLiteral("skip-bad"));
   options.addToLists = call.isSet(QStringLiteral("add-to-lists"));
-  options.progress = progressTo(call.err, QStringLiteral("import"));
+  options.progress = progressTo(call.err, QStringLiteral("import"), kImportProgressFrom);
   const bool done = importer.run(call.arguments.first(), options);
   const host::ImportReport& report = importer.report();
   call.out << report.text();

@@ -29,6 +29,20 @@ int CsvReader::get() {
   return c;
 }
 
+// Takes the bytes up to the next one that means something (a quote inside quotes; a
+// comma, quote or line break outside them) from the chunk in one piece.
+void CsvReader::appendRun(bool quoted) {
+  const char* data = chunk_.constData();
+  qsizetype end = position_;
+  while (end < chunk_.size()) {
+    const char c = data[end];
+    if (c == '"' || c == '\r' || c == '\n' || (!quoted && c == ',')) break;
+    ++end;
+  }
+  field_.append(data + position_, end - position_);
+  position_ = end;
+}
+
 bool CsvReader::fail(const QString& message) {
   error_ = message;
   return false;
@@ -69,6 +83,7 @@ bool CsvReader::next(QStringList* fields, qint64* line) {
     c = get();
     if (c == '"') {
       for (;;) {
+        appendRun(true);
         c = get();
         if (c < 0)
           return fail(QStringLiteral("line %1: the quoted value that begins here has no closing quote").arg(fieldLine));
@@ -90,6 +105,7 @@ bool CsvReader::next(QStringList* fields, qint64* line) {
     } else {
       while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
         field_.append(char(c));
+        appendRun(false);
         c = get();
       }
     }

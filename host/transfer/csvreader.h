@@ -32,6 +32,7 @@ class CsvReader {
   // The next byte, or -1 at the end of the text (or when the device fails).
   int get();
   int peek();
+  void appendRun(bool quoted);
   bool fail(const QString& message);
   bool finishField(QStringList* fields, qint64 fieldLine);
 

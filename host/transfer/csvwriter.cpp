@@ -4,22 +4,38 @@ namespace host {
 
 namespace {
 constexpr qsizetype kFlushAt = 1 << 16;
+}  // namespace
+
+namespace {
+
+bool needsQuotes(QStringView value) {
+  for (const QChar c : value) {
+    const char16_t u = c.unicode();
+    if (u == u',' || u == u'"' || u == u'\r' || u == u'\n') return true;
+  }
+  return false;
 }
 
-QByteArray CsvWriter::encodeField(const QString& value) {
-  QByteArray bytes = value.toUtf8();
-  bool needsQuotes = false;
-  for (const char c : bytes) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
-      needsQuotes = true;
-      break;
-    }
+}  // namespace
+
+void CsvWriter::appendField(const QString& value) {
+  if (!needsQuotes(value)) {
+    appendUtf8(value);
+    return;
   }
-  if (!needsQuotes) return bytes;
-  bytes.replace('"', QByteArrayLiteral("\"\""));
-  bytes.prepend('"');
-  bytes.append('"');
-  return bytes;
+  QString quoted = value;
+  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  buffer_.append('"');
+  appendUtf8(quoted);
+  buffer_.append('"');
+}
+
+// Encodes straight into the buffer: no byte array per value.
+void CsvWriter::appendUtf8(QStringView text) {
+  const qsizetype size = buffer_.size();
+  buffer_.resize(size + encoder_.requiredSpace(text.size()));
+  char* end = encoder_.appendToBuffer(buffer_.data() + size, text);
+  buffer_.resize(end - buffer_.constData());
 }
 
 bool CsvWriter::writeByteOrderMark() {
@@ -30,7 +46,7 @@ bool CsvWriter::writeByteOrderMark() {
 bool CsvWriter::writeRecord(const QStringList& fields) {
   for (qsizetype i = 0; i < fields.size(); ++i) {
     if (i > 0) buffer_.append(',');
-    buffer_.append(encodeField(fields[i]));
+    appendField(fields[i]);
   }
   buffer_.append("\r\n");
   return flushWhenFull();

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QStringConverter>
 #include <QStringList>
 
 namespace host {
@@ -17,7 +18,9 @@ namespace host {
 class CsvWriter {
  public:
   explicit CsvWriter(QIODevice* device) : device_(device) {}
-  ~CsvWriter() { flush(); }
+  ~CsvWriter() {
+    if (device_) flush();
+  }
 
   // The UTF-8 byte-order mark, so spreadsheet programs read accented letters rightly.
   bool writeByteOrderMark();
@@ -25,12 +28,12 @@ class CsvWriter {
   // Writes what is buffered; false when the device refused it.
   bool flush();
 
-  // One field as it stands in a record, quoted where the rules ask for it.
-  static QByteArray encodeField(const QString& value);
-
  private:
   bool flushWhenFull();
+  void appendField(const QString& value);
+  void appendUtf8(QStringView text);
 
+  QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
   QIODevice* device_;
   QByteArray buffer_;
   bool failed_ = false;

@@ -6,7 +6,10 @@
 
 namespace host {
 
-// The values of one detail table for one key, in the table's record order.
+// The values of one detail table, key by key in ascending order: one statement walks
+// the table's key index and serves every record in turn, so a run of keys costs one
+// query rather than one per key. A key far ahead of where the walk stands (the next
+// of a few hits in a large table) starts the walk again from that key.
 class DocumentReader::DetailLookup {
  public:
   bool open(const DetailColumn& column, const QString& keyField, Status* error) {
@@ -29,10 +32,10 @@ class DocumentReader::DetailLookup {
     }
     // One snapshot for the whole run, and no read transaction per lookup.
     if (!db_.exec(QStringLiteral("BEGIN"), error)) return false;
-    select_ = Statement(
-        db_, QStringLiteral("SELECT %1 FROM records WHERE %2 = ? ORDER BY rowid")
-                 .arg(quoteIdentifier(structure.fields[value].name), quoteIdentifier(structure.fields[key].name)));
-    if (!select_.isValid()) {
+    const QString keyColumn = quoteIdentifier(structure.fields[key].name);
+    walk_ = Statement(db_, QStringLiteral("SELECT %1, %2 FROM records WHERE %1 >= ? ORDER BY %1, rowid")
+                               .arg(keyColumn, quoteIdentifier(structure.fields[value].name)));
+    if (!walk_.isValid()) {
       *error = db_.lastStatus();
       return false;
     }
@@ -40,30 +43,58 @@ class DocumentReader::DetailLookup {
     return true;
   }
 
+  // The values of key. Keys come in ascending order (record order of a table keyed
+  // by its first field); one that does not starts the walk again.
   bool values(qint64 key, QStringList* out, Status* error) {
     out->clear();
-    select_.reset();
-    select_.bind(1, key);
-    while (select_.step()) {
-      if (sqlite3_column_type(select_.handle(), 0) != SQLITE_NULL) out->append(select_.text(0));
+    if (started_ && key <= lastKey_) started_ = false;
+    lastKey_ = key;
+    int skipped = 0;
+    while (!started_ || (hasRow_ && rowKey_ < key)) {
+      if (!started_ || ++skipped > kStepsBeforeSeek) {
+        walk_.reset();
+        walk_.bind(1, key);
+        started_ = true;
+        skipped = 0;
+      }
+      if (!next(error)) return false;
     }
-    if (!select_.done()) {
+    while (hasRow_ && rowKey_ == key) {
+      if (sqlite3_column_type(walk_.handle(), 1) != SQLITE_NULL) out->append(walk_.text(1));
+      if (!next(error)) return false;
+    }
+    return true;
+  }
+
+  ~DetailLookup() {
+    walk_ = Statement();
+    Status ignored;
+    if (db_.isOpen()) db_.exec(QStringLiteral("COMMIT"), &ignored);
+  }
+
+ private:
+  static constexpr int kStepsBeforeSeek = 32;
+
+  bool next(Status* error) {
+    hasRow_ = walk_.step();
+    if (hasRow_) {
+      rowKey_ = walk_.integer(0);
+      return true;
+    }
+    if (!walk_.done()) {
       *error = {StatusCode::Io, QStringLiteral("Cannot read %1: %2").arg(name_, db_.lastStatus().message())};
       return false;
     }
     return true;
   }
 
-  ~DetailLookup() {
-    select_ = Statement();
-    Status ignored;
-    if (db_.isOpen()) db_.exec(QStringLiteral("COMMIT"), &ignored);
-  }
-
- private:
   Database db_;
-  Statement select_;
+  Statement walk_;
   QString name_;
+  bool started_ = false;
+  qint64 lastKey_ = 0;
+  bool hasRow_ = false;
+  qint64 rowKey_ = 0;
 };
 
 DocumentReader::DocumentReader(CatalogueLayout layout) : layout_(std::move(layout)) {}

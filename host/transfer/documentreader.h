@@ -1,9 +1,9 @@
 #pragma once
 // DocumentReader: reads the records of a catalogue's main table that a filter lets
 // through, in record order, each with its detail values (cataloguelayout.h). It
-// reads record by record through a cursor and looks each record's details up by its
-// key, so memory stays small whatever the catalogue's size. The details are read
-// inside one read transaction per detail table for the whole run.
+// reads record by record through a cursor and walks each detail table's key index
+// alongside, so memory stays small whatever the catalogue's size. The details are
+// read inside one read transaction per detail table for the whole run.
 //
 // False returns keep the reason in lastError(): a missing or unreadable table, or a
 // filter that does not parse.

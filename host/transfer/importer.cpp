@@ -63,6 +63,11 @@ class KeyProbe {
     }
     return true;
   }
+  // Lookups inside one read transaction, rather than one each.
+  void beginReading() {
+    Status ignored;
+    db_.exec(QStringLiteral("BEGIN"), &ignored);
+  }
   bool used(qint64 key) {
     used_.reset();
     used_.bind(1, key);
@@ -195,6 +200,7 @@ bool Importer::Run::check() {
     report_.fileError = QStringLiteral("Cannot read the catalogue: %1").arg(status.message());
     return false;
   }
+  keys.beginReading();
 
   file_.seek(0);
   CsvReader reader(&file_);
