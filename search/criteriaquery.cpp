@@ -10,23 +10,6 @@ namespace search {
 
 namespace {
 
-// A value that stands alone in a cell must not read as a table-image mark ("Check",
-// an example element "_x") or as the word "blank"; quoting keeps it a literal.
-QString literalValue(const QString& value) {
-  const QString quoted = host::qbe::quoteLiteral(value);
-  if (quoted != value) return quoted;
-  const QString word = value.trimmed();
-  const bool reserved = word.compare(QStringLiteral("blank"), Qt::CaseInsensitive) == 0 ||
-                        word.compare(QStringLiteral("check"), Qt::CaseInsensitive) == 0 ||
-                        word.startsWith(QLatin1Char('_'));
-  return reserved ? QLatin1Char('"') + value + QLatin1Char('"') : value;
-}
-
-// "..piece..": the column contains piece, read literally.
-QString containsPattern(const QString& piece) {
-  return QStringLiteral("..") + host::qbe::quoteLiteral(piece) + QStringLiteral("..");
-}
-
 QString fieldText(SearchContext& context, const QString& objectName) {
   const QVariant value = context.criterionValue(objectName);
   return isBlank(value) ? QString() : value.toString();
@@ -59,13 +42,13 @@ const QList<TextCriterionField>& textCriterionFields() {
 QString itemTypeCriterion(const QString& value) {
   if (value.isEmpty()) return {};
   const int comma = host::textPosition(value, QStringLiteral(","));
-  if (comma == 0) return literalValue(value);
+  if (comma == 0) return host::qbe::quoteLiteral(value);
   // The blank after the comma stays in the second pattern.
-  return containsPattern(host::subText(value, 1, comma - 1)) + QStringLiteral(", ") +
-         containsPattern(host::subText(value, comma + 1, 50));
+  return host::qbe::containsLiteral(host::subText(value, 1, comma - 1)) + QStringLiteral(", ") +
+         host::qbe::containsLiteral(host::subText(value, comma + 1, 50));
 }
 
-QString textCriterion(const QString& value) { return value.isEmpty() ? QString() : containsPattern(value); }
+QString textCriterion(const QString& value) { return value.isEmpty() ? QString() : host::qbe::containsLiteral(value); }
 
 QString mainQueryText(const QMap<QString, QString>& criteria) {
   const auto c = [&](const char* column) { return criteria.value(QLatin1String(column)); };

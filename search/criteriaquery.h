@@ -7,9 +7,10 @@
 // contain the value. The item type gives the value itself (the type must equal it),
 // or, when it holds a comma, two patterns joined by ", " that must both hold: what
 // stood before the first comma and (at most 50 characters of) what followed it.
-// Characters that mean something in a criterion (", ", " OR ", "..", "|", a double
-// quote) are searched for as themselves: such a value or piece is quoted; a plain
-// value goes into the criterion exactly as entered.
+// Whatever the query language would read in a value or piece (", ", " OR ", "..",
+// "|", a double quote, a leading "Check" or "_x", the word blank) is searched for as
+// itself: such a value is quoted (host::qbe::quoteLiteral); a plain value goes into
+// the criterion exactly as entered.
 //
 // RunQuery: with criteria, the query runs into ":PRIV:SrchTmp2.DB" and that answer
 // becomes the hit table; without, the hit table receives every document of the
