@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include "host/forms/entryrule.h"
 #include "host/forms/form.h"
 
 class QLineEdit;
@@ -34,8 +35,9 @@ class TableFrame : public QTableView {
   // refused: the box has been shown and the frame stays on the refused row.
   bool moveToCell(int row, int column);
   // Types text into a cell as a user would: moves there, clears it, and enters the
-  // characters one by one (the picture and the field's size apply). False with the
-  // reason when the move was refused or a character was.
+  // characters one by one (the cell's rule applies: picture, one line, the field's
+  // size in characters). False with the reason when the move was refused or a
+  // character was.
   bool typeIntoCell(int row, int column, const QString& text, QString* reason);
   // Posts the row being edited; false when refused (the box has been shown).
   bool postPending();
@@ -51,6 +53,8 @@ class TableFrame : public QTableView {
  private:
   friend class FrameDelegate;
   void showRefusal(const QString& reason);
+  // What a cell of the column takes: its picture, one line, its field's size.
+  EntryRule cellRule(int column) const;
   // Hands an open cell editor's text to the model and closes it.
   void finishEditor(QAbstractItemDelegate::EndEditHint hint);
 
