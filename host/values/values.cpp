@@ -114,6 +114,8 @@ bool matchPattern(const QString& text, const QString& pattern) { return matchesP
 
 bool sameText(const QString& a, const QString& b) { return foldText(a) == foldText(b); }
 
+bool containsText(const QString& text, const QString& value) { return foldText(text).contains(foldText(value)); }
+
 bool dateFromText(const QString& text, QDate* date) {
   const QStringList parts = text.split(QLatin1Char('/'));
   if (parts.size() != 3) return false;

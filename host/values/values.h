@@ -31,6 +31,9 @@ QString fillText(QChar character, int count);
 bool matchPattern(const QString& text, const QString& pattern);
 // True when the two texts are equal ignoring case (for all of Unicode).
 bool sameText(const QString& a, const QString& b);
+// True when text holds value, as it stands ("." and ".." are plain characters),
+// ignoring case; an empty value is in every text.
+bool containsText(const QString& text, const QString& value);
 
 // Converts "m/d/y" into a date. A year of one or two digits (1..99) reads as
 // 1901..1999; a year of three or four digits is taken as it stands. False (date

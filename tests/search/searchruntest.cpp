@@ -150,6 +150,25 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"LaterPassValueNoHitCarries", {{"Manuf1", "BM"}, {"DocName1", "BROWN"}}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Values typed as a user types them are searched for as they stand: whatever the
+// query language or a pattern would read in them is taken literally, and an accent
+// typed as a combining mark matches the precomposed letter (and the other way round).
+INSTANTIATE_TEST_SUITE_P(
+    Literals, SearchRunCases,
+    ::testing::Values(
+        // Unquoted, "CHECK" would be a mark and "_X" an example, leaving REQUESTS / MEMOS.
+        RunCase{"ItemTypeStartingWithCheck", {{"DocumentType", "CHECK REQUESTS"}}, {13}, {}},
+        RunCase{"ItemTypeStartingWithAnExample", {{"DocumentType", "_X MEMOS"}}, {15}, {}},
+        // Read as a pattern "..DR..." would ask for a name ending in a dot.
+        RunCase{"NameEndingInADot", {{"DocName1", "DR."}}, {4, 10, 12}, {}},
+        RunCase{"NameHoldingTwoDots", {{"DocName1", "DR.."}}, {10}, {}},
+        RunCase{"InitialWithADot", {{"DocName1", "J."}}, {3}, {}},
+        RunCase{"NameDotsAreNotAnyRun", {{"DocName1", "A..B"}}, {10}, {}},
+        RunCase{"TitleTypedWithACombiningAccent", {{"DocumentTitle", QString::fromUtf8("E\xCC\x81TUDE")}}, {13}, {}},
+        RunCase{"TitleStoredWithACombiningAccent", {{"DocumentTitle", QString::fromUtf8("\xC3\x89" "COLE")}}, {14}, {}},
+        RunCase{"NameTypedWithACombiningAccent", {{"DocName1", QString::fromUtf8("RENE\xCC\x81")}}, {14}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SearchRunTest, SameKeywordTwiceEntersThePassTableTwiceAndTheHitTableOnce) {
   // Step by step, to look at the pass table before the name pass empties it.
   TestContext context({{"KeyWord1", "LUPUS"}, {"KeyWord2", "LUPUS"}});
@@ -165,7 +184,7 @@ TEST_F(SearchRunTest, SameKeywordTwiceEntersThePassTableTwiceAndTheHitTableOnce)
 TEST_F(SearchRunTest, ClosingTextsAreExact) {
   EXPECT_EQ(run({{"DocumentType", "WITNESSES"}}).last(), "ATTENTION: 1 Matching records\nwere found!");
   EXPECT_EQ(run({{"DocumentType", "NONE"}}).last(), "ATTENTION: No matching records\nwere found!");
-  EXPECT_EQ(run({}).last(), "ATTENTION: 12 Matching records\nwere found!");
+  EXPECT_EQ(run({}).last(), "ATTENTION: 16 Matching records\nwere found!");
 }
 
 // A run that ends early must not hand on what an earlier run found.

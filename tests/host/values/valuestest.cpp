@@ -168,4 +168,30 @@ TEST(TextHelpersTest, PatternsAndSameTextIgnoreCaseForAllOfUnicode) {
   EXPECT_FALSE(host::sameText(QStringLiteral("SMITH"), QStringLiteral("SMITHSON")));
 }
 
+// "É" precomposed and as E + a combining accent are one text to every comparison;
+// "containsText" reads its value as it stands, dots included.
+TEST(TextHelpersTest, ComparisonsNormalizeAndContainsIsLiteral) {
+  const QString composed = QString::fromUtf8("\xC3\x89TUDE");
+  const QString decomposed = QString::fromUtf8("E\xCC\x81TUDE");
+  EXPECT_TRUE(host::sameText(composed, decomposed));
+  EXPECT_TRUE(host::sameText(decomposed.toLower(), composed));
+  EXPECT_FALSE(host::sameText(QStringLiteral("ETUDE"), composed));
+  EXPECT_TRUE(host::matchPattern(QStringLiteral("UNE ") + composed, QStringLiteral("..") + decomposed));
+  EXPECT_TRUE(host::matchPattern(decomposed + QStringLiteral(" CLINIQUE"), composed + QStringLiteral("..")));
+  struct {
+    const char* text;
+    const char* value;
+    bool contains;
+  } cases[] = {
+      {"DR. WATSON", "DR.", true},       {"DR. WATSON", "DR..", false}, {"DR..SEUSS", "DR..", true},
+      {"J. SMITH", "J.", true},          {"ABBOTT LAB", "A..B", false}, {"A..B LTD", "a..b", true},
+      {"SMITHSON", "smith", true},       {"SMYTHE", "SMITH", false},    {"E\xCC\x81TUDE", "\xC3\xA9tu", true},
+      {"STRASSE", "stra\xC3\x9F", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::containsText(QString::fromUtf8(c.text), QString::fromUtf8(c.value)), c.contains)
+        << c.text << " holds " << c.value;
+  }
+}
+
 }  // namespace
