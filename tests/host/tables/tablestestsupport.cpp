@@ -6,6 +6,7 @@
 
 #include "host/session.h"
 #include "host/tables/table.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 
 namespace host::testing {
@@ -21,6 +22,7 @@ TableStructure peopleStructure(KeyKind keyKind) {
 }
 
 void TablesTest::SetUp() {
+  TableFaults::clear();  // a test that failed half-way leaves no fault behind
   ASSERT_TRUE(dir_.isValid());
   QDir(dir_.path()).mkdir(QStringLiteral("work"));
   QDir(dir_.path()).mkdir(QStringLiteral("priv"));
