@@ -2,12 +2,9 @@
 // the record it stands on after another process, or a plain connection of this
 // one, inserts a lower key; and how long a run of locates reads one snapshot.
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
-#include <QTimer>
-#include <memory>
 
 #include "host/session.h"
 #include "host/tables/cursorimpl.h"
@@ -192,11 +189,7 @@ TEST_F(LingeringReadTest, ARunOfLocatesReadsOneSnapshotUntilItsTimeIsUp) {
 }
 
 TEST_F(LingeringReadTest, ARunEndsWhenTheEventLoopTurns) {
-  std::unique_ptr<QCoreApplication> application;
-  int argc = 1;
-  char name[] = "otherconnectiontest";
-  char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) application = std::make_unique<QCoreApplication>(argc, argv);
+  EventLoop loop;
 
   tCursor reader;
   ASSERT_TRUE(reader.open(QStringLiteral("DETAIL.DB")));
@@ -205,8 +198,7 @@ TEST_F(LingeringReadTest, ARunEndsWhenTheEventLoopTurns) {
   EXPECT_FALSE(checkpoint()) << "the run's snapshot holds the WAL";
   // Back in the event loop the run is over, though the cursor did nothing more:
   // its snapshot no longer keeps the WAL from being checkpointed.
-  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-  QCoreApplication::exec();
+  EventLoop::turn();
   EXPECT_TRUE(checkpoint());
   EXPECT_TRUE(reader.locate(1, 2));
 }

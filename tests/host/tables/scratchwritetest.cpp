@@ -5,10 +5,7 @@
 // cannot be committed (the disk is full, made so by the engine's fault seam) is
 // told on the status line and fails the next operation on the table.
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <functional>
-#include <memory>
 
 #include "host/messages/messages.h"
 #include "host/tables/database.h"
@@ -81,12 +78,7 @@ TEST_F(ScratchWriteTest, EveryReaderOfTheProcessSeesPostsNotYetCommitted) {
 }
 
 TEST_F(ScratchWriteTest, GroupsAreCommittedWhenTheEventLoopTurnsAndSharedPostsAtOnce) {
-  std::unique_ptr<QCoreApplication> application;
-  int argc = 1;
-  char name[] = "scratchwritetest";
-  char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) application = std::make_unique<QCoreApplication>(argc, argv);
-
+  EventLoop loop;
   tCursor work;
   tCursor shared;
   ASSERT_TRUE(work.open(QStringLiteral(":PRIV:WORK.DB")));
@@ -110,8 +102,7 @@ TEST_F(ScratchWriteTest, GroupsAreCommittedWhenTheEventLoopTurnsAndSharedPostsAt
   EXPECT_EQ(rawCount(privPath(QStringLiteral("WORK.DB"))), 0);  // still grouped
 
   // One turn of the event loop commits the group, with the cursor still open.
-  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-  QCoreApplication::exec();
+  EventLoop::turn();
   EXPECT_EQ(rawCount(privPath(QStringLiteral("WORK.DB"))), 2);
   // And the cursor goes on grouping afterwards.
   post(work, {3});
@@ -124,15 +115,7 @@ TEST_F(ScratchWriteTest, GroupsAreCommittedWhenTheEventLoopTurnsAndSharedPostsAt
 // says so at once, and the next operation on the table, whoever makes it, fails
 // with the reason once; the table holds what was committed before.
 TEST_F(ScratchWriteTest, ALostGroupIsToldAndFailsTheNextOperationOnTheTable) {
-  std::unique_ptr<QCoreApplication> application;
-  int argc = 1;
-  char name[] = "scratchwritetest";
-  char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) application = std::make_unique<QCoreApplication>(argc, argv);
-  const auto turnEventLoop = [] {
-    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-    QCoreApplication::exec();
-  };
+  EventLoop loop;
   RecordingSink sink;
   setMessageSink(&sink);
   TableFaults::install();
@@ -158,14 +141,14 @@ TEST_F(ScratchWriteTest, ALostGroupIsToldAndFailsTheNextOperationOnTheTable) {
     ASSERT_TRUE(writer.open(QStringLiteral(":PRIV:WORK.DB")));
     ASSERT_TRUE(writer.empty());
     post(writer, {1});
-    turnEventLoop();
+    EventLoop::turn();
     post(writer, {2, 3});
     TableFaults::failAfter(QStringLiteral(":PRIV:WORK.DB"), TableFaults::Operation::Write);
     if (test.commitByClose) {
       EXPECT_FALSE(writer.close());
       EXPECT_FALSE(writer.isOpen());
     } else {
-      turnEventLoop();
+      EventLoop::turn();
     }
     TableFaults::clear();
 

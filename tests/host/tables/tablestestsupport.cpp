@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "host/session.h"
 #include "host/tables/table.h"
@@ -64,6 +65,15 @@ QList<QVariantList> TablesTest::readAll(const QString& name) {
     return true;
   });
   return rows;
+}
+
+EventLoop::EventLoop() {
+  if (!QCoreApplication::instance()) application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+}
+
+void EventLoop::turn() {
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
 }
 
 QString testBinary() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }
