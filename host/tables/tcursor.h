@@ -67,7 +67,9 @@ using GenFilter = QMap<QString, QString>;
 class tCursor {
  public:
   tCursor();
-  ~tCursor();  // closes (and so posts a pending record; a refused post is lost only here)
+  // Closes, and so posts a pending record; a refused post is lost only here. Grouped
+  // posts that cannot be committed then are told as the header's top says.
+  ~tCursor();
   tCursor(const tCursor&) = delete;
   tCursor& operator=(const tCursor&) = delete;
 
@@ -126,7 +128,10 @@ class tCursor {
 
   // First visible record (in record order) whose field equals value; false if none
   // (the cursor stays). Text compares ignoring case. locateNext continues after the
-  // current record with the same field and value.
+  // current record with the same field and value. A run of locates reads one
+  // snapshot of the table (what other processes post is not seen) until the cursor
+  // does anything else, another cursor of this process writes the table, the event
+  // loop turns, or a locate comes more than a fifth of a second after the run began.
   bool locate(int fieldNumber, const QVariant& value);
   bool locateNext(int fieldNumber, const QVariant& value);
 
