@@ -39,9 +39,7 @@ class DeleteTest : public FormTest {
         result << entry.title + QStringLiteral(": ") + entry.text + QStringLiteral(" -> ") + entry.answer;
     return result;
   }
-  QAction* deleteDocument(MainWindow& window) {
-    return window.findChild<QAction*>(QStringLiteral("DeleteDocument"));
-  }
+  QAction* deleteDocument(MainWindow& window) { return window.findChild<QAction*>(QStringLiteral("DeleteDocument")); }
 };
 
 TEST_F(DeleteTest, WhatTheUserTypedIntoTheDocumentGoesWithIt) {
