@@ -53,6 +53,8 @@ bool runStatement(Statement& statement, const Database& db, const QString& what,
   return true;
 }
 
+}  // namespace
+
 // One connection on the master's file with the linked files attached.
 class DeleteConnection {
  public:
@@ -275,6 +277,8 @@ class DeleteConnection {
   bool inTransaction_ = false;
 };
 
+namespace {
+
 QString changedMessage(const QString& displayName) {
   return QStringLiteral("Another user changed or deleted this record of %1").arg(displayName);
 }
@@ -296,36 +300,35 @@ bool LinkedDelete::fail(StatusCode code, const QString& message) {
   return false;
 }
 
-bool LinkedDelete::check(qint64* linkedCount) {
-  error_ = {};
-  *linkedCount = 0;
-  DeleteConnection connection;
+// Opens the master table and its links on connection, begins a transaction (taking
+// every file's write lock when write), and finds the record as read, its locks and
+// its linked records' free: *rowid is then the record's.
+bool LinkedDelete::findFree(DeleteConnection& connection, bool write, qint64* rowid) {
   if (!connection.openMaster(masterTable_, &error_)) return false;
   for (const LinkedRecords& linked : linked_) {
     if (!connection.addLink(linked, &error_)) return false;
   }
-  if (!connection.beginRead(&error_)) return false;
+  if (!(write ? connection.beginWrite(&error_) : connection.beginRead(&error_))) return false;
+  if (!connection.findRecord(record_, rowid, &error_)) return false;
+  if (*rowid == 0) return fail(StatusCode::NotFound, changedMessage(connection.master().displayName));
+  return connection.checkLocks(*rowid, write, &error_);
+}
+
+bool LinkedDelete::check(qint64* linkedCount) {
+  error_ = {};
+  *linkedCount = 0;
+  DeleteConnection connection;
   qint64 rowid = 0;
-  if (!connection.findRecord(record_, &rowid, &error_)) return false;
-  if (rowid == 0) return fail(StatusCode::NotFound, changedMessage(connection.master().displayName));
-  if (!connection.checkLocks(rowid, false, &error_)) return false;
-  return connection.countLinked(linkedCount, &error_);
+  return findFree(connection, false, &rowid) && connection.countLinked(linkedCount, &error_);
 }
 
 bool LinkedDelete::run() {
   error_ = {};
   if (!finishInterrupted(masterTable_, &error_)) return false;
   DeleteConnection connection;
-  if (!connection.openMaster(masterTable_, &error_)) return false;
-  for (const LinkedRecords& linked : linked_) {
-    if (!connection.addLink(linked, &error_)) return false;
-  }
-  if (!connection.beginWrite(&error_)) return false;
   qint64 rowid = 0;
-  if (!connection.findRecord(record_, &rowid, &error_)) return false;
+  if (!findFree(connection, true, &rowid)) return false;
   const QString masterName = connection.master().displayName;
-  if (rowid == 0) return fail(StatusCode::NotFound, changedMessage(masterName));
-  if (!connection.checkLocks(rowid, true, &error_)) return false;
 
   Database& db = connection.db();
   const QString what = QStringLiteral("Cannot delete from %1").arg(masterName);

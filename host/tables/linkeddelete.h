@@ -35,6 +35,8 @@
 
 namespace host {
 
+class DeleteConnection;
+
 struct LinkedRecords {
   QString table;   // the linked table ("TAVOKEYS.DB")
   QString field;   // its field that holds the master record's value ("ID")
@@ -65,6 +67,7 @@ class LinkedDelete {
 
  private:
   bool fail(StatusCode code, const QString& message);
+  bool findFree(DeleteConnection& connection, bool write, qint64* rowid);
 
   QString masterTable_;
   QVector<QVariant> record_;
