@@ -26,7 +26,8 @@ class FrameDelegate : public QStyledItemDelegate {
     const int column = index.column();
     const int maxChars = frame_->frameModel()->maxChars(column);
     const QString field = frame_->frameModel()->columnField(column);
-    editor->setValidator(new PictureValidator(Picture(frame_->design().columns.value(column).picture), maxChars, editor));
+    editor->setValidator(
+        new PictureValidator(Picture(frame_->design().columns.value(column).picture), maxChars, editor));
     if (maxChars > 0) editor->setMaxLength(maxChars);
     editor->setFrame(false);
     connect(editor, &QLineEdit::textEdited, this,
@@ -179,6 +180,19 @@ bool TableFrame::deleteCurrentRow() {
   if (model_->deleteRow(row)) return true;
   showRefusal(model_->lastError().message());
   return false;
+}
+
+bool TableFrame::event(QEvent* event) {
+  // Ctrl+Delete in a frame deletes its row; elsewhere on the form the window's
+  // shortcut deletes the whole record.
+  if (event->type() == QEvent::ShortcutOverride && model_->isEditMode()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QTableView::event(event);
 }
 
 void TableFrame::keyPressEvent(QKeyEvent* event) {
