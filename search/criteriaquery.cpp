@@ -20,6 +20,13 @@ QString block(const QString& header, const QString& criteriaLine) {
   return header + QLatin1Char('\n') + criteriaLine + QStringLiteral("\n\n");
 }
 
+// A work table that cannot be read ends the run as a failed query does.
+void failRead(SearchVars& vars, const QString& tableName, const QString& reason) {
+  showReadFailure(tableName, reason);
+  emptyTable(kHitTable);
+  vars.searchStep = step::Done;
+}
+
 }  // namespace
 
 const QList<TextCriterionField>& textCriterionFields() {
@@ -90,7 +97,10 @@ void runCriteriaStep(SearchVars& vars, SearchContext& context) {
 }
 
 void runRunQueryStep(SearchVars& vars, SearchContext& context) {
-  if (host::Table(kCandidateTable).isEmpty()) {
+  host::Table candidates(kCandidateTable);
+  const bool noCandidates = candidates.isEmpty();
+  if (!candidates.lastError().isOk()) return failRead(vars, kCandidateTable, candidates.lastError().message());
+  if (noCandidates) {
     // No date range: every document of the catalogue is a candidate.
     context.showWaitMessage(QStringLiteral("Creating Work File - Please Wait!"));
     host::Table(kMainTable).copy(kCandidateTable);
@@ -103,7 +113,10 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
 
   if (vars.haveCriteria) {
     if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
-    if (host::Table(kAnswerTable).isEmpty()) {
+    host::Table answer(kAnswerTable);
+    const bool noAnswer = answer.isEmpty();
+    if (!answer.lastError().isOk()) return failRead(vars, kAnswerTable, answer.lastError().message());
+    if (noAnswer) {
       vars.searchStep = step::Done;  // the field criteria match no document
       return;
     }
@@ -139,6 +152,10 @@ void failQuery(SearchVars& vars) {
   host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Query Failed!"));
   emptyTable(kHitTable);
   vars.searchStep = step::Done;
+}
+
+void showReadFailure(const QString& tableName, const QString& reason) {
+  host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Read\nTable: %1!\n%2").arg(tableName, reason));
 }
 
 void emptyTable(const QString& tableName) {

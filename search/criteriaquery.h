@@ -15,7 +15,9 @@
 // RunQuery: with criteria, the query runs into ":PRIV:SrchTmp2.DB" and that answer
 // becomes the hit table; without, the hit table receives every document of the
 // candidate table. A query that fails is reported ("Query Failed!") and ends the run
-// with no document found; so does a query that finds nothing.
+// with no document found; so does a query that finds nothing. A work table whose
+// emptiness cannot be read is reported with the reason ("Could Not Read") and ends
+// the run the same way, rather than being taken for an empty one.
 
 #include <QList>
 #include <QMap>
@@ -46,6 +48,8 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context);
 // Shows the box of a failed query and ends the run with an empty hit table. Shared
 // with the detail passes.
 void failQuery(SearchVars& vars);
+// The "ERROR" box for a work table that cannot be read, with the reason.
+void showReadFailure(const QString& tableName, const QString& reason);
 // Empties the hit table and inserts the ID of every record of sourceTable, one by one.
 void fillHitTable(const QString& sourceTable);
 // Deletes every record of a table.

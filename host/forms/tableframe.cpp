@@ -167,6 +167,19 @@ bool TableFrame::deleteCurrentRow() {
   return false;
 }
 
+bool TableFrame::event(QEvent* event) {
+  // Ctrl+Delete in a frame deletes its row; elsewhere on the form the window's
+  // shortcut deletes the whole record.
+  if (event->type() == QEvent::ShortcutOverride && model_->isEditMode()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QTableView::event(event);
+}
+
 void TableFrame::keyPressEvent(QKeyEvent* event) {
   if (model_->isEditMode()) {
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {

@@ -3,8 +3,9 @@
 // TableFrameModel. The frame carries the frame's object name ("ITEMTYPE").
 //
 // Edit mode keys (also in the frame's tooltip): typing changes a cell; Insert, or
-// typing into the empty last row, adds a row; Ctrl+Delete deletes the row; Esc drops
-// the changes of the row being edited. A row is posted when the user leaves it and
+// typing into the empty last row, adds a row; Ctrl+Delete deletes the row (the
+// frame takes it before the window's shortcut, which deletes the form's record);
+// Esc drops the changes of the row being edited. A row is posted when the user leaves it and
 // when the form closes. A row the table refuses is shown in an information box
 // titled "ERROR" with the table's reason; the user stays on the row with what he
 // typed, to put it right or drop it with Esc.
@@ -47,6 +48,7 @@ class TableFrame : public QTableView {
   static QString editKeysHelp();
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

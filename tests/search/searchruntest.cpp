@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/messages/messages.h"
+#include "host/tables/tablefaults.h"
 #include "search/searchrun.h"
 #include "tests/search/searchfixture.h"
 
@@ -214,6 +215,53 @@ TEST_F(SearchRunTest, FailedQueryEndsTheRunWithNoDocument) {
   EXPECT_EQ(run({{"DocumentTitle", "SILICONE"}}),
             (QStringList{"ERROR: Query Failed!", "ATTENTION: No matching records\nwere found!"}));
   EXPECT_TRUE(tableIds(kHitTable).isEmpty());
+}
+
+// A work table that cannot be read when the run asks whether it is empty is
+// reported with the reason; it is never taken for "no documents" (the run would
+// then say none were found, or search the whole catalogue instead of a range).
+TEST_F(SearchRunTest, AnUnreadableWorkTableIsAnErrorNotAnEmptyTable) {
+  struct Case {
+    const char* name;
+    const char* armedAt;  // the wait text after which reading the table fails
+    QString table;
+    Criteria criteria;
+    QStringList boxes;  // beyond the first line of the ERROR box
+  };
+  const QString unreadable = QStringLiteral("ERROR: Could Not Read\nTable: %1!\n");
+  const QList<Case> cases = {
+      {"the candidate table, before the query", "Checking Date Range", search::kCandidateTable, {}, {closingBox({})}},
+      {"the answer, after the query",
+       "Running Query 1",
+       search::kAnswerTable,
+       {{"DocumentTitle", "SILICONE"}},
+       {closingBox({})}},
+      {"the hit table, for the closing box", "Checking Names", kHitTable, {}, {}},
+  };
+  // Arms the fault on the table once the run shows the wait text.
+  class ArmingContext : public TestContext {
+   public:
+    ArmingContext(const Case& c) : TestContext(c.criteria), case_(c) {}
+    void showWaitMessage(const QString& text) override {
+      TestContext::showWaitMessage(text);
+      if (text == QLatin1String(case_.armedAt))
+        host::TableFaults::failAfter(case_.table, host::TableFaults::Operation::Read);
+    }
+
+   private:
+    const Case& case_;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.clear();
+    ArmingContext context(c);
+    search::runSearch(vars_, context);
+    host::TableFaults::clear();
+    const QStringList shown = boxes(sink_);
+    EXPECT_EQ(shown.size(), c.boxes.size() + 1) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown.value(0).startsWith(unreadable.arg(c.table))) << shown.value(0).toStdString();
+    EXPECT_EQ(shown.mid(1), c.boxes);
+  }
 }
 
 TEST_F(SearchRunTest, WaitTextsFollowTheSteps) {
