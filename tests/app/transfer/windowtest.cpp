@@ -60,7 +60,9 @@ class WindowTest : public TransferTest {
 };
 
 TEST_F(WindowTest, TheFileMenuHoldsTheEntriesBeforeExit) {
-  QMenu* file = window_->menuBar()->findChild<QMenu*>();
+  QMenu* file = nullptr;
+  for (QMenu* menu : window_->menuBar()->findChildren<QMenu*>())
+    if (menu->title() == QLatin1String("&File")) file = menu;
   ASSERT_NE(file, nullptr);
   QStringList texts;
   for (QAction* action : file->actions()) texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
