@@ -8,6 +8,7 @@
 
 #include "app/transferlayout.h"
 #include "host/tables/database.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "host/transfer/exporter.h"
 #include "host/transfer/importer.h"
@@ -250,6 +251,15 @@ TEST_F(ImportTest, AnImportThatCannotFinishLeavesTheCatalogueExactlyAsItWas) {
         << report_.text().toStdString();
     EXPECT_EQ(snapshot(), before);
   }
+
+  // The disk refuses the name table when it commits, after the main table and the
+  // other details have committed: those are taken out again.
+  host::TableFaults::install();
+  host::TableFaults::failAfter(QStringLiteral("TAVONAME.DB"), host::TableFaults::Operation::Write);
+  EXPECT_FALSE(import(file));
+  host::TableFaults::clear();
+  EXPECT_TRUE(report_.failure.startsWith(QStringLiteral("Cannot write TAVONAME.DB: "))) << report_.failure.toStdString();
+  EXPECT_EQ(snapshot(), before);
 
   // The counter locked by someone taking a number: nothing is written, the lock stays theirs.
   host::tCursor holder;
