@@ -10,9 +10,10 @@
 // held, every table gets one write transaction, and only when every row is in are
 // they committed; a failure on the way leaves the catalogue exactly as before. A
 // file with a refused row imports nothing, unless only the good rows are wanted
-// (skipBad). Rows without an ID take consecutive numbers from the counter,
-// starting above every ID in the catalogue and in the file, and the counter ends
-// above the highest ID imported.
+// (skipBad). Rows without an ID take consecutive numbers from the counter's number
+// on, or from above the highest ID of the catalogue or of the file when that is
+// higher (so no number is taken twice), and the counter ends above the highest ID
+// imported.
 //
 // run() returns true when the file was imported (a dry run: when it would be); the
 // report (importreport.h) says what was found and done either way.
