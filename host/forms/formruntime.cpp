@@ -7,14 +7,17 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
 #include "host/forms/formobject.h"
 #include "host/forms/masterview.h"
+#include "host/forms/pagelayout.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
+#include "host/forms/zoom.h"
 #include "host/messages/messages.h"
 
 namespace host {
@@ -112,24 +115,30 @@ FormRuntime::~FormRuntime() {
 }
 
 void FormRuntime::setPage(QSize size, QColor colour) {
+  pageDesign_ = size;
   page_->setFixedSize(size);
   setBackground(page_, colour);
+}
+
+void FormRuntime::place(QWidget* widget, QRect rect, std::optional<FontSpec> font, bool background) {
+  widget->setGeometry(rect);
+  if (font) widget->setFont(formFont(*font, 1.0));
+  placed_.append({widget, rect, font, background});
 }
 
 QWidget* FormRuntime::addBox(const QString& name, QRect rect, QColor colour) {
   auto* box = new QFrame(page_);
   box->setObjectName(name);
-  box->setGeometry(rect);
   setBackground(box, colour);
   box->lower();  // a box stands behind the objects placed on it
+  place(box, rect, std::nullopt, true);
   return box;
 }
 
 QWidget* FormRuntime::addText(const QString& text, QRect rect, const FontSpec& font) {
   auto* label = new QLabel(text, page_);
-  label->setGeometry(rect);
-  label->setFont(toFont(font));
   label->setWordWrap(text.contains(QLatin1Char('\n')));
+  place(label, rect, font, false);
   return label;
 }
 
@@ -137,8 +146,7 @@ QWidget* FormRuntime::addButton(const QString& name, const QString& caption, QRe
                                 std::function<void()> pushButton, const FontSpec& font) {
   auto* button = new QPushButton(caption, page_);
   button->setObjectName(name);
-  button->setGeometry(rect);
-  button->setFont(toFont(font));
+  place(button, rect, font, false);
   auto handler = std::make_shared<std::function<void()>>(std::move(pushButton));
   connect(button, &QPushButton::clicked, this, [this, handler] {
     if (isOpen() && *handler) dispatch(*handler);
@@ -170,6 +178,58 @@ void FormRuntime::setMasterTable(const QString& tableName, const QString& modelN
   master_ = new MasterView(tableName, modelName, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
   connect(master_, &MasterView::refused, this, [](const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); });
+}
+
+void FormRuntime::layOut() {
+  const double zoom = formZoom();
+  if (!adopted_) {
+    adopted_ = true;
+    adoptModuleWidgets();
+  }
+  page_->setFixedSize(scaledRect(QRect(QPoint(0, 0), pageDesign_), zoom).size());
+  for (const PlacedObject& object : placed_) {
+    if (!object.widget) continue;
+    object.widget->setGeometry(scaledRect(object.design, zoom));
+    if (object.font) object.widget->setFont(formFont(*object.font, zoom));
+  }
+  for (TableFrame* frame : frames_) frame->layOut(zoom);
+  for (FieldBox* box : fields_) box->layOut(zoom);
+  settleEditAreas();
+  if (subWindow_ && !subWindow_->isMaximized() && subWindow_->widget()) {
+    const QSize decoration = subWindow_->size() - subWindow_->widget()->size();
+    subWindow_->resize(page_->size() + decoration);
+  }
+}
+
+void FormRuntime::adoptModuleWidgets() {
+  const QList<QWidget*> children = page_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) {
+    const bool known = std::any_of(placed_.cbegin(), placed_.cend(),
+                                   [child](const PlacedObject& object) { return object.widget == child; }) ||
+                       qobject_cast<FieldBox*>(child) || qobject_cast<TableFrame*>(child);
+    if (!known) placed_.append({child, child->geometry(), std::nullopt, false});
+  }
+}
+
+void FormRuntime::settleEditAreas() {
+  // One pixel between an edit area's frame and what it gives way to, at any zoom.
+  constexpr int kGap = 1;
+  QList<QRect> obstacles;
+  for (const PlacedObject& object : placed_) {
+    if (!object.widget || object.background || object.widget->isHidden()) continue;
+    auto* label = qobject_cast<QLabel*>(object.widget.data());
+    obstacles.append(label ? labelTextRect(*label) : object.widget->geometry());
+  }
+  for (TableFrame* frame : frames_) obstacles.append(frame->geometry());
+  for (FieldBox* box : fields_) {
+    const QRect label = box->labelArea();
+    if (label.isValid()) obstacles.append(label.translated(box->pos()));
+  }
+  for (FieldBox* box : fields_) {
+    const QRect kept = giveWay(box->editArea().translated(box->pos()), obstacles, kGap);
+    box->setEditArea(kept.translated(-box->pos()));
+    obstacles.append(kept);
+  }
 }
 
 FieldBox* FormRuntime::field(const QString& name) const {
@@ -266,6 +326,7 @@ void FormRuntime::fillDataSources() {
 
 bool FormRuntime::show() {
   if (state_ != State::Built) return false;
+  layOut();
   window_ = new FormWindow(this);
   window_->setWidget(page_);
   if (title_.isEmpty()) title_ = form_->fileName();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <functional>
+#include <optional>
 
 #include "host/forms/form.h"
 
@@ -54,6 +55,11 @@ class FormRuntime : public QObject {
   QWidget* addField(const FieldSpec& design);
   QWidget* addTableFrame(const TableFrameSpec& design);
   void setMasterTable(const QString& tableName, const QString& modelName);
+  // Places the page and every object on it at the host's zoom (zoom.h): the design's
+  // places, sizes and fonts scaled, and each field's edit area cut back where it would
+  // run under another object (pagelayout.h). A window that is not maximised takes the
+  // page's new size.
+  void layOut();
   void addLinkedTable(const QString& tableName) { linkedTables_.append(tableName); }
 
   // Shows the form in the host, opens its data model and runs its open and arrive
@@ -94,6 +100,17 @@ class FormRuntime : public QObject {
 
  private:
   enum class State { Built, Open, Closing, Closed };
+  // A box, text, button or a widget of the module's own, with its design at 100 %.
+  struct PlacedObject {
+    QPointer<QWidget> widget;
+    QRect design;
+    std::optional<FontSpec> font;
+    bool background = false;  // a box: objects stand on it, nothing gives way to it
+  };
+  void place(QWidget* widget, QRect rect, std::optional<FontSpec> font, bool background);
+  // Widgets a module put on the page itself take their geometry then as their design.
+  void adoptModuleWidgets();
+  void settleEditAreas();
   void openDataModel();
   void showMasterRecord();
   void fillDataSources();
@@ -110,6 +127,9 @@ class FormRuntime : public QObject {
   QList<FieldBox*> fields_;
   QList<TableFrame*> frames_;
   QList<std::pair<QPointer<QWidget>, std::function<void()>>> buttons_;
+  QSize pageDesign_;
+  QList<PlacedObject> placed_;
+  bool adopted_ = false;
 };
 
 }  // namespace host
