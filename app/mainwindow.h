@@ -2,9 +2,13 @@
 // MainWindow: the host's main window. Forms are child windows in its MDI area; it
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
 // texts, File > Run Script... to run a script by name (WORKPREP) and File > Print to
-// PDF Folder..., the host's print setting (printsettings.h). It is the
-// forms runtime's FormHost while it lives. Closing it closes the open forms first;
-// one that refuses (a row the table refuses) keeps the window open.
+// PDF Folder..., the host's print setting (printsettings.h); View > Zoom In, Zoom Out
+// and Actual Size (Ctrl++, Ctrl+-, Ctrl+0), which scale every form and are kept for
+// the next session (viewzoom.h); Window > the open forms, Cascade, Tile, and the
+// next and previous form (Ctrl+Tab or Ctrl+F6, with Shift back). It is the forms
+// runtime's FormHost while it lives and restores the kept zoom when made. Closing it
+// closes the open forms first; one that refuses (a row the table refuses) keeps the
+// window open.
 
 #include <QMainWindow>
 #include <functional>
@@ -13,6 +17,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QToolBar;
 
@@ -38,6 +43,9 @@ class MainWindow : public QMainWindow, public host::FormHost {
   // Sends every print into folder as a PDF ("" = the default printer) and keeps the
   // choice for later sessions.
   void setPdfFolder(const QString& folder);
+  // Draws every form at percent (kept within the zoom steps) and keeps it for later
+  // sessions.
+  void setZoomPercent(int percent);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -45,10 +53,20 @@ class MainWindow : public QMainWindow, public host::FormHost {
  private:
   void runScriptDialog();
   void choosePdfFolder(bool checked);
+  void buildViewMenu();
+  void updateZoomActions();
+  void buildWindowMenu();
+  void listOpenForms();
+  // Brings the next (1) or previous (-1) form that takes input to the front.
+  void activateNeighbourForm(int direction);
 
   QMdiArea* area_;
   QToolBar* toolBar_;
   QLabel* status_;
   QAction* printToPdf_;
+  QAction* zoomIn_ = nullptr;
+  QAction* zoomOut_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  QList<QAction*> formEntries_;  // the Window menu's list of open forms
   std::function<void()> quitHandler_;
 };

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "host/forms/cellhints.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
 #include "host/forms/formobject.h"
 #include "host/forms/masterview.h"
 #include "host/forms/pagelayout.h"
+#include "host/forms/recordkeys.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
 #include "host/forms/zoom.h"
@@ -169,6 +171,7 @@ QWidget* FormRuntime::addField(const FieldSpec& design) {
 
 QWidget* FormRuntime::addTableFrame(const TableFrameSpec& design) {
   auto* frame = new TableFrame(design, page_);
+  new CellHints(frame);
   frames_.append(frame);
   return frame;
 }
@@ -176,6 +179,7 @@ QWidget* FormRuntime::addTableFrame(const TableFrameSpec& design) {
 void FormRuntime::setMasterTable(const QString& tableName, const QString& modelName) {
   delete master_;
   master_ = new MasterView(tableName, modelName, this);
+  if (!recordKeys_) recordKeys_ = new RecordKeys(form_, page_, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
   connect(master_, &MasterView::refused, this, [](const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); });
 }
@@ -352,6 +356,7 @@ bool FormRuntime::show() {
     window_->show();
   }
   state_ = State::Open;
+  opener_ = runningForm();
   openList().append(form_);
   openDataModel();
   QPointer<Form> self = form_;
@@ -399,7 +404,10 @@ bool FormRuntime::close() {
   openList().removeAll(form_);
   for (FormObserver* observer : observers()) observer->formClosed(*form_);
   if (subWindow_) {
+    QMdiArea* area = subWindow_->mdiArea();
+    const bool inFront = area && (!area->currentSubWindow() || area->currentSubWindow() == subWindow_);
     subWindow_->close();
+    if (inFront) handBackActivation();
   } else if (window_) {
     window_->close();
   }
@@ -431,13 +439,7 @@ void FormRuntime::setTitle(const QString& title) {
 }
 
 void FormRuntime::bringForward() {
-  if (subWindow_) {
-    if (QMdiArea* area = subWindow_->mdiArea()) area->setActiveSubWindow(subWindow_);
-    subWindow_->raise();
-  } else if (window_) {
-    window_->raise();
-    window_->activateWindow();
-  }
+  activate();
   for (FormObserver* observer : observers()) observer->formBroughtForward(*form_);
 }
 

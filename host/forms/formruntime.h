@@ -76,7 +76,18 @@ class FormRuntime : public QObject {
   void maximize();
   void setTitle(const QString& title);
   QString title() const { return title_; }
+  // A second open into the form's handle: the form comes to the front (activate())
+  // and the observers hear of it.
   void bringForward();
+  // Makes the form the one the user works in: its window comes to the front and takes
+  // the keyboard. A form that waits for another hands this on to the form it waits
+  // for, since only that one takes input (formactivation.cpp).
+  void activate();
+  // The form whose handler opened this one; nullptr when a script, the driver or the
+  // user did. When this form closes while in front, the front goes back to it.
+  Form* opener() const { return opener_.data(); }
+  // The form one of this form's handlers waits for (FormHandle::wait); nullptr ends it.
+  void setAwaited(Form* awaited) { awaited_ = awaited; }
 
   MasterView* master() const { return master_; }
   // Posts the linked frames' pending rows and then moves the master.
@@ -111,6 +122,9 @@ class FormRuntime : public QObject {
   // Widgets a module put on the page itself take their geometry then as their design.
   void adoptModuleWidgets();
   void settleEditAreas();
+  // After this form's window, in front, closed: the front goes back to the opener if
+  // it is open, else to the form in front before this one.
+  void handBackActivation();
   void openDataModel();
   void showMasterRecord();
   void fillDataSources();
@@ -129,6 +143,9 @@ class FormRuntime : public QObject {
   QList<std::pair<QPointer<QWidget>, std::function<void()>>> buttons_;
   QSize pageDesign_;
   QList<PlacedObject> placed_;
+  QObject* recordKeys_ = nullptr;  // the master's keys (recordkeys.h)
+  QPointer<Form> opener_;
+  QPointer<Form> awaited_;
   bool adopted_ = false;
 };
 

@@ -3,6 +3,7 @@
 // object, and every text fits the box it stands in, measured with the fonts' own
 // metrics and the style's own margins.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -12,11 +13,13 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
 
 #include "host/forms/fieldbox.h"
 #include "host/forms/formregistry.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/zoom.h"
+#include "host/tables/tcursor.h"
 #include "tests/app/window/windowfixture.h"
 
 namespace windowtest {
@@ -182,6 +185,31 @@ TEST_F(WindowTest, EveryFormsTextsFitAndRunUnderNothingAtEveryZoom) {
     ASSERT_TRUE(form.close());
     settle();
   }
+}
+
+TEST_F(WindowTest, AKeywordTooLongForItsListShowsWholeUnderThePointer) {
+  const QString longest = QStringLiteral("ATYPICAL NEUROLOGICAL DISEASE SYNDROME");
+  {
+    host::tCursor keywords;
+    ASSERT_TRUE(keywords.open(QStringLiteral("TAVOKEYS.DB")) && keywords.edit() && keywords.insertRecord());
+    ASSERT_TRUE(keywords.setFieldValue(QStringLiteral("ID"), 1) &&
+                keywords.setFieldValue(QStringLiteral("KeyWord"), longest) && keywords.close());
+  }
+  host::Form& desk = openForm(QStringLiteral("XavDesk.FDL"));
+  settle();
+  ASSERT_EQ(desk.value(QStringLiteral("ID")).toLongLong(), 1);
+  auto* grid = desk.page()->findChild<host::TableFrame*>(QStringLiteral("TAVOKEYS"));
+  ASSERT_TRUE(grid);
+  QModelIndex cell;
+  for (int row = 0; row < grid->model()->rowCount(); ++row)
+    if (grid->model()->index(row, 0).data().toString() == longest) cell = grid->model()->index(row, 0);
+  ASSERT_TRUE(cell.isValid());
+  const QRect place = grid->visualRect(cell);
+  ASSERT_GT(QFontMetrics(grid->font()).horizontalAdvance(longest), place.width());  // it is cut short
+  QHelpEvent pointer(QEvent::ToolTip, place.center(), grid->viewport()->mapToGlobal(place.center()));
+  QApplication::sendEvent(grid->viewport(), &pointer);
+  EXPECT_EQ(QToolTip::text().toStdString(), longest.toStdString());
+  QToolTip::hideText();
 }
 
 }  // namespace

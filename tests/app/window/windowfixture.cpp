@@ -88,9 +88,9 @@ host::Form* WindowTest::activeForm() const {
   return nullptr;
 }
 
-QString WindowTest::activeFormName() const {
+std::string WindowTest::activeFormName() const {
   host::Form* form = activeForm();
-  return form ? form->fileName() : QStringLiteral("(none)");
+  return form ? form->fileName().toStdString() : "(none)";
 }
 
 }  // namespace windowtest

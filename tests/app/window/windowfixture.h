@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 #include "app/mainwindow.h"
 #include "host/forms/form.h"
@@ -29,7 +30,7 @@ class WindowTest : public ::testing::Test {
   static host::Form* openForm(const QString& fileName, std::nullptr_t);
   // The form whose window is the form area's current window; nullptr when none.
   host::Form* activeForm() const;
-  QString activeFormName() const;
+  std::string activeFormName() const;  // its file name, "(none)" when none
 
   QTemporaryDir folder_;
   host::RecordingSink sink_;
