@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include "app/printsettings.h"
@@ -142,7 +143,7 @@ void MainWindow::updateZoomActions() {
 void MainWindow::buildWindowMenu() {
   windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
   windowMenu_->setObjectName(QStringLiteral("WindowMenu"));
-  QAction* cascade = windowMenu_->addAction(QStringLiteral("&Cascade"), area_, &QMdiArea::cascadeSubWindows);
+  QAction* cascade = windowMenu_->addAction(QStringLiteral("&Cascade"), this, &MainWindow::cascadeForms);
   cascade->setObjectName(QStringLiteral("Cascade"));
   QAction* tile = windowMenu_->addAction(QStringLiteral("&Tile"), area_, &QMdiArea::tileSubWindows);
   tile->setObjectName(QStringLiteral("Tile"));
@@ -157,6 +158,26 @@ void MainWindow::buildWindowMenu() {
       {QKeySequence(QStringLiteral("Ctrl+Shift+Tab")), QKeySequence(QStringLiteral("Ctrl+Shift+F6"))});
   windowMenu_->addSeparator();
   connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::listOpenForms);
+}
+
+void MainWindow::cascadeForms() {
+  // Each form at its page's size where the area has room (the form area's own
+  // cascade makes every window small), each a title bar lower and further right.
+  QMdiSubWindow* current = area_->currentSubWindow();
+  const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  const QSize room = area_->viewport()->size();
+  QPoint place(0, 0);
+  for (host::Form* form : host::openForms()) {
+    auto* window = qobject_cast<QMdiSubWindow*>(form->runtime()->window());
+    if (!window || window->isHidden() || !window->widget()) continue;
+    window->showNormal();
+    const QSize decoration = window->size() - window->widget()->size();
+    const QSize wanted = form->page()->size() + decoration;
+    window->setGeometry(QRect(place, wanted.boundedTo(room - QSize(place.x(), place.y()))));
+    window->raise();
+    place += QPoint(step, step);
+  }
+  if (current) area_->setActiveSubWindow(current);
 }
 
 void MainWindow::listOpenForms() {

@@ -57,6 +57,7 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void updateZoomActions();
   void buildWindowMenu();
   void listOpenForms();
+  void cascadeForms();
   // Brings the next (1) or previous (-1) form that takes input to the front.
   void activateNeighbourForm(int direction);
 

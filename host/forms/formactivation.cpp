@@ -5,6 +5,7 @@
 // title and wait forms close, the record form once FINDER is done), else the form
 // that was in front before it.
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -38,6 +39,14 @@ void FormRuntime::activate() {
     window->raise();
     window->activateWindow();
   }
+  const QPointer<QWidget> focus = front->returnFocus_;
+  front->returnFocus_ = nullptr;
+  if (focus && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
+}
+
+void FormRuntime::keepFocusForReturn() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && page_ && page_->isAncestorOf(focus)) returnFocus_ = focus;
 }
 
 void FormRuntime::handBackActivation() {

@@ -199,10 +199,21 @@ void FormRuntime::layOut() {
   for (TableFrame* frame : frames_) frame->layOut(zoom);
   for (FieldBox* box : fields_) box->layOut(zoom);
   settleEditAreas();
-  if (subWindow_ && !subWindow_->isMaximized() && subWindow_->widget()) {
+  if (subWindow_ && !subWindow_->isMaximized() && subWindow_->widget() && subWindow_->mdiArea()) {
+    // The window takes the page's size as far as the form area has room; beyond that
+    // the page scrolls in it.
     const QSize decoration = subWindow_->size() - subWindow_->widget()->size();
-    subWindow_->resize(page_->size() + decoration);
+    subWindow_->resize((page_->size() + decoration).boundedTo(subWindow_->mdiArea()->viewport()->size()));
+    keepInArea();
   }
+}
+
+void FormRuntime::keepInArea() {
+  const QSize room = subWindow_->mdiArea()->viewport()->size();
+  QPoint place = subWindow_->pos();
+  place.setX(qBound(0, place.x(), qMax(0, room.width() - subWindow_->width())));
+  place.setY(qBound(0, place.y(), qMax(0, room.height() - subWindow_->height())));
+  subWindow_->move(place);
 }
 
 void FormRuntime::adoptModuleWidgets() {
@@ -330,6 +341,9 @@ void FormRuntime::fillDataSources() {
 
 bool FormRuntime::show() {
   if (state_ != State::Built) return false;
+  // Before the form area moves the keyboard: showing a window over a maximised one
+  // restores that one, which passes its keyboard on to its next widget.
+  if (Form* opener = runningForm()) opener->runtime()->keepFocusForReturn();
   layOut();
   window_ = new FormWindow(this);
   window_->setWidget(page_);
@@ -343,11 +357,7 @@ bool FormRuntime::show() {
     subWindow_->resize(subWindow_->sizeHint().expandedTo(page_->size() + QSize(8, 32)));
     subWindow_->show();
     // The area cascades new windows; keep this one inside it where it fits.
-    const QSize room = area->viewport()->size();
-    QPoint place = subWindow_->pos();
-    place.setX(qBound(0, place.x(), qMax(0, room.width() - subWindow_->width())));
-    place.setY(qBound(0, place.y(), qMax(0, room.height() - subWindow_->height())));
-    subWindow_->move(place);
+    keepInArea();
     area->setActiveSubWindow(subWindow_);
   } else {
     window_->setAttribute(Qt::WA_DeleteOnClose);

@@ -84,7 +84,8 @@ class FormRuntime : public QObject {
   // for, since only that one takes input (formactivation.cpp).
   void activate();
   // The form whose handler opened this one; nullptr when a script, the driver or the
-  // user did. When this form closes while in front, the front goes back to it.
+  // user did. When this form closes while in front, the front goes back to it, and
+  // the keyboard to the widget that had it when this form opened.
   Form* opener() const { return opener_.data(); }
   // The form one of this form's handlers waits for (FormHandle::wait); nullptr ends it.
   void setAwaited(Form* awaited) { awaited_ = awaited; }
@@ -122,9 +123,14 @@ class FormRuntime : public QObject {
   // Widgets a module put on the page itself take their geometry then as their design.
   void adoptModuleWidgets();
   void settleEditAreas();
+  // Moves the child window back inside the form area where it fits.
+  void keepInArea();
   // After this form's window, in front, closed: the front goes back to the opener if
   // it is open, else to the form in front before this one.
   void handBackActivation();
+  // Keeps the widget of this form that has the keyboard (as a form it opens comes in
+  // front), to give it back when this form comes to the front again.
+  void keepFocusForReturn();
   void openDataModel();
   void showMasterRecord();
   void fillDataSources();
@@ -146,6 +152,7 @@ class FormRuntime : public QObject {
   QObject* recordKeys_ = nullptr;  // the master's keys (recordkeys.h)
   QPointer<Form> opener_;
   QPointer<Form> awaited_;
+  QPointer<QWidget> returnFocus_;
   bool adopted_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -48,14 +49,18 @@ TEST_F(ActivationTest, TheFormJustWorkedInStaysInFrontAfterASearchAndAfterFinder
   EXPECT_EQ(activeFormName(), "XavDesk.FDL");
   std::string afterSearch, afterCtrlTab, afterEditItem;
   bool finderSeen = false;
+  bool focusAfterSearch = false;
   QTimer::singleShot(0, [&] {
     host::Form* finder = openForm(QStringLiteral("Finder.FDL"), nullptr);
     if (!finder) return;
     finderSeen = true;
     EXPECT_TRUE(finder->setValue(QStringLiteral("DocumentTitle"), QStringLiteral("silicone")));
-    push(*finder, QStringLiteral("RunSearchButton"));
+    auto* run = finder->page()->findChild<QPushButton*>(QStringLiteral("RunSearchButton"));
+    run->setFocus();
+    QTest::keyClick(run, Qt::Key_Space);
     settle();
     afterSearch = activeFormName();
+    focusAfterSearch = QApplication::focusWidget() == run;
     // Ctrl+Tab passes by the record form, which waits and takes no input.
     ctrlKey(Qt::Key_Tab);
     afterCtrlTab = activeFormName();
@@ -67,17 +72,19 @@ TEST_F(ActivationTest, TheFormJustWorkedInStaysInFrontAfterASearchAndAfterFinder
     afterEditItem = activeFormName();
     push(*finder, QStringLiteral("DoneButton"));
   });
-  push(*desk_, QStringLiteral("Find"));
+  auto* find = desk_->page()->findChild<QPushButton*>(QStringLiteral("FindButton"));
+  find->setFocus();
+  QTest::keyClick(find, Qt::Key_Space);
   settle();
   ASSERT_TRUE(finderSeen);
   EXPECT_EQ(afterSearch, "Finder.FDL");
+  EXPECT_TRUE(focusAfterSearch) << "the keyboard is back on Run Search, not on Reset Search";
   EXPECT_EQ(afterCtrlTab, "XAV.FDL");
   EXPECT_EQ(afterEditItem, "Finder.FDL");
   EXPECT_EQ(activeFormName(), "XavDesk.FDL");
   EXPECT_TRUE(desk_->runtime()->window()->isEnabled());
-  // and takes the keyboard again
-  QWidget* focus = QApplication::focusWidget();
-  EXPECT_TRUE(focus && desk_->page()->isAncestorOf(focus));
+  // and takes the keyboard again where the user left it
+  EXPECT_EQ(QApplication::focusWidget(), find);
 }
 
 TEST_F(ActivationTest, CtrlTabCtrlF6AndTheWindowMenuGoFromFormToForm) {
@@ -115,6 +122,17 @@ TEST_F(ActivationTest, CtrlTabCtrlF6AndTheWindowMenuGoFromFormToForm) {
   ASSERT_TRUE(menuEntry);
   menuEntry->trigger();
   EXPECT_EQ(activeFormName(), "XAV.FDL");
+
+  // Cascade: each form a title bar below the one before, showing its whole page
+  // where the area has room (the record form does).
+  window_->findChild<QAction*>(QStringLiteral("Cascade"))->trigger();
+  settle();
+  auto* deskWindow = qobject_cast<QMdiSubWindow*>(desk_->runtime()->window());
+  ASSERT_TRUE(deskWindow && !deskWindow->isMaximized());
+  EXPECT_GT(deskWindow->y(), 0);
+  const QSize shown = deskWindow->widget()->size();
+  EXPECT_TRUE(shown.width() >= desk_->page()->width() && shown.height() >= desk_->page()->height())
+      << shown.width() << "x" << shown.height();
 
   // Tile: every form in view, none over another.
   window_->findChild<QAction*>(QStringLiteral("Tile"))->trigger();
