@@ -1,14 +1,16 @@
 #pragma once
 // MainWindow: the host's main window. Forms are child windows in its MDI area; it
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
-// texts, File > Run Script... to run a script by name (WORKPREP) and File > Print to
-// PDF Folder..., the host's print setting (printsettings.h); View > Zoom In, Zoom Out
-// and Actual Size (Ctrl++, Ctrl+-, Ctrl+0), which scale every form and are kept for
-// the next session (viewzoom.h); Window > the open forms, Cascade, Tile, and the
-// next and previous form (Ctrl+Tab or Ctrl+F6, with Shift back). It is the forms
-// runtime's FormHost while it lives and restores the kept zoom when made. Closing it
-// closes the open forms first; one that refuses (a row the table refuses) keeps the
-// window open.
+// texts, File > Run Script... to run a script by name (WORKPREP), File > Print to
+// PDF Folder..., the host's print setting (printsettings.h), Edit > Delete Document
+// (Ctrl+Del), which deletes the active form's master record with its linked rows
+// (host/forms/masterdeletion.h) while that form is in edit mode on a record, and is
+// greyed otherwise; View > Zoom In, Zoom Out and Actual Size (Ctrl++, Ctrl+-,
+// Ctrl+0), which scale every form and are kept for the next session (viewzoom.h);
+// Window > the open forms, Cascade, Tile, and the next and previous form (Ctrl+Tab or
+// Ctrl+F6, with Shift back). It is the forms runtime's FormHost while it lives and
+// restores the kept zoom when made. Closing it closes the open forms first; one that
+// refuses (a row the table refuses) keeps the window open.
 
 #include <QMainWindow>
 #include <functional>
@@ -17,8 +19,13 @@
 
 class QAction;
 class QLabel;
-class QMenu;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace host {
+class FormRuntime;
+}
 class QToolBar;
 
 class MainWindow : public QMainWindow, public host::FormHost {
@@ -53,6 +60,12 @@ class MainWindow : public QMainWindow, public host::FormHost {
  private:
   void runScriptDialog();
   void choosePdfFolder(bool checked);
+  QMenu* editMenu();
+  void addDeleteDocument();
+  // The runtime of the form in the active child window, or nullptr.
+  host::FormRuntime* activeForm() const;
+  void followActiveForm(QMdiSubWindow* window);
+  void updateDeleteDocument();
   void buildViewMenu();
   void updateZoomActions();
   void buildWindowMenu();
@@ -65,6 +78,8 @@ class MainWindow : public QMainWindow, public host::FormHost {
   QToolBar* toolBar_;
   QLabel* status_;
   QAction* printToPdf_;
+  QAction* deleteDocument_ = nullptr;
+  QMetaObject::Connection activeFormState_;
   QAction* zoomIn_ = nullptr;
   QAction* zoomOut_ = nullptr;
   QMenu* windowMenu_ = nullptr;

@@ -14,6 +14,7 @@
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
 #include "host/forms/formobject.h"
+#include "host/forms/masterdeletion.h"
 #include "host/forms/masterview.h"
 #include "host/forms/pagelayout.h"
 #include "host/forms/recordkeys.h"
@@ -21,6 +22,7 @@
 #include "host/forms/tableframemodel.h"
 #include "host/forms/zoom.h"
 #include "host/messages/messages.h"
+#include "host/tables/linkeddelete.h"
 
 namespace host {
 
@@ -176,8 +178,9 @@ QWidget* FormRuntime::addTableFrame(const TableFrameSpec& design) {
   return frame;
 }
 
-void FormRuntime::setMasterTable(const QString& tableName, const QString& modelName) {
+void FormRuntime::setMasterTable(const QString& tableName, const QString& modelName, const QString& recordName) {
   delete master_;
+  recordName_ = recordName.isEmpty() ? QStringLiteral("record") : recordName;
   master_ = new MasterView(tableName, modelName, this);
   if (!recordKeys_) recordKeys_ = new RecordKeys(form_, page_, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
@@ -298,6 +301,11 @@ void FormRuntime::dispatch(const std::function<void()>& handler) {
 
 void FormRuntime::openDataModel() {
   if (master_) {
+    // A deletion that a crash interrupted is finished before anything is shown.
+    const bool linked = std::any_of(frames_.cbegin(), frames_.cend(),
+                                    [](const TableFrame* frame) { return !frame->design().linkField.isEmpty(); });
+    Status ignored;
+    if (linked) LinkedDelete::finishInterrupted(master_->tableName(), &ignored);
     master_->open();
     for (FieldBox* box : fields_) {
       const QString bound = box->design().boundField;
@@ -312,6 +320,7 @@ void FormRuntime::openDataModel() {
 }
 
 void FormRuntime::showMasterRecord() {
+  emit recordStateChanged();
   const bool hasRecord = master_ && master_->hasRecord();
   for (FieldBox* box : fields_) {
     const FieldSpec& design = box->design();
@@ -411,6 +420,7 @@ bool FormRuntime::close() {
   dispatch([this] { form_->close(Event()); });
   if (!self) return true;
   state_ = State::Closed;
+  emit recordStateChanged();
   openList().removeAll(form_);
   for (FormObserver* observer : observers()) observer->formClosed(*form_);
   if (subWindow_) {
@@ -452,6 +462,14 @@ void FormRuntime::bringForward() {
   activate();
   for (FormObserver* observer : observers()) observer->formBroughtForward(*form_);
 }
+
+bool FormRuntime::canDeleteMasterRecord() const {
+  QWidget* shown = window();
+  return isOpen() && editMode_ && master_ && master_->isOpen() && master_->hasRecord() &&
+         !(shown && !shown->isEnabled());
+}
+
+bool FormRuntime::deleteMasterRecord() { return host::deleteMasterRecord(*this); }
 
 bool FormRuntime::moveMaster(const std::function<bool(MasterView&)>& move) {
   if (!master_ || !isOpen()) return false;

@@ -40,6 +40,8 @@ class MasterView : public QObject {
   // The current record's field as shown: the user's pending text where he typed.
   QVariant value(const QString& field) const;
   QString text(const QString& field) const;
+  // The current record as read, every field in order, without what the user typed.
+  QVector<QVariant> record() const { return record_; }
   int maxChars(const QString& field) const;  // Alpha n, 0 otherwise
 
   bool home();

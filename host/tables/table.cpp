@@ -7,6 +7,7 @@
 
 #include "host/tables/changelog.h"
 #include "host/tables/database.h"
+#include "host/tables/scratchwrites.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tablelocation.h"
 #include "host/tables/tableregistry.h"
@@ -27,6 +28,9 @@ bool openExisting(const TableLocation& location, Database* db, Status* error) {
     return false;
   }
   TableFile::configure(*db, location.scratch);
+  // Opening committed the grouped posts of any cursor on the file; when they (or an
+  // earlier group) were lost, this operation reads without them and so fails.
+  if (ScratchWrites::instance().takeFailure(location.path, error)) return false;
   return true;
 }
 
@@ -91,20 +95,26 @@ bool Table::copy(const QString& targetName) {
     error_ = {StatusCode::Io, QStringLiteral("Cannot write %1 (%2)").arg(target.displayName, target.path)};
     return false;
   }
+  // Posts lost from the old target no longer matter: it is the whole copy now.
+  Status replaced;
+  ScratchWrites::instance().takeFailure(target.path, &replaced);
   return true;
 }
 
 bool Table::isEmpty() {
   error_ = {};
   Database db;
-  if (!openExisting(locateTable(name_), &db, &error_)) return true;
+  if (!openExisting(locateTable(name_), &db, &error_)) return false;
   Statement statement(db, QStringLiteral("SELECT 1 FROM records LIMIT 1"));
   if (!statement.isValid()) {
     error_ = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(name_, db.lastStatus().message())};
-    return true;
+    return false;
   }
   if (statement.step()) return false;
-  if (!statement.done()) error_ = db.lastStatus();
+  if (!statement.done()) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read %1: %2").arg(name_, db.lastStatus().message())};
+    return false;
+  }
   return true;
 }
 
