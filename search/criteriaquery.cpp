@@ -3,8 +3,8 @@
 #include "host/messages/messages.h"
 #include "host/qbe/criterion.h"
 #include "host/tables/table.h"
-#include "host/tables/tcursor.h"
 #include "host/values/values.h"
+#include "search/tablework.h"
 
 namespace search {
 
@@ -121,31 +121,10 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
       return;
     }
   }
-  fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable);
-  vars.searchStep = step::Manufacturer;
-}
-
-void fillHitTable(const QString& sourceTable) {
   // Without criteria the source is the candidate table, so a date range alone
   // narrows the result; with criteria it is the query's answer.
-  host::tCursor hits;
-  host::tCursor source;
-  hits.open(kHitTable);
-  source.open(sourceTable);
-  source.edit();
-  hits.edit();
-  hits.empty();
-  source.scan([&] {
-    // A record that cannot be posted is left out; the copy goes on.
-    if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID")))) {
-      if (!hits.updateRecord()) hits.cancelRecord();
-    } else {
-      hits.cancelRecord();
-    }
-    return true;
-  });
-  hits.close();
-  source.close();
+  tableWork().fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable);
+  vars.searchStep = step::Manufacturer;
 }
 
 void failQuery(SearchVars& vars) {
@@ -158,10 +137,6 @@ void showReadFailure(const QString& tableName, const QString& reason) {
   host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Read\nTable: %1!\n%2").arg(tableName, reason));
 }
 
-void emptyTable(const QString& tableName) {
-  host::tCursor cursor;
-  if (cursor.open(tableName)) cursor.empty();
-  cursor.close();
-}
+void emptyTable(const QString& tableName) { tableWork().empty(tableName); }
 
 }  // namespace search

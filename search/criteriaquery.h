@@ -50,8 +50,6 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context);
 void failQuery(SearchVars& vars);
 // The "ERROR" box for a work table that cannot be read, with the reason.
 void showReadFailure(const QString& tableName, const QString& reason);
-// Empties the hit table and inserts the ID of every record of sourceTable, one by one.
-void fillHitTable(const QString& sourceTable);
 // Deletes every record of a table.
 void emptyTable(const QString& tableName);
 

@@ -1,8 +1,8 @@
 #include "search/daterange.h"
 
 #include "host/messages/messages.h"
-#include "host/tables/tcursor.h"
 #include "host/values/values.h"
+#include "search/tablework.h"
 
 namespace search {
 
@@ -126,47 +126,6 @@ void readRange(SearchVars& vars, SearchContext& context) {
   }
 }
 
-// The record's date text from its stored parts; "" when it has no date.
-QString recordDateText(const QVariant& year, const QVariant& month, const QVariant& day) {
-  const qint64 y = host::longIntValue(year);
-  if (y <= 0) return {};
-  const qint64 m = host::longIntValue(month);
-  if (m <= 0) return QStringLiteral("1/1/") + host::numberText(y);
-  const qint64 d = host::longIntValue(day);
-  return host::numberText(m) + QLatin1Char('/') + host::numberText(d > 0 ? d : 1) + QLatin1Char('/') +
-         host::numberText(y);
-}
-
-// Copies the main-table documents inside the range into candidates; returns how many.
-qint64 copyDocumentsInRange(SearchVars& vars, host::tCursor& candidates) {
-  host::tCursor main;
-  if (!main.open(kMainTable)) return 0;
-  // Field numbers, found once by name, so the scan reads by position.
-  const host::TableStructure& structure = main.structure();
-  const int yearField = structure.fieldIndex(QStringLiteral("DATEYEAR")) + 1;
-  const int monthField = structure.fieldIndex(QStringLiteral("DATEMON")) + 1;
-  const int dayField = structure.fieldIndex(QStringLiteral("DATEDAY")) + 1;
-  qint64 copied = 0;
-  main.scan([&] {
-    const QString text =
-        recordDateText(main.fieldValue(yearField), main.fieldValue(monthField), main.fieldValue(dayField));
-    // A record whose parts make no date (month 13, day 31 of April) counts as undated.
-    if (text.isEmpty() || !host::dateFromText(text, &vars.recordDate)) return true;
-    if (vars.startDate <= vars.recordDate && vars.recordDate <= vars.endDate) {
-      candidates.insertRecord();
-      candidates.copyRecord(main);
-      // A record the candidate table refuses is left out; it must not stay pending.
-      if (candidates.updateRecord())
-        ++copied;
-      else
-        candidates.cancelRecord();
-    }
-    return true;
-  });
-  main.close();
-  return copied;
-}
-
 }  // namespace
 
 QString invalidDateText(const QString& side, const QVariant& month, const QVariant& day, const QVariant& year) {
@@ -176,17 +135,13 @@ QString invalidDateText(const QString& side, const QVariant& month, const QVaria
 
 void runDatesStep(SearchVars& vars, SearchContext& context) {
   context.showWaitMessage(QStringLiteral("Checking Date Range"));
-  host::tCursor candidates;
-  candidates.open(kCandidateTable);
-  candidates.edit();
-  candidates.empty();
+  tableWork().empty(kCandidateTable);
   vars.dateStop = false;
   vars.noDates = false;
   readRange(vars, context);
 
   qint64 inRange = 0;
-  if (!vars.dateStop) inRange = copyDocumentsInRange(vars, candidates);
-  candidates.close();
+  if (!vars.dateStop) inRange = tableWork().copyDatedDocuments(vars.startDate, vars.endDate);
 
   if (vars.dateStop && vars.noDates)
     vars.searchStep = step::DocumentType;  // no range: every document is a candidate

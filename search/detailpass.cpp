@@ -1,46 +1,13 @@
 #include "search/detailpass.h"
 
-#include "host/tables/table.h"
-#include "host/tables/tcursor.h"
 #include "host/values/values.h"
 #include "search/criteriaquery.h"
+#include "search/tablework.h"
 
 namespace search {
 
 namespace {
-
 constexpr int kSlots = 5;
-constexpr int kIdField = 1;  // a detail table's first field is the document's ID
-
-// The value is searched for as it stands: a "." or ".." in a name ("DR.", "A..B") is
-// part of it, not pattern syntax.
-bool entryMatches(const DetailPass& pass, const QString& entry, const QString& value) {
-  return pass.match == DetailPass::Match::Equal ? host::sameText(entry, value) : host::containsText(entry, value);
-}
-
-// Adds to the pass table one record per entry of a hit that matches value; returns
-// how many were posted.
-qint64 collectMatches(const DetailPass& pass, const QString& value, host::tCursor& hits, host::tCursor& detail,
-                      int detailField, host::tCursor& passed) {
-  qint64 posted = 0;
-  hits.scan([&] {
-    const QVariant id = hits.fieldValue(QStringLiteral("ID"));
-    if (id.isNull() || !detail.locate(kIdField, id)) return true;
-    do {
-      if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value)) continue;
-      passed.insertRecord();
-      passed.setFieldValue(QStringLiteral("ID"), id);
-      // A record the pass table refuses (a second equal ID under a key) is left out.
-      if (passed.updateRecord())
-        ++posted;
-      else
-        passed.cancelRecord();
-    } while (detail.locateNext(kIdField, id));
-    return true;
-  });
-  return posted;
-}
-
 }  // namespace
 
 const QList<DetailPass>& detailPasses() {
@@ -68,27 +35,15 @@ QString joinQueryText() {
 
 void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& context) {
   context.showWaitMessage(pass.checkingText);
-  host::tCursor passed;
-  passed.open(kPassTable);
-  passed.edit();
-  passed.empty();
-  host::tCursor hits;
-  hits.open(kHitTable);
-  host::tCursor detail;
-  detail.open(pass.detailTable);
-  const int detailField = detail.structure().fieldIndex(pass.detailField) + 1;
-
-  bool valueEntered = false;
-  qint64 posted = 0;
+  emptyTable(kPassTable);
+  // The slots need not be filled from 1 upwards.
+  QStringList values;
   for (int slot = 1; slot <= kSlots; ++slot) {
     const QVariant value = context.criterionValue(pass.fieldPrefix + host::numberText(slot));
-    if (isBlank(value)) continue;  // the slots need not be filled from 1 upwards
-    valueEntered = true;
-    posted += collectMatches(pass, value.toString(), hits, detail, detailField, passed);
+    if (!isBlank(value)) values.append(value.toString());
   }
-  passed.close();
-  detail.close();
-  hits.close();
+  const bool valueEntered = !values.isEmpty();
+  const qint64 posted = valueEntered ? tableWork().collectMatches(pass, values) : 0;
 
   if (posted > 0) {
     context.showWaitMessage(pass.joiningText);

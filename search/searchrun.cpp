@@ -10,11 +10,7 @@
 
 namespace search {
 
-namespace {
-
-// The closing box. A hit table that cannot be read gets the reason instead: its
-// count is unknown, and "No matching records" would be a false answer.
-void reportResult() {
+void showSearchResult() {
   host::Table hitTable(kHitTable);
   const bool none = hitTable.isEmpty();
   if (!hitTable.lastError().isOk()) return showReadFailure(kHitTable, hitTable.lastError().message());
@@ -29,8 +25,6 @@ void reportResult() {
                 host::numberText(count) + QStringLiteral(" Matching records\nwere found!"));
   hits.close();
 }
-
-}  // namespace
 
 void runSearchStep(SearchVars& vars, SearchContext& context) {
   const QString& name = vars.searchStep;
@@ -47,7 +41,7 @@ void runSearch(SearchVars& vars, SearchContext& context) {
   emptyTable(kHitTable);
   vars.searchStep = step::Dates;
   while (vars.searchStep != step::Done) runSearchStep(vars, context);
-  reportResult();
+  showSearchResult();
 }
 
 }  // namespace search

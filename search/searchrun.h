@@ -16,6 +16,11 @@ namespace search {
 // unknown name ends the run.
 void runSearchStep(SearchVars& vars, SearchContext& context);
 
+// The closing box of a run, for what the hit table holds. A hit table that cannot be
+// read gets the reason instead: its count is unknown, and "No matching records"
+// would be a false answer.
+void showSearchResult();
+
 // Empties the hit table, runs every step from "Dates" to "Done", then shows the
 // closing box ("N Matching records\nwere found!" or "No matching records\nwere found!").
 void runSearch(SearchVars& vars, SearchContext& context);

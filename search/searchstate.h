@@ -53,7 +53,6 @@ struct SearchVars {
   QDate startDate;            // first day of the range
   QDate endDate;              // last day of the range, included
   QString dateText;           // the month/day/year text last converted
-  QDate recordDate;           // the date of the main-table record last tested
   bool haveCriteria = false;  // an item-type or text criterion was given
   // The criterion text of each column of the main query, by main-table field name
   // ("ItemType", "Title", ...); "" for no condition.
