@@ -4,14 +4,14 @@
 // that carry a detail entry matching one of the (up to five) values entered for its
 // kind: the values are alternatives, the passes follow one another (AND).
 //
-// A pass reads the hit table once per value entered and finds each hit's entries by
-// locating its ID in the detail table; the detail tables are never read whole. The
-// matching hits are collected in the pass table ":PRIV:SrchHit2.DB" (once per
-// matching entry) and a QBE join then replaces the hit table by the distinct IDs.
-// Comparisons ignore case; a name entry matches when it contains the value as typed
-// ("DR." and "A..B" are searched for as they stand, as a title's value is). Values entered that no hit carries leave no document; a
-// join that fails is reported ("Query Failed!") and ends the run with none. A pass
-// with no value entered leaves the hit table as it is.
+// The pass collects, for each value entered, the hits that carry a matching entry in
+// the pass table ":PRIV:SrchHit2.DB" (once per matching entry), as one join of the
+// hit table with the detail table (search/tablework.h); a QBE join then replaces
+// the hit table by the distinct IDs. Comparisons ignore case; a name entry matches
+// when it contains the value as typed
+// ("DR." and "A..B" are searched for as they stand, as a title's value is). Values entered that no hit carries leave no
+// document; a join that fails is reported ("Query Failed!") and ends the run with none. A pass with no value entered
+// leaves the hit table as it is.
 
 #include <QList>
 #include <QString>

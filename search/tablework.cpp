@@ -1,7 +1,6 @@
 #include "search/tablework.h"
 
-#include "host/tables/tcursor.h"
-#include "host/values/values.h"
+#include "host/tables/table.h"
 #include "search/detailpass.h"
 #include "search/searchstate.h"
 
@@ -9,111 +8,34 @@ namespace search {
 
 namespace {
 
-constexpr int kIdField = 1;
-// The record's date text from its stored parts; "" when it has no date.
-QString recordDateText(const QVariant& year, const QVariant& month, const QVariant& day) {
-  const qint64 y = host::longIntValue(year);
-  if (y <= 0) return {};
-  const qint64 m = host::longIntValue(month);
-  if (m <= 0) return QStringLiteral("1/1/") + host::numberText(y);
-  const qint64 d = host::longIntValue(day);
-  return host::numberText(m) + QLatin1Char('/') + host::numberText(d > 0 ? d : 1) + QLatin1Char('/') +
-         host::numberText(y);
-}
+const QString kId = QStringLiteral("ID");
 
-bool entryMatches(const search::DetailPass& pass, const QString& entry, const QString& value) {
-  return pass.match == search::DetailPass::Match::Equal ? host::sameText(entry, value)
-                                                        : host::containsText(entry, value);
-}
-
-class ProductWork : public TableWork {
+// Each call is one host operation on whole tables. A failure leaves its target as
+// it was (the candidate and pass tables were emptied just before, the hit table is
+// emptied first); the step that follows then finds the tables as empty as after a
+// failed cursor loop.
+class SetWiseWork : public TableWork {
  public:
-  void empty(const QString& tableName) override {
-    host::tCursor cursor;
-    if (cursor.open(tableName)) cursor.empty();
-    cursor.close();
-  }
+  void empty(const QString& tableName) override { host::Table(tableName).emptyWhole(); }
 
   qint64 copyDatedDocuments(const QDate& first, const QDate& last) override {
-    host::tCursor candidates;
-    candidates.open(kCandidateTable);
-    candidates.edit();
-    host::tCursor main;
-    if (!main.open(kMainTable)) return 0;
-    const host::TableStructure& structure = main.structure();
-    const int yearField = structure.fieldIndex(QStringLiteral("DATEYEAR")) + 1;
-    const int monthField = structure.fieldIndex(QStringLiteral("DATEMON")) + 1;
-    const int dayField = structure.fieldIndex(QStringLiteral("DATEDAY")) + 1;
     qint64 copied = 0;
-    main.scan([&] {
-      const QString text =
-          recordDateText(main.fieldValue(yearField), main.fieldValue(monthField), main.fieldValue(dayField));
-      QDate recordDate;
-      if (text.isEmpty() || !host::dateFromText(text, &recordDate)) return true;
-      if (first <= recordDate && recordDate <= last) {
-        candidates.insertRecord();
-        candidates.copyRecord(main);
-        if (candidates.updateRecord())
-          ++copied;
-        else
-          candidates.cancelRecord();
-      }
-      return true;
-    });
-    main.close();
-    candidates.close();
+    const host::Table::DateFields fields{QStringLiteral("DATEYEAR"), QStringLiteral("DATEMON"),
+                                         QStringLiteral("DATEDAY")};
+    host::Table(kMainTable).appendDatedWithin(kCandidateTable, fields, first, last, &copied);
     return copied;
   }
 
   void fillHitTable(const QString& sourceTable) override {
-    host::tCursor hits;
-    host::tCursor source;
-    hits.open(kHitTable);
-    source.open(sourceTable);
-    source.edit();
-    hits.edit();
-    hits.empty();
-    source.scan([&] {
-      if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID")))) {
-        if (!hits.updateRecord()) hits.cancelRecord();
-      } else {
-        hits.cancelRecord();
-      }
-      return true;
-    });
-    hits.close();
-    source.close();
+    if (host::Table(kHitTable).emptyWhole()) host::Table(sourceTable).appendField(kHitTable, kId);
   }
 
   qint64 collectMatches(const DetailPass& pass, const QStringList& values) override {
-    host::tCursor passed;
-    passed.open(kPassTable);
-    passed.edit();
-    host::tCursor hits;
-    hits.open(kHitTable);
-    host::tCursor detail;
-    detail.open(pass.detailTable);
-    const int detailField = detail.structure().fieldIndex(pass.detailField) + 1;
     qint64 posted = 0;
-    for (const QString& value : values) {
-      hits.scan([&] {
-        const QVariant id = hits.fieldValue(QStringLiteral("ID"));
-        if (id.isNull() || !detail.locate(kIdField, id)) return true;
-        do {
-          if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value)) continue;
-          passed.insertRecord();
-          passed.setFieldValue(QStringLiteral("ID"), id);
-          if (passed.updateRecord())
-            ++posted;
-          else
-            passed.cancelRecord();
-        } while (detail.locateNext(kIdField, id));
-        return true;
-      });
-    }
-    passed.close();
-    detail.close();
-    hits.close();
+    const auto match =
+        pass.match == DetailPass::Match::Equal ? host::Table::TextMatch::Equal : host::Table::TextMatch::Contains;
+    host::Table(kHitTable).appendMatchingKeys(kPassTable, kId, pass.detailTable, pass.detailField, values, match,
+                                              &posted);
     return posted;
   }
 };
@@ -123,7 +45,7 @@ TableWork* replacement = nullptr;
 }  // namespace
 
 TableWork& tableWork() {
-  static ProductWork own;
+  static SetWiseWork own;
   return replacement ? *replacement : own;
 }
 

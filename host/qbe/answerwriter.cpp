@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QUrl>
 #include <filesystem>
 #include <utility>
 
@@ -20,12 +19,6 @@ bool renameFile(const QString& from, const QString& to) {
   std::error_code failure;
   std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), failure);
   return !failure;
-}
-
-// A URI that opens the file read-only; the path is percent-encoded, so "?" or "#" in a
-// folder name stay part of the path.
-QString readOnlyUri(const QString& path) {
-  return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
 }
 
 // Attaches the inputs to the new answer file and fills it by one statement.
@@ -107,7 +100,7 @@ bool writeAnswer(const QList<AttachedInput>& inputs, const QbeStatement& stateme
   // write the same file.
   const QString answerPath = targetPath + QStringLiteral(".answer-%1").arg(QCoreApplication::applicationPid());
   removeWithSideFiles(answerPath);  // left by a run of this process that crashed
-  if (!TableFile::create(answerPath, statement.answer, error)) return false;
+  if (!TableFile::create(answerPath, statement.answer, error, scratch)) return false;
   if (!fill(inputs, statement, answerPath, scratch, error) || !replaceTarget(answerPath, targetPath, error)) {
     removeWithSideFiles(answerPath);
     return false;

@@ -1,5 +1,7 @@
 #include "host/tables/database.h"
 
+#include <QUrl>
+
 #include <QFile>
 #include <string>
 #include <string_view>
@@ -171,6 +173,10 @@ QString Statement::text(int column) const {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   const int bytes = sqlite3_column_bytes(statement_, column);
   return data ? QString::fromUtf8(data, bytes) : QString();
+}
+
+QString readOnlyUri(const QString& path) {
+  return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
 }
 
 QString quoteIdentifier(const QString& name) {

@@ -87,6 +87,10 @@ class Statement {
 // Quotes an identifier for SQL ("Title" -> "\"Title\""), doubling inner quotes.
 QString quoteIdentifier(const QString& name);
 
+// A URI that opens the file read-only (for ATTACH); the path is percent-encoded, so
+// "?" or "#" in a folder name stay part of the path.
+QString readOnlyUri(const QString& path);
+
 // Registers quennet_fold and quennet_match on a connection (done by Database::open).
 void registerTextFunctions(sqlite3* db);
 

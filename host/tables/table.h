@@ -1,7 +1,18 @@
 #pragma once
-// Whole-table operations by name: copy, emptiness, existence, creation.
+// Whole-table operations by name: copy, emptiness, existence, creation, and the
+// set-wise operations that fill a table from others in one statement.
+//
+// The set-wise operations (emptyWhole, appendField, appendDatedWithin,
+// appendMatchingKeys) read their inputs in one read transaction, so they see one
+// state of each input, with what cursors of this process have posted; they append
+// in one write transaction, and on a private work table without waiting for the
+// disk. On failure the target is as it was and lastError() says why. Records the
+// target refuses (a second equal value under a unique key) are left out, as a
+// cursor's refused post would be.
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "host/status.h"
 #include "host/tables/tablestructure.h"
@@ -26,6 +37,39 @@ class Table {
   bool create(const TableStructure& structure);
   // Reads the structure; false when the table is missing or damaged.
   bool structure(TableStructure* out);
+
+  // Deletes every record. A private work table that has grown large is replaced by
+  // an empty file of the same structure, which costs nothing per record.
+  bool emptyWhole();
+
+  // Appends to target, in this table's record order, the value of `field` of every
+  // record, into target's field of the same name.
+  bool appendField(const QString& targetName, const QString& field, qint64* appended = nullptr);
+
+  // The stored parts of a record's date and how they are read: none when the year
+  // is blank or not above 0; 1 January when the month is blank or not above 0;
+  // else month/day/year with a day blank or not above 0 read as 1. Years 1..99 read
+  // as 1901..1999, three or four digits as they stand, more make no date; parts
+  // that name no calendar day (month 13, 30 February) make no date.
+  struct DateFields {
+    QString year, month, day;
+  };
+  // Appends to target (a table of the same fields, by position), in this table's
+  // record order, every record whose date lies within first..last, both included.
+  bool appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first, const QDate& last,
+                         qint64* appended = nullptr);
+
+  // How an entry is compared with a value: both case-folded over all of Unicode and
+  // normalized to NFC (as host::sameText and host::containsText), then equal, or the
+  // entry holds the value as it stands ("." and ".." plain characters).
+  enum class TextMatch { Equal, Contains };
+  // Appends to target's keyField, for each value in turn, for each record of this
+  // table in record order (skipping a blank keyField), for each record of detail in
+  // record order whose keyField equals it and whose entryField matches the value:
+  // the keyField's value.
+  bool appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
+                          const QString& entryField, const QStringList& values, TextMatch match,
+                          qint64* appended = nullptr);
 
   Status lastError() const { return error_; }
 

@@ -57,7 +57,7 @@ QString TableFile::createSql(const TableStructure& structure, const QString& sch
   return sql;
 }
 
-bool TableFile::create(const QString& path, const TableStructure& structure, Status* error) {
+bool TableFile::create(const QString& path, const TableStructure& structure, Status* error, bool scratch) {
   if (QFileInfo::exists(path)) {
     if (error) *error = {StatusCode::Io, QStringLiteral("%1 already exists").arg(path)};
     return false;
@@ -67,7 +67,10 @@ bool TableFile::create(const QString& path, const TableStructure& structure, Sta
   {
     Database db;
     if (!db.open(temporary, Database::Mode::Create, error)) return false;
-    QString sql = QStringLiteral(
+    // A private work table is rebuilt from its template when damaged: its making
+    // need not wait for the disk.
+    QString sql = scratch ? QStringLiteral("PRAGMA synchronous=OFF;") : QString();
+    sql += QStringLiteral(
         "PRAGMA journal_mode=DELETE;"
         "BEGIN;"
         "CREATE TABLE quennet_structure(position INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, size "
@@ -142,11 +145,13 @@ bool TableFile::readStructure(const Database& db, TableStructure* structure, Sta
   return true;
 }
 
-QString TableFile::orderBy(const TableStructure& structure) {
-  if (structure.keyKind == KeyKind::Unique && structure.keyFieldCount > 0) {
-    return keyColumns(structure) + QStringLiteral(", rowid");
-  }
-  return QStringLiteral("rowid");
+QString TableFile::orderBy(const TableStructure& structure, const QString& qualifier) {
+  QStringList columns;
+  if (structure.keyKind == KeyKind::Unique)
+    for (int i = 0; i < structure.keyFieldCount && i < structure.fields.size(); ++i)
+      columns << qualifier + quoteIdentifier(structure.fields[i].name);
+  columns << qualifier + QStringLiteral("rowid");
+  return columns.join(QStringLiteral(", "));
 }
 
 void TableFile::configure(Database& db, bool scratch) {

@@ -31,8 +31,9 @@ namespace host {
 class TableFile {
  public:
   // Creates an empty table with this structure at path, replacing no existing file:
-  // fails when path exists. The file appears whole or not at all.
-  static bool create(const QString& path, const TableStructure& structure, Status* error);
+  // fails when path exists. The file appears whole or not at all. scratch: a private
+  // work table, written without syncing to disk.
+  static bool create(const QString& path, const TableStructure& structure, Status* error, bool scratch = false);
 
   // The SQL that makes the records table and its key index in a database (schema
   // "main" unless another is given); used by create and by code that writes answers.
@@ -41,8 +42,9 @@ class TableFile {
   // Reads the structure stored in an open table file.
   static bool readStructure(const Database& db, TableStructure* structure, Status* error);
 
-  // ORDER BY clause (without the words) that gives record order, e.g. "\"ID\", rowid".
-  static QString orderBy(const TableStructure& structure);
+  // ORDER BY clause (without the words) that gives record order, e.g. "\"ID\", rowid";
+  // each column prefixed by qualifier ("d." for a table named d) when given.
+  static QString orderBy(const TableStructure& structure, const QString& qualifier = {});
 
   // Settings for a connection to a table file: WAL on a local disk; for work tables
   // (private, scratch) synchronous off. Secure delete off everywhere.

@@ -35,10 +35,19 @@ const QStringList kNames = {QStringLiteral("JOHN SMITH"), QStringLiteral("smith 
                             QStringLiteral("RENE\u0301"), QStringLiteral("O'BRIEN"),    QStringLiteral("\"Q\" SMITH")};
 
 // Stored date parts: blanks, 0, negative, month 13, day 31 and 29 in February,
-// years of two, three, four and five digits.
-const QList<int> kYears = {0, 0, 85, 93, 94, 1900, 1985, 1993, 1994, 2000, 2004, 500, 10000, -3};
+// years of two, three, four and five digits, leap and common centuries.
+const QList<int> kYears = {0, 0, 85, 93, 94, 1900, 1985, 1993, 1994, 2000, 2004, 1600, 500, 10000, -3};
 const QList<int> kMonths = {0, 0, 1, 2, 2, 4, 6, 12, 13, -1};
 const QList<int> kDays = {0, 0, 1, 15, 28, 29, 30, 31, 32};
+
+// Whole dates at the edges of the rules: 29 February of leap and common centuries,
+// the 31st of short months, a month without its day, the ends of four-digit years.
+struct StoredDate {
+  int year, month, day;
+};
+const QList<StoredDate> kEdgeDates = {{1900, 2, 29},  {2000, 2, 29}, {1600, 2, 29}, {1993, 2, 31}, {1993, 4, 31},
+                                      {93, 2, 29},    {92, 2, 29},   {1993, 13, 1}, {1993, 0, 45}, {0, 5, 5},
+                                      {9999, 12, 31}, {1000, 1, 1},  {1993, 2, 0},  {99, 12, 31}};
 
 template <typename T>
 const T& pick(QRandomGenerator& random, const QList<T>& list) {
@@ -99,9 +108,12 @@ bool addRandomDocuments(QRandomGenerator& random, qint32 firstId, int count, con
     main.insertRecord();
     main.setFieldValue(QStringLiteral("ID"), qint64(id));
     main.setFieldValue(QStringLiteral("ItemType"), pick(random, kItemTypes));
-    main.setFieldValue(QStringLiteral("DateYear"), numberOrBlank(pick(random, kYears)));
-    main.setFieldValue(QStringLiteral("DateMon"), numberOrBlank(pick(random, kMonths)));
-    main.setFieldValue(QStringLiteral("DateDay"), numberOrBlank(pick(random, kDays)));
+    const StoredDate date = random.bounded(2)
+                                ? pick(random, kEdgeDates)
+                                : StoredDate{pick(random, kYears), pick(random, kMonths), pick(random, kDays)};
+    main.setFieldValue(QStringLiteral("DateYear"), numberOrBlank(date.year));
+    main.setFieldValue(QStringLiteral("DateMon"), numberOrBlank(date.month));
+    main.setFieldValue(QStringLiteral("DateDay"), numberOrBlank(date.day));
     for (const search::TextCriterionField& field : search::textCriterionFields())
       if (random.bounded(3) == 0) main.setFieldValue(field.column, phrase(random));
     if (!main.updateRecord()) return false;
@@ -139,7 +151,10 @@ Criteria randomCriteria(QRandomGenerator& random) {
                              QStringLiteral("2004"),
                              QStringLiteral("X"),
                              QStringLiteral("100"),
-                             QStringLiteral("94")};
+                             QStringLiteral("94"),
+                             QStringLiteral("1000"),
+                             QStringLiteral("1900"),
+                             QStringLiteral("9999")};
   const QStringList months = {QString(),           QStringLiteral("0"),  QStringLiteral("2"),
                               QStringLiteral("6"), QStringLiteral("12"), QStringLiteral("13"),
                               QStringLiteral("B")};

@@ -1,0 +1,43 @@
+#include "host/tables/tableopen.h"
+
+#include <QFile>
+#include <cstdio>
+
+#include "host/tables/scratchwrites.h"
+#include "host/tables/tablefile.h"
+#include "host/tables/tableregistry.h"
+
+namespace host {
+
+bool openExistingTable(const TableLocation& location, Database* db, Status* error) {
+  if (!location.exists) {
+    *error = {StatusCode::NotFound, QStringLiteral("Table %1 does not exist").arg(location.displayName)};
+    return false;
+  }
+  if (!db->open(location.path, Database::Mode::ReadWrite, error) &&
+      !db->open(location.path, Database::Mode::ReadOnly, error)) {
+    return false;
+  }
+  TableFile::configure(*db, location.scratch);
+  // Opening committed the grouped posts of any cursor on the file; when they (or an
+  // earlier group) were lost, this operation reads without them and so fails.
+  if (ScratchWrites::instance().takeFailure(location.path, error)) return false;
+  return true;
+}
+
+bool replaceTableFile(const QString& newFile, const TableLocation& target, Status* error) {
+  TableRegistry::instance().beforeReplace(target.path);
+  QFile::remove(target.path + QStringLiteral("-wal"));
+  QFile::remove(target.path + QStringLiteral("-shm"));
+  if (std::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(target.path).constData()) != 0) {
+    QFile::remove(newFile);
+    *error = {StatusCode::Io, QStringLiteral("Cannot write %1 (%2)").arg(target.displayName, target.path)};
+    return false;
+  }
+  // Posts lost from the old file no longer matter: the new file is the whole table.
+  Status replaced;
+  ScratchWrites::instance().takeFailure(target.path, &replaced);
+  return true;
+}
+
+}  // namespace host

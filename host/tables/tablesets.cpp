@@ -1,0 +1,265 @@
+// The set-wise operations of host::Table (table.h): each is INSERT ... SELECT
+// statements on a connection to the target with the inputs attached read-only.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+#include <functional>
+
+#include "host/tables/scratchwrites.h"
+#include "host/tables/table.h"
+#include "host/tables/tablefile.h"
+#include "host/tables/tableopen.h"
+#include "host/tables/tableregistry.h"
+
+namespace host {
+
+namespace {
+
+// The SQL of one append and its parameters.
+struct Append {
+  QString sql;
+  QVariantList parameters;
+};
+
+// A table as the statements see it: its schema on the connection and its structure.
+struct Attached {
+  QString schema;
+  TableStructure structure;
+};
+
+using BuildAppends = std::function<QList<Append>(const Attached& target, const QList<Attached>& inputs)>;
+
+Status sqlFailure(const Database& db, const QString& what) {
+  return {StatusCode::Io, QStringLiteral("%1: %2").arg(what, db.lastStatus().message())};
+}
+
+// Attaches an input under schema; reading its structure first opens it the usual
+// way, which commits this process's grouped posts to it.
+bool attachInput(Database& db, const TableLocation& location, const QString& schema, TableStructure* structure,
+                 Status* error) {
+  Database input;
+  if (!openExistingTable(location, &input, error) || !TableFile::readStructure(input, structure, error)) return false;
+  Statement attach(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema)));
+  attach.bind(1, readOnlyUri(location.path));
+  if (!attach.isValid() || attach.step() || !attach.done()) {
+    *error = sqlFailure(db, QStringLiteral("Cannot read %1").arg(location.displayName));
+    return false;
+  }
+  return true;
+}
+
+// Runs the appends that build() gives, in one write transaction on the target.
+bool appendInto(const QString& targetName, const QStringList& inputNames, const BuildAppends& build, qint64* appended,
+                Status* error) {
+  const TableLocation target = locateTable(targetName);
+  Database db;
+  Attached targetTable{QStringLiteral("main"), {}};
+  if (!openExistingTable(target, &db, error) || !TableFile::readStructure(db, &targetTable.structure, error))
+    return false;
+  QList<Attached> inputs;
+  for (const QString& name : inputNames) {
+    const TableLocation location = locateTable(name);
+    Attached input{QStringLiteral("input%1").arg(inputs.size()), {}};
+    if (location.exists && location.path == target.path)
+      input = targetTable;
+    else if (!attachInput(db, location, input.schema, &input.structure, error))
+      return false;
+    inputs << input;
+  }
+  const QList<Append> appends = build(targetTable, inputs);
+  if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"), error)) return false;
+  qint64 total = 0;
+  for (const Append& append : appends) {
+    Statement statement(db, append.sql);
+    for (int i = 0; i < append.parameters.size(); ++i) statement.bind(i + 1, append.parameters[i]);
+    if (!statement.isValid() || statement.step() || !statement.done()) {
+      *error = sqlFailure(db, QStringLiteral("Cannot write %1").arg(target.displayName));
+      Status ignored;
+      db.exec(QStringLiteral("ROLLBACK"), &ignored);
+      return false;
+    }
+    total += sqlite3_changes(db.handle());
+  }
+  if (!db.exec(QStringLiteral("COMMIT"), error)) {
+    Status ignored;
+    db.exec(QStringLiteral("ROLLBACK"), &ignored);
+    return false;
+  }
+  TableRegistry::instance().noteWrite(target.path);
+  if (appended) *appended = total;
+  return true;
+}
+
+QString columnList(const TableStructure& structure, const QString& qualifier = {}) {
+  QStringList columns;
+  for (const FieldDef& field : structure.fields) columns << qualifier + quoteIdentifier(field.name);
+  return columns.join(QStringLiteral(", "));
+}
+
+// "INSERT OR IGNORE INTO main.records(columns) ": a record that a unique key refuses
+// is left out. A blank under a unique key is refused too (filtered by keyFilter).
+QString insertInto(const QString& columns) {
+  return QStringLiteral("INSERT OR IGNORE INTO main.records(%1) ").arg(columns);
+}
+
+// " AND key IS NOT NULL" for each key field of a unique key, as the source names
+// the values it inserts into them (sourceColumns, by position).
+QString keyFilter(const TableStructure& target, const QStringList& sourceColumns) {
+  QString filter;
+  if (target.keyKind != KeyKind::Unique) return filter;
+  for (int i = 0; i < target.keyFieldCount && i < sourceColumns.size(); ++i)
+    filter += QStringLiteral(" AND %1 IS NOT NULL").arg(sourceColumns[i]);
+  return filter;
+}
+
+int fieldPosition(const TableStructure& structure, const QString& name, Status* error) {
+  const int index = structure.fieldIndex(name);
+  if (index < 0) *error = {StatusCode::NotFound, QStringLiteral("No field %1").arg(name)};
+  return index;
+}
+
+// The record's date as the number yyyymmdd, or NULL, by the rules in table.h.
+QString dateNumber(const QString& year, const QString& month, const QString& day) {
+  const QString y = QStringLiteral("coalesce(%1, 0)").arg(year);
+  const QString m = QStringLiteral("coalesce(%1, 0)").arg(month);
+  const QString d = QStringLiteral("(CASE WHEN coalesce(%1, 0) > 0 THEN %1 ELSE 1 END)").arg(day);
+  const QString fullYear = QStringLiteral("(CASE WHEN %1 < 100 THEN %1 + 1900 ELSE %1 END)").arg(y);
+  const QString leap = QStringLiteral("((%1 % 4 = 0 AND %1 % 100 <> 0) OR %1 % 400 = 0)").arg(fullYear);
+  const QString lastDay =
+      QStringLiteral(
+          "(CASE WHEN %1 IN (4, 6, 9, 11) THEN 30 WHEN %1 = 2 THEN (CASE WHEN %2 THEN 29 ELSE 28 END) "
+          "ELSE 31 END)")
+          .arg(m, leap);
+  return QStringLiteral(
+             "(CASE WHEN %1 <= 0 OR %1 > 9999 THEN NULL WHEN %2 <= 0 THEN %3 * 10000 + 101 "
+             "WHEN %2 > 12 OR %4 > %5 THEN NULL ELSE %3 * 10000 + %2 * 100 + %4 END)")
+      .arg(y, m, fullYear, d, lastDay);
+}
+
+qint64 dateValue(const QDate& date) { return date.year() * 10000LL + date.month() * 100 + date.day(); }
+
+}  // namespace
+
+bool Table::emptyWhole() {
+  error_ = {};
+  const TableLocation location = locateTable(name_);
+  Database db;
+  TableStructure structure;
+  if (!openExistingTable(location, &db, &error_) || !TableFile::readStructure(db, &structure, &error_)) return false;
+  // A small table empties faster in place than a new file is made.
+  constexpr qint64 kLargeTablePages = 256;
+  Statement pages(db, QStringLiteral("PRAGMA page_count"));
+  const bool large = location.scratch && pages.step() && pages.integer(0) > kLargeTablePages;
+  pages = Statement();
+  if (!large) {
+    if (!db.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM records; DELETE FROM quennet_locks; COMMIT"), &error_)) {
+      Status ignored;
+      db.exec(QStringLiteral("ROLLBACK"), &ignored);
+      return false;
+    }
+    TableRegistry::instance().noteWrite(location.path);
+    TableRegistry::instance().clearLockOwners(location.path);
+    return true;
+  }
+  db.close();
+  const QString temporary = QStringLiteral("%1.empty-%2").arg(location.path).arg(QCoreApplication::applicationPid());
+  QFile::remove(temporary);
+  if (!TableFile::create(temporary, structure, &error_, true)) return false;
+  if (!replaceTableFile(temporary, location, &error_)) return false;
+  TableRegistry::instance().clearLockOwners(location.path);
+  return true;
+}
+
+bool Table::appendField(const QString& targetName, const QString& field, qint64* appended) {
+  error_ = {};
+  return appendInto(
+             targetName, {name_},
+             [&](const Attached& target, const QList<Attached>& inputs) -> QList<Append> {
+               const Attached& source = inputs[0];
+               const int from = fieldPosition(source.structure, field, &error_);
+               const int to = fieldPosition(target.structure, field, &error_);
+               if (from < 0 || to < 0) return {};
+               const QString value = quoteIdentifier(source.structure.fields[from].name);
+               const QString filter =
+                   to < target.structure.keyFieldCount ? keyFilter(target.structure, {value}) : QString();
+               return {
+                   {insertInto(quoteIdentifier(target.structure.fields[to].name)) +
+                        QStringLiteral("SELECT %1 FROM %2.records WHERE 1%3 ORDER BY %4")
+                            .arg(value, quoteIdentifier(source.schema), filter, TableFile::orderBy(source.structure)),
+                    {}}};
+             },
+             appended, &error_) &&
+         error_.isOk();
+}
+
+bool Table::appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
+                              const QDate& last, qint64* appended) {
+  error_ = {};
+  return appendInto(
+             targetName, {name_},
+             [&](const Attached& target, const QList<Attached>& inputs) -> QList<Append> {
+               const Attached& source = inputs[0];
+               const int year = fieldPosition(source.structure, fields.year, &error_);
+               const int month = fieldPosition(source.structure, fields.month, &error_);
+               const int day = fieldPosition(source.structure, fields.day, &error_);
+               if (year < 0 || month < 0 || day < 0) return {};
+               if (source.structure.fields.size() != target.structure.fields.size()) {
+                 error_ = {StatusCode::InvalidValue,
+                           QStringLiteral("%1 and %2 differ in fields").arg(name_, targetName)};
+                 return {};
+               }
+               const auto column = [&](int index) { return quoteIdentifier(source.structure.fields[index].name); };
+               QStringList sourceColumns;
+               for (int i = 0; i < source.structure.fields.size(); ++i) sourceColumns << column(i);
+               return {{insertInto(columnList(target.structure)) +
+                            QStringLiteral("SELECT %1 FROM %2.records WHERE %3 BETWEEN ? AND ?%4 ORDER BY %5")
+                                .arg(sourceColumns.join(QStringLiteral(", ")), quoteIdentifier(source.schema),
+                                     dateNumber(column(year), column(month), column(day)),
+                                     keyFilter(target.structure, sourceColumns), TableFile::orderBy(source.structure)),
+                        {dateValue(first), dateValue(last)}}};
+             },
+             appended, &error_) &&
+         error_.isOk();
+}
+
+bool Table::appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
+                               const QString& entryField, const QStringList& values, TextMatch match,
+                               qint64* appended) {
+  error_ = {};
+  return appendInto(
+             targetName, {name_, detailName},
+             [&](const Attached& target, const QList<Attached>& inputs) -> QList<Append> {
+               const Attached& outer = inputs[0];
+               const Attached& detail = inputs[1];
+               const int to = fieldPosition(target.structure, keyField, &error_);
+               const int outerKey = fieldPosition(outer.structure, keyField, &error_);
+               const int detailKey = fieldPosition(detail.structure, keyField, &error_);
+               const int entry = fieldPosition(detail.structure, entryField, &error_);
+               if (to < 0 || outerKey < 0 || detailKey < 0 || entry < 0) return {};
+               const QString key = QStringLiteral("o.") + quoteIdentifier(outer.structure.fields[outerKey].name);
+               const QString entryText =
+                   QStringLiteral("quennet_fold(d.%1)").arg(quoteIdentifier(detail.structure.fields[entry].name));
+               // The value is folded once, in the statement; instr() finds it as it stands.
+               const QString condition = match == TextMatch::Equal
+                                             ? entryText + QStringLiteral(" = quennet_fold(?)")
+                                             : QStringLiteral("instr(%1, quennet_fold(?)) > 0").arg(entryText);
+               const QString filter =
+                   to < target.structure.keyFieldCount ? keyFilter(target.structure, {key}) : QString();
+               const QString sql =
+                   insertInto(quoteIdentifier(target.structure.fields[to].name)) +
+                   QStringLiteral(
+                       "SELECT %1 FROM %2.records o JOIN %3.records d ON d.%4 = %1 WHERE %5%6 ORDER BY %7, %8")
+                       .arg(key, quoteIdentifier(outer.schema), quoteIdentifier(detail.schema),
+                            quoteIdentifier(detail.structure.fields[detailKey].name), condition, filter,
+                            TableFile::orderBy(outer.structure, QStringLiteral("o.")),
+                            TableFile::orderBy(detail.structure, QStringLiteral("d.")));
+               QList<Append> appends;
+               for (const QString& value : values) appends << Append{sql, {value}};
+               return appends;
+             },
+             appended, &error_) &&
+         error_.isOk();
+}
+
+}  // namespace host
