@@ -82,6 +82,10 @@ struct TableFrameSpec {
   int rowHeight = 0;
   QString linkField;  // detail field linked to the master's field of the same name ("ID"); "" for the whole table
   FontSpec font;
+  // Asked before the user deletes a row, with the row's values by field name (as
+  // stored); false keeps the row. Runs as a handler of the form; it tells the user
+  // why when it keeps the row.
+  std::function<bool(const QVariantMap& row)> beforeDelete;
 };
 
 class Form : public QObject {
@@ -112,10 +116,18 @@ class Form : public QObject {
   void addLinkedTable(const QString& tableName);
 
   // ---- operations on the own form ----
-  // Posts a pending change, runs close(event), ends the form. False, with the form
-  // still open and the table's reason shown in a box "ERROR", when the pending row or
-  // record is refused: what the user typed stays on screen.
+  // Posts a pending change, runs close(event), ends the form. When the pending row or
+  // record is refused, the user is asked whether to drop it and close; False, with
+  // the form still open and what the user typed on screen, when he keeps it.
   bool close();
+  // Posts the change of the shown record and the rows being typed in its detail
+  // frames, as a move off the record would. False when one is refused and the user
+  // keeps it (he has been told why).
+  bool postRecord();
+  // Withdraws every change not yet posted (the record's fields and the rows being
+  // typed), frees their locks and reads the record afresh as it now stands (Esc,
+  // Edit > Cancel Change). False when nothing was pending.
+  bool cancelChange();
   bool edit();  // edit mode: bound fields and table frames can be changed
   bool isEdit() const;
   void maximize();

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QMdiArea;
+class QWidget;
 
 namespace host {
 
@@ -50,6 +51,9 @@ void removeFormObserver(FormObserver* observer);
 
 // The open forms, oldest first.
 QList<Form*> openForms();
+
+// The open form whose window is widget or holds it; nullptr when none does.
+Form* formOfWidget(QWidget* widget);
 
 // Closes every open form, newest first, as their windows' close commands do. False
 // when one refuses (a pending row the table refuses): that form and the older ones

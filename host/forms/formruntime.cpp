@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include "host/forms/formhost.h"
 #include "host/forms/formobject.h"
 #include "host/forms/masterview.h"
+#include "host/forms/pendingchange.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
 #include "host/messages/messages.h"
@@ -93,6 +95,23 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && runtime_ && runtime_->isOpen()) {
+    runtime_->cancelChange();
+    event->accept();
+    return;
+  }
+  QScrollArea::keyPressEvent(event);
+}
+
+Form* formOfWidget(QWidget* widget) {
+  for (Form* form : openForms()) {
+    QWidget* window = form->runtime()->window();
+    if (window && widget && (window == widget || window->isAncestorOf(widget))) return form;
+  }
+  return nullptr;
 }
 
 FormRuntime::FormRuntime(Form* form) : form_(form), page_(new QWidget) {
@@ -320,14 +339,7 @@ bool FormRuntime::show() {
 bool FormRuntime::close() {
   if (state_ != State::Open) return false;
   state_ = State::Closing;
-  for (TableFrame* frame : frames_) {
-    if (!frame->postPending()) {
-      state_ = State::Open;
-      return false;
-    }
-  }
-  if (master_ && !master_->post()) {
-    msgInfo(QStringLiteral("ERROR"), master_->lastError().message());
+  if (!postPending(true, false)) {
     state_ = State::Open;
     return false;
   }
@@ -380,16 +392,35 @@ void FormRuntime::bringForward() {
   for (FormObserver* observer : observers()) observer->formBroughtForward(*form_);
 }
 
+bool FormRuntime::postPending(bool closing, bool detailsOnly) {
+  for (TableFrame* frame : frames_) {
+    if (detailsOnly && frame->design().linkField.isEmpty()) continue;
+    if (!frame->postPending(closing)) return false;
+  }
+  return !master_ || postOrAsk(*master_, closing);
+}
+
 bool FormRuntime::moveMaster(const std::function<bool(MasterView&)>& move) {
   if (!master_ || !isOpen()) return false;
-  for (TableFrame* frame : frames_) {
-    if (!frame->design().linkField.isEmpty() && !frame->postPending()) return false;
-  }
-  if (!master_->post()) {
-    msgInfo(QStringLiteral("ERROR"), master_->lastError().message());
-    return false;
-  }
+  if (!postPending(false, true)) return false;
   return move(*master_);
+}
+
+bool FormRuntime::postRecord() { return isOpen() && postPending(false, true); }
+
+bool FormRuntime::cancelChange() {
+  if (!isOpen()) return false;
+  bool dropped = false;
+  for (TableFrame* frame : frames_) {
+    if (!frame->frameModel()->hasPendingRow()) continue;
+    frame->dropPending();
+    dropped = true;
+  }
+  if (master_) {
+    dropped = dropped || master_->hasPending();
+    master_->cancel();  // also read afresh when nothing was typed
+  }
+  return dropped;
 }
 
 }  // namespace host

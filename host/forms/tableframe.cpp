@@ -8,6 +8,7 @@
 
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
+#include "host/forms/pendingchange.h"
 #include "host/forms/picture.h"
 #include "host/forms/tableframemodel.h"
 #include "host/messages/messages.h"
@@ -26,7 +27,8 @@ class FrameDelegate : public QStyledItemDelegate {
     const int column = index.column();
     const int maxChars = frame_->frameModel()->maxChars(column);
     const QString field = frame_->frameModel()->columnField(column);
-    editor->setValidator(new PictureValidator(Picture(frame_->design().columns.value(column).picture), maxChars, editor));
+    editor->setValidator(
+        new PictureValidator(Picture(frame_->design().columns.value(column).picture), maxChars, editor));
     if (maxChars > 0) editor->setMaxLength(maxChars);
     editor->setFrame(false);
     connect(editor, &QLineEdit::textEdited, this,
@@ -115,33 +117,45 @@ void TableFrame::finishEditor(QAbstractItemDelegate::EndEditHint hint) {
   editor_ = nullptr;
 }
 
-bool TableFrame::postPending() {
+bool TableFrame::postPending(bool closing) {
   finishEditor(QAbstractItemDelegate::NoHint);
-  if (model_->post()) return true;
-  showRefusal(model_->lastError().message());
-  return false;
+  return postOrAsk(*model_, closing);
 }
 
-bool TableFrame::moveToCell(int row, int column) {
-  if (model_->hasPendingRow() && model_->pendingRow() != row) {
-    if (!postPending()) return false;
-  }
-  if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount()) return false;
+void TableFrame::dropPending() {
+  finishEditor(QAbstractItemDelegate::RevertModelCache);
+  model_->cancelPending();
+}
+
+void TableFrame::standOn(int row, int column) {
   moving_ = true;
   setCurrentIndex(model_->index(row, column));
   moving_ = false;
+}
+
+bool TableFrame::moveToCell(int row, int column, int* landed) {
+  if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount()) return false;
+  int target = row;
+  if (model_->hasPendingRow() && model_->pendingRow() != row) {
+    const QVector<QVariant> record = model_->shownRecord(row);
+    if (!postPending()) return false;
+    target = model_->rowOf(record, row);
+  }
+  standOn(target, column);
+  if (landed) *landed = target;
   return true;
 }
 
 bool TableFrame::typeIntoCell(int row, int column, const QString& text, QString* reason) {
   finishEditor(QAbstractItemDelegate::NoHint);
-  if (!moveToCell(row, column)) {
+  const int shownRow = row;
+  if (!moveToCell(shownRow, column, &row)) {
     if (reason) {
       *reason = model_->hasPendingRow() && model_->pendingRow() != row
                     ? QStringLiteral("%1: row %2 was refused and stays as typed")
                           .arg(spec_.name)
                           .arg(model_->pendingRow() + 1)
-                    : QStringLiteral("%1 has no row %2").arg(spec_.name).arg(row + 1);
+                    : QStringLiteral("%1 has no row %2").arg(spec_.name).arg(shownRow + 1);
     }
     return false;
   }
@@ -176,6 +190,9 @@ bool TableFrame::deleteCurrentRow() {
   const int row = currentIndex().row();
   if (row < 0) return false;
   finishEditor(QAbstractItemDelegate::RevertModelCache);
+  const bool typingNew = model_->hasPendingRow() && model_->pendingRow() == row && row >= model_->recordCount();
+  if (spec_.beforeDelete && row < model_->recordCount() && !typingNew && !spec_.beforeDelete(model_->rowFields(row)))
+    return false;
   if (model_->deleteRow(row)) return true;
   showRefusal(model_->lastError().message());
   return false;
@@ -203,21 +220,24 @@ void TableFrame::keyPressEvent(QKeyEvent* event) {
 void TableFrame::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   if (moving_ || current.row() == previous.row()) return;
-  if (!model_->hasPendingRow() || model_->pendingRow() != previous.row()) {
-    // Moving shows what other users posted meanwhile.
-    if (!model_->hasPendingRow()) model_->refresh();
-    return;
+  const bool leavingPending = model_->hasPendingRow() && model_->pendingRow() == previous.row();
+  if (model_->hasPendingRow() && !leavingPending) return;
+  // The record the user moved to, as shown before the post re-sorts the rows.
+  const QVector<QVariant> target = model_->shownRecord(current.row());
+  if (leavingPending) {
+    if (!postOrAsk(*model_, false)) {
+      // Back to the refused row, once the view has finished its own move.
+      const QPersistentModelIndex back = model_->index(model_->pendingRow(), qMax(0, previous.column()));
+      QTimer::singleShot(0, this, [this, back] {
+        if (back.isValid()) standOn(back.row(), back.column());
+      });
+      return;
+    }
+  } else {
+    model_->refresh();  // moving shows what other users posted meanwhile
   }
-  if (model_->post()) return;
-  showRefusal(model_->lastError().message());
-  // Back to the refused row, once the view has finished its own move.
-  const QPersistentModelIndex back = model_->index(model_->pendingRow(), qMax(0, previous.column()));
-  QTimer::singleShot(0, this, [this, back] {
-    if (!back.isValid()) return;
-    moving_ = true;
-    setCurrentIndex(back);
-    moving_ = false;
-  });
+  const int row = model_->rowOf(target, current.row());
+  if (row != current.row()) standOn(row, qMax(0, current.column()));
 }
 
 }  // namespace host

@@ -25,6 +25,15 @@ host::Form& FormTest::openForm() {
   return *handle_.form();
 }
 
+QStringList FormTest::questions() const {
+  QStringList list;
+  for (const host::RecordingSink::Entry& entry : sink_.entries()) {
+    if (entry.kind == host::RecordingSink::Entry::Question)
+      list.append(entry.title + QStringLiteral(": ") + entry.text + QStringLiteral(" -> ") + entry.answer);
+  }
+  return list;
+}
+
 QStringList FormTest::boxes() const {
   QStringList result;
   for (const auto& entry : sink_.entries())

@@ -20,6 +20,8 @@ class FormTest : public ::testing::Test {
   host::Form& openForm();
   // Boxes shown since the last clear, as "TITLE: text".
   QStringList boxes() const;
+  // Question boxes asked since the last clear, as "TITLE: text -> answer taken".
+  QStringList questions() const;
   QStringList statusTexts() const;
   QStringList printOutputs() const;
 
