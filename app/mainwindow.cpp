@@ -6,12 +6,15 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "app/printsettings.h"
+#include "host/forms/form.h"
+#include "host/forms/formhost.h"
 #include "host/forms/formregistry.h"
 #include "host/reports/report.h"
 
@@ -37,6 +40,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   file->addAction(printToPdf_);
   file->addSeparator();
   file->addAction(exit);
+  buildEditMenu();
 
   toolBar_ = addToolBar(QStringLiteral("Tools"));
   toolBar_->setObjectName(QStringLiteral("ToolBar"));
@@ -71,6 +75,24 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   } else {
     event->ignore();
   }
+}
+
+void MainWindow::buildEditMenu() {
+  editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+  // Esc itself reaches the form from the field that has the focus (a cell being
+  // edited takes it first); the menu names the key without taking it from them.
+  auto* cancel = new QAction(QStringLiteral("&Cancel Change\tEsc"), this);
+  cancel->setObjectName(QStringLiteral("CancelChange"));
+  cancel->setToolTip(QStringLiteral("Drop what you typed into the record or row and show it as it now stands"));
+  connect(cancel, &QAction::triggered, this, &MainWindow::cancelChange);
+  editMenu_->addAction(cancel);
+}
+
+host::Form* MainWindow::activeForm() const { return host::formOfWidget(area_->activeSubWindow()); }
+
+void MainWindow::cancelChange() {
+  host::Form* form = activeForm();
+  if (!form || !form->cancelChange()) hint(QStringLiteral("There is no change to cancel"));
 }
 
 void MainWindow::runScriptDialog() {

@@ -2,9 +2,11 @@
 // MainWindow: the host's main window. Forms are child windows in its MDI area; it
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
 // texts, File > Run Script... to run a script by name (WORKPREP) and File > Print to
-// PDF Folder..., the host's print setting (printsettings.h). It is the
+// PDF Folder..., the host's print setting (printsettings.h), and an Edit menu whose
+// Cancel Change (Esc) drops what the active form has not yet saved. It is the
 // forms runtime's FormHost while it lives. Closing it closes the open forms first;
-// one that refuses (a row the table refuses) keeps the window open.
+// one with a change that cannot be saved asks whether to drop it, and keeps the
+// window open when the user keeps the change.
 
 #include <QMainWindow>
 #include <functional>
@@ -13,8 +15,13 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QToolBar;
+
+namespace host {
+class Form;
+}
 
 class MainWindow : public QMainWindow, public host::FormHost {
   Q_OBJECT
@@ -35,6 +42,10 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void showStatus(const QString& text);  // the modules' status line
   QString statusText() const;
   QToolBar* toolBar() const { return toolBar_; }
+  // The Edit menu, for entries that act on the active form.
+  QMenu* editMenu() const { return editMenu_; }
+  // The form of the active child window; nullptr when none is open.
+  host::Form* activeForm() const;
   // Sends every print into folder as a PDF ("" = the default printer) and keeps the
   // choice for later sessions.
   void setPdfFolder(const QString& folder);
@@ -43,6 +54,8 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void buildEditMenu();
+  void cancelChange();
   void runScriptDialog();
   void choosePdfFolder(bool checked);
 
@@ -50,5 +63,6 @@ class MainWindow : public QMainWindow, public host::FormHost {
   QToolBar* toolBar_;
   QLabel* status_;
   QAction* printToPdf_;
+  QMenu* editMenu_ = nullptr;
   std::function<void()> quitHandler_;
 };
