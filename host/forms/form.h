@@ -83,8 +83,7 @@ struct TableFrameSpec {
   QString linkField;  // detail field linked to the master's field of the same name ("ID"); "" for the whole table
   FontSpec font;
   // Asked before the user deletes a row, with the row's values by field name (as
-  // stored); false keeps the row. Runs as a handler of the form; it tells the user
-  // why when it keeps the row.
+  // stored); false keeps the row (the function has told the user why, or asked him).
   std::function<bool(const QVariantMap& row)> beforeDelete;
 };
 

@@ -191,6 +191,11 @@ bool TableFrame::deleteCurrentRow() {
   if (row < 0) return false;
   finishEditor(QAbstractItemDelegate::RevertModelCache);
   const bool typingNew = model_->hasPendingRow() && model_->pendingRow() == row && row >= model_->recordCount();
+  if (row >= model_->recordCount() && !typingNew) {
+    // The empty row that adds a row holds nothing to delete.
+    if (FormHost* host = formHost()) host->hint(QStringLiteral("%1: there is no row here to delete").arg(spec_.name));
+    return false;
+  }
   if (spec_.beforeDelete && row < model_->recordCount() && !typingNew && !spec_.beforeDelete(model_->rowFields(row)))
     return false;
   if (model_->deleteRow(row)) return true;
