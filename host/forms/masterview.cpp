@@ -169,7 +169,10 @@ void MasterView::setEditedText(const QString& field, const QString& text) {
   if (!open_ || index < 0 || position_ < 1) return;
   const bool starting = edited_.isEmpty();
   if (!starting || displayText(record_.value(index)) != text) edited_.insert(index, text);
-  if (starting && !edited_.isEmpty() && !beginChange()) emit refused(error_.message());
+  // A record another user changed or deleted is the post's question; a lock held
+  // elsewhere is told at once.
+  if (starting && !edited_.isEmpty() && !beginChange() && error_.code() != StatusCode::Conflict)
+    emit refused(error_.message());
 }
 
 bool MasterView::post() {

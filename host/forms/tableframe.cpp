@@ -124,7 +124,10 @@ bool TableFrame::postPending(bool closing) {
 
 void TableFrame::dropPending() {
   finishEditor(QAbstractItemDelegate::RevertModelCache);
-  model_->cancelPending();
+  const QModelIndex current = currentIndex();
+  const QVector<QVariant> record = model_->shownRecord(current.row());
+  model_->dropChange();
+  if (current.isValid()) standOn(model_->rowOf(record, current.row()), current.column());
 }
 
 void TableFrame::standOn(int row, int column) {
@@ -215,7 +218,7 @@ void TableFrame::keyPressEvent(QKeyEvent* event) {
       return;
     }
     if (event->key() == Qt::Key_Escape && model_->hasPendingRow() && state() != EditingState) {
-      model_->cancelPending();
+      dropPending();
       return;
     }
   }

@@ -49,7 +49,8 @@ class TableFrame : public QTableView {
   // chose to keep it). closing: the form is closing, so any refusal asks whether to
   // drop the row. True also when the user dropped it.
   bool postPending(bool closing = false);
-  // Closes an open cell editor without taking its text and drops the pending row.
+  // Closes an open cell editor without taking its text, drops the pending row and
+  // shows the rows as they now stand, on the record the user was on.
   void dropPending();
   // Deletes the current row; the frame's beforeDelete (when set) may keep it.
   bool deleteCurrentRow();

@@ -225,7 +225,8 @@ bool TableFrameModel::startPending(int row) {
   // will not post until the lock can be had.
   if (!writer_.begin(pending.values, row + 1)) {
     error_ = writer_.lastError();
-    emit refusedRow(error_.message());
+    // A row another user changed or deleted is the post's question.
+    if (error_.code() != StatusCode::Conflict) emit refusedRow(error_.message());
   }
   return true;
 }
@@ -306,6 +307,11 @@ void TableFrameModel::cancelPending() {
     pending_.reset();
   }
   if (row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TableFrameModel::dropChange() {
+  cancelPending();
+  refresh();
 }
 
 bool TableFrameModel::deleteRow(int row) {

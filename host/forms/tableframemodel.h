@@ -91,7 +91,7 @@ class TableFrameModel : public QAbstractTableModel, public PendingChange {
   // PendingChange
   bool postChange() override { return post(); }
   Status changeError() const override { return error_; }
-  void dropChange() override { cancelPending(); }
+  void dropChange() override;  // cancelPending, then the rows as they now stand
 
  signals:
   // A row could not be taken as the user typed it (a lock held elsewhere, a post
