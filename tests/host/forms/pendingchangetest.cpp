@@ -31,6 +31,9 @@ struct Case {
   QString landedOn;               // the ID shown after the move that went on
 };
 
+void PrintTo(const Case& test, std::ostream* out) { *out << test.name; }
+void PrintTo(View view, std::ostream* out) { *out << (view == View::Grid ? "grid" : "record form"); }
+
 void change(host::tCursor& other, qint64 id, const QString& name, qint64 year) {
   ASSERT_TRUE(other.locate(1, id));
   ASSERT_TRUE(other.setFieldValue(QStringLiteral("Name"), name));
