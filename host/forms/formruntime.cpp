@@ -188,7 +188,8 @@ void FormRuntime::setMasterTable(const QString& tableName, const QString& modelN
   delete master_;
   master_ = new MasterView(tableName, modelName, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
-  connect(master_, &MasterView::refused, this, [](const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); });
+  connect(master_, &MasterView::refused, this,
+          [this] { msgInfo(QStringLiteral("ERROR"), refusalText(master_->lastError())); });
 }
 
 FieldBox* FormRuntime::field(const QString& name) const {

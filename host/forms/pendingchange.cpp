@@ -12,7 +12,7 @@ QString conflictText(const Status& why, bool stillThere) {
   const QString keep =
       stillThere ? QStringLiteral("Keep Editing: go on; leaving the record saves your changes over theirs.")
                  : QStringLiteral("Keep Editing: your text stays on screen; it cannot be saved to this record.");
-  return why.message() + QStringLiteral(".\n\n") + keep + QStringLiteral("\nDrop Change: forget your changes.");
+  return why.message() + QStringLiteral("\n\n") + keep + QStringLiteral("\nDrop Change: forget your changes.");
 }
 
 QString closingText(const Status& why) {
@@ -23,6 +23,11 @@ QString closingText(const Status& why) {
 }
 
 }  // namespace
+
+QString refusalText(const Status& why) {
+  if (why.code() != StatusCode::Locked) return why.message();
+  return why.message() + QStringLiteral("\nWhat you typed is kept; Esc drops it.");
+}
 
 bool postOrAsk(PendingChange& change, bool closing) {
   if (change.postChange()) return true;
@@ -38,7 +43,7 @@ bool postOrAsk(PendingChange& change, bool closing) {
   } else if (closing) {
     answer = ask(kTitle, closingText(why), {keep, drop}, keep);
   } else {
-    msgInfo(QStringLiteral("ERROR"), why.message());
+    msgInfo(QStringLiteral("ERROR"), refusalText(why));
   }
   if (answer == drop) {
     change.dropChange();

@@ -32,6 +32,10 @@ class PendingChange {
 inline const char* const kKeepEditing = "Keep Editing";
 inline const char* const kDropChange = "Drop Change";
 
+// The text of an "ERROR" box for a refused change: the reason, and for a lock held
+// elsewhere that the typing is kept and how to drop it.
+QString refusalText(const Status& why);
+
 // Posts the change; when it is refused, tells the user and does what he chose (after
 // a Conflict the record as it now stands is taken at once, see keepEditing). True
 // when the change was posted or dropped (the move, close or handler may go on).

@@ -1,6 +1,7 @@
 #include "host/forms/recordwriter.h"
 
 #include "host/forms/recordseek.h"
+#include "host/forms/tableframemodel.h"
 
 namespace host {
 
@@ -27,13 +28,42 @@ bool RecordWriter::failFrom(const tCursor& cursor) {
   return false;
 }
 
+namespace {
+
+// "Title: typed by B" for each field whose value differs, the first few of them.
+QString changedFields(const TableStructure& structure, const QVector<QVariant>& before,
+                      const QVector<QVariant>& after) {
+  constexpr int kShown = 6;
+  constexpr int kLength = 60;
+  QStringList lines;
+  int changed = 0;
+  for (int i = 0; i < structure.fields.size() && i < after.size(); ++i) {
+    if (after[i] == before.value(i)) continue;
+    if (++changed > kShown) continue;
+    QString value = displayText(after[i]).simplified();
+    if (value.isEmpty()) value = QStringLiteral("(blank)");
+    if (value.size() > kLength) value = value.left(kLength) + QStringLiteral("...");
+    lines << QStringLiteral("%1: %2").arg(structure.fields[i].name, value);
+  }
+  if (changed > kShown) lines << QStringLiteral("and %1 more").arg(changed - kShown);
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 bool RecordWriter::conflict(bool gone) {
   const QString table = cursor_.tableName();
   QString message;
   if (!gone) {
-    message =
-        QStringLiteral("Another user changed this record of %1 after it was read; it now holds that user's values");
-  } else if (hasUniqueKey(cursor_.structure())) {
+    // The user is told what the other user wrote, which his post would replace.
+    error_ = Status(StatusCode::Conflict,
+                    QStringLiteral("Another user changed this record of %1 since it was shown; it now holds that "
+                                   "user's values:\n")
+                            .arg(table) +
+                        changedFields(cursor_.structure(), original_, current_));
+    return false;
+  }
+  if (hasUniqueKey(cursor_.structure())) {
     message = QStringLiteral("Another user deleted this record of %1");
   } else {
     // Without a key a changed record cannot be told from a deleted one.

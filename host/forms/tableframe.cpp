@@ -74,7 +74,8 @@ TableFrame::TableFrame(const TableFrameSpec& design, QWidget* page)
   for (int i = 0; i < design.columns.size(); ++i) {
     if (design.columns[i].width > 0) setColumnWidth(i, design.columns[i].width);
   }
-  connect(model_, &TableFrameModel::refusedRow, this, &TableFrame::showRefusal);
+  connect(model_, &TableFrameModel::refusedRow, this,
+          [this] { msgInfo(QStringLiteral("ERROR"), refusalText(model_->lastError())); });
 }
 
 QString TableFrame::editKeysHelp() {
@@ -106,8 +107,6 @@ void TableFrame::setEditMode(bool on) {
   setEditTriggers(on ? typing : QAbstractItemView::NoEditTriggers);
   if (model_->isOpen()) setToolTip(on ? editKeysHelp() : QString());
 }
-
-void TableFrame::showRefusal(const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); }
 
 void TableFrame::finishEditor(QAbstractItemDelegate::EndEditHint hint) {
   if (editor_ && state() == EditingState) {
@@ -202,7 +201,7 @@ bool TableFrame::deleteCurrentRow() {
   if (spec_.beforeDelete && row < model_->recordCount() && !typingNew && !spec_.beforeDelete(model_->rowFields(row)))
     return false;
   if (model_->deleteRow(row)) return true;
-  showRefusal(model_->lastError().message());
+  msgInfo(QStringLiteral("ERROR"), refusalText(model_->lastError()));
   return false;
 }
 

@@ -64,7 +64,6 @@ class TableFrame : public QTableView {
 
  private:
   friend class FrameDelegate;
-  void showRefusal(const QString& reason);
   // Makes row current without the follow-up of a move of the user's.
   void standOn(int row, int column);
   // Hands an open cell editor's text to the model and closes it.

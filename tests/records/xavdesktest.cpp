@@ -199,7 +199,8 @@ TEST_F(XavDeskTest, ARefusedChangeNeverTrapsTheRecordForm) {
   push(form, QStringLiteral(">"));
   ASSERT_EQ(questions().size(), 1);
   EXPECT_TRUE(questions().first().startsWith(QStringLiteral(
-      "ATTENTION: Another user changed this record of TAVOMAIN.DB after it was read; it now holds that user's values")))
+      "ATTENTION: Another user changed this record of TAVOMAIN.DB since it was shown; it now holds that user's "
+      "values:\nTitle: typed by B\nSource: source by B\n\nKeep Editing")))
       << questions().first().toStdString();
   EXPECT_EQ(number(form, QStringLiteral("ID")), 1);
   EXPECT_EQ(form.value(QStringLiteral("Title")).toString(), QStringLiteral("typed by A"));
