@@ -115,15 +115,6 @@ bool MasterView::moveToPosition(qint64 position) {
   return afterMove(view_.moveToRecord(position));
 }
 
-bool MasterView::locateRecord(const QVector<QVariant>& record) {
-  if (record.isEmpty()) return false;
-  if (!view_.locate(1, record.first())) return false;
-  do {
-    if (readRecord(view_) == record) return true;
-  } while (view_.locateNext(1, record.first()));
-  return false;
-}
-
 bool MasterView::moveToRecordNumber(qint64 recordNumber) {
   if (!open_ || !post()) return false;
   if (view_.genFilter().isEmpty()) return afterMove(view_.moveToRecord(recordNumber));
@@ -133,9 +124,9 @@ bool MasterView::moveToRecordNumber(qint64 recordNumber) {
     return afterMove(false);
   }
   const QVector<QVariant> record = readRecord(whole);
-  if (locateRecord(record)) return afterMove(true);
+  if (followRecord(view_, record, 0)) return afterMove(true);
   view_.setGenFilter({});
-  return afterMove(locateRecord(record));
+  return afterMove(followRecord(view_, record, recordNumber));
 }
 
 bool MasterView::resync(tCursor& cursor) {

@@ -96,7 +96,6 @@ class MasterView : public QObject, public PendingChange {
   // Makes the record the view's current one, found by its key; its neighbour at the
   // current position when it is gone.
   void showRecord(const QVector<QVariant>& record);
-  bool locateRecord(const QVector<QVariant>& record);
 
   QString tableName_;
   QString modelName_;
