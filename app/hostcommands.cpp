@@ -13,16 +13,21 @@
 #include "host/reports/report.h"
 #include "host/session.h"
 
-void applyFolders(const CommandLine& line) {
+void applyFolders(const CommandCall& call) {
   host::Session& session = host::Session::current();
-  session.setWorkDir(line.workDir.isEmpty() ? QDir::currentPath() : line.workDir);
-  if (!line.privDir.isEmpty()) session.setPrivDir(line.privDir);
-  if (!line.pdfDir.isEmpty()) host::setPrintToPdfDirectory(line.pdfDir);
+  const QString workDir = call.value(QStringLiteral("workdir"));
+  const QString privDir = call.value(QStringLiteral("privdir"));
+  const QString pdfDir = call.value(QStringLiteral("print-to-pdf"));
+  session.setWorkDir(workDir.isEmpty() ? QDir::currentPath() : workDir);
+  if (!privDir.isEmpty()) session.setPrivDir(privDir);
+  if (!pdfDir.isEmpty()) host::setPrintToPdfDirectory(pdfDir);
 }
 
-int runHost(const CommandLine& line) {
-  applyFolders(line);
-  if (line.pdfDir.isEmpty()) host::setPrintToPdfDirectory(printsettings::savedPdfDirectory());
+int runHost(const CommandCall& call) {
+  applyFolders(call);
+  if (call.value(QStringLiteral("print-to-pdf")).isEmpty()) {
+    host::setPrintToPdfDirectory(printsettings::savedPdfDirectory());
+  }
   registerModules();
   MainWindow window;
   WindowSink sink(&window);
@@ -34,34 +39,35 @@ int runHost(const CommandLine& line) {
   return code;
 }
 
-int runDrive(const CommandLine& line, QTextStream& out, QTextStream& err) {
-  applyFolders(line);
+int runDrive(const CommandCall& call) {
+  applyFolders(call);
+  const QString script = call.arguments.first();
   registerModules();
   QFile file;
   bool opened = false;
-  if (line.argument == QLatin1String("-")) {
+  if (script == QLatin1String("-")) {
     opened = file.open(stdin, QIODevice::ReadOnly | QIODevice::Text);
   } else {
-    file.setFileName(line.argument);
+    file.setFileName(script);
     opened = file.open(QIODevice::ReadOnly | QIODevice::Text);
   }
   if (!opened) {
-    err << "quennet: cannot read the script " << line.argument << ": " << file.errorString() << '\n';
+    call.err << "quennet: cannot read the script " << script << ": " << file.errorString() << '\n';
     return 2;
   }
   const QString text = QString::fromUtf8(file.readAll());
   QStringList lines = text.split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  Driver driver(out);
-  driver.setStrict(line.strict);
+  Driver driver(call.out);
+  driver.setStrict(call.isSet(QStringLiteral("strict")));
   return driver.run(lines);
 }
 
-int runScriptCommand(const CommandLine& line, QTextStream& out) {
-  applyFolders(line);
+int runScriptCommand(const CommandCall& call) {
+  applyFolders(call);
   registerModules();
-  QString name = line.argument;
+  QString name = call.arguments.first();
   name.replace(QLatin1Char('"'), QString());
-  Driver driver(out);
+  Driver driver(call.out);
   return driver.run({QStringLiteral("run \"%1\"").arg(name)});
 }

@@ -13,9 +13,9 @@
 #include <QToolBar>
 
 #include "app/printsettings.h"
-#include "host/forms/form.h"
-#include "host/forms/formhost.h"
+#include "app/transfermenu.h"
 #include "host/forms/formregistry.h"
+#include "host/forms/formruntime.h"
 #include "host/reports/report.h"
 
 MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) {
@@ -40,7 +40,9 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   file->addAction(printToPdf_);
   file->addSeparator();
   file->addAction(exit);
-  buildEditMenu();
+  addTransferEntries(this, file);
+  addCancelChange();
+  addDeleteDocument();
 
   toolBar_ = addToolBar(QStringLiteral("Tools"));
   toolBar_->setObjectName(QStringLiteral("ToolBar"));
@@ -54,6 +56,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
 }
 
 MainWindow::~MainWindow() {
+  disconnect(area_, nullptr, this, nullptr);  // the forms' windows go before the actions
   if (host::formHost() == this) host::setFormHost(nullptr);
 }
 
@@ -77,22 +80,56 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
-void MainWindow::buildEditMenu() {
-  editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+QMenu* MainWindow::editMenu() {
+  if (auto* menu = menuBar()->findChild<QMenu*>(QStringLiteral("EditMenu"))) return menu;
+  QMenu* menu = menuBar()->addMenu(QStringLiteral("&Edit"));
+  menu->setObjectName(QStringLiteral("EditMenu"));
+  return menu;
+}
+
+void MainWindow::addCancelChange() {
   // Esc itself reaches the form from the field that has the focus (a cell being
   // edited takes it first); the menu names the key without taking it from them.
   auto* cancel = new QAction(QStringLiteral("&Cancel Change\tEsc"), this);
   cancel->setObjectName(QStringLiteral("CancelChange"));
   cancel->setToolTip(QStringLiteral("Drop what you typed into the record or row and show it as it now stands"));
-  connect(cancel, &QAction::triggered, this, &MainWindow::cancelChange);
-  editMenu_->addAction(cancel);
+  connect(cancel, &QAction::triggered, this, [this] {
+    host::FormRuntime* form = activeForm();
+    if (!form || !form->cancelChange()) hint(QStringLiteral("There is no change to cancel"));
+  });
+  editMenu()->addAction(cancel);
 }
 
-host::Form* MainWindow::activeForm() const { return host::formOfWidget(area_->activeSubWindow()); }
+void MainWindow::addDeleteDocument() {
+  deleteDocument_ = new QAction(QStringLiteral("&Delete Document"), this);
+  deleteDocument_->setObjectName(QStringLiteral("DeleteDocument"));
+  deleteDocument_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+  deleteDocument_->setToolTip(QStringLiteral("Delete the record shown, with its entries in the form's lists"));
+  deleteDocument_->setEnabled(false);
+  connect(deleteDocument_, &QAction::triggered, this, [this] {
+    if (host::FormRuntime* form = activeForm()) form->deleteMasterRecord();
+  });
+  editMenu()->addAction(deleteDocument_);
+  connect(area_, &QMdiArea::subWindowActivated, this, &MainWindow::followActiveForm);
+}
 
-void MainWindow::cancelChange() {
-  host::Form* form = activeForm();
-  if (!form || !form->cancelChange()) hint(QStringLiteral("There is no change to cancel"));
+host::FormRuntime* MainWindow::activeForm() const {
+  QMdiSubWindow* window = area_->activeSubWindow();
+  auto* contents = window ? dynamic_cast<host::FormWindow*>(window->widget()) : nullptr;
+  return contents ? contents->runtime() : nullptr;
+}
+
+void MainWindow::followActiveForm(QMdiSubWindow*) {
+  disconnect(activeFormState_);
+  if (host::FormRuntime* form = activeForm()) {
+    activeFormState_ = connect(form, &host::FormRuntime::recordStateChanged, this, &MainWindow::updateDeleteDocument);
+  }
+  updateDeleteDocument();
+}
+
+void MainWindow::updateDeleteDocument() {
+  host::FormRuntime* form = activeForm();
+  deleteDocument_->setEnabled(form && form->canDeleteMasterRecord());
 }
 
 void MainWindow::runScriptDialog() {

@@ -1,9 +1,13 @@
 #pragma once
 // MainWindow: the host's main window. Forms are child windows in its MDI area; it
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
-// texts, File > Run Script... to run a script by name (WORKPREP) and File > Print to
-// PDF Folder..., the host's print setting (printsettings.h), and an Edit menu whose
-// Cancel Change (Esc) drops what the active form has not yet saved. It is the
+// texts, File > Run Script... to run a script by name (WORKPREP), File > Print to
+// PDF Folder..., the host's print setting (printsettings.h), File > Export...,
+// Import Documents... and Back Up Catalogue... (transfermenu.h), Edit > Cancel
+// Change (Esc), which drops what the active form has not yet saved, and Edit > Delete
+// Document (Ctrl+Del), which deletes the active form's master record with its
+// linked rows (host/forms/masterdeletion.h) while that form is in edit mode on a
+// record, and is greyed otherwise. It is the
 // forms runtime's FormHost while it lives. Closing it closes the open forms first;
 // one with a change that cannot be saved asks whether to drop it, and keeps the
 // window open when the user keeps the change.
@@ -15,13 +19,14 @@
 
 class QAction;
 class QLabel;
-class QMenu;
 class QMdiArea;
-class QToolBar;
+class QMdiSubWindow;
+class QMenu;
 
 namespace host {
-class Form;
+class FormRuntime;
 }
+class QToolBar;
 
 class MainWindow : public QMainWindow, public host::FormHost {
   Q_OBJECT
@@ -42,10 +47,6 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void showStatus(const QString& text);  // the modules' status line
   QString statusText() const;
   QToolBar* toolBar() const { return toolBar_; }
-  // The Edit menu, for entries that act on the active form.
-  QMenu* editMenu() const { return editMenu_; }
-  // The form of the active child window; nullptr when none is open.
-  host::Form* activeForm() const;
   // Sends every print into folder as a PDF ("" = the default printer) and keeps the
   // choice for later sessions.
   void setPdfFolder(const QString& folder);
@@ -54,15 +55,21 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void buildEditMenu();
-  void cancelChange();
   void runScriptDialog();
   void choosePdfFolder(bool checked);
+  QMenu* editMenu();
+  void addCancelChange();
+  void addDeleteDocument();
+  // The runtime of the form in the active child window, or nullptr.
+  host::FormRuntime* activeForm() const;
+  void followActiveForm(QMdiSubWindow* window);
+  void updateDeleteDocument();
 
   QMdiArea* area_;
   QToolBar* toolBar_;
   QLabel* status_;
   QAction* printToPdf_;
-  QMenu* editMenu_ = nullptr;
+  QAction* deleteDocument_ = nullptr;
+  QMetaObject::Connection activeFormState_;
   std::function<void()> quitHandler_;
 };

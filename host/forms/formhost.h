@@ -8,7 +8,6 @@
 #include <QString>
 
 class QMdiArea;
-class QWidget;
 
 namespace host {
 
@@ -51,9 +50,6 @@ void removeFormObserver(FormObserver* observer);
 
 // The open forms, oldest first.
 QList<Form*> openForms();
-
-// The open form whose window is widget or holds it; nullptr when none does.
-Form* formOfWidget(QWidget* widget);
 
 // Closes every open form, newest first, as their windows' close commands do. False
 // when one refuses (a pending row the table refuses): that form and the older ones

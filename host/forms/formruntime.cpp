@@ -8,16 +8,19 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
 #include "host/forms/formobject.h"
+#include "host/forms/masterdeletion.h"
 #include "host/forms/masterview.h"
 #include "host/forms/pendingchange.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
 #include "host/messages/messages.h"
+#include "host/tables/linkeddelete.h"
 
 namespace host {
 
@@ -106,14 +109,6 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
   QScrollArea::keyPressEvent(event);
 }
 
-Form* formOfWidget(QWidget* widget) {
-  for (Form* form : openForms()) {
-    QWidget* window = form->runtime()->window();
-    if (window && widget && (window == widget || window->isAncestorOf(widget))) return form;
-  }
-  return nullptr;
-}
-
 FormRuntime::FormRuntime(Form* form) : form_(form), page_(new QWidget) {
   page_->setObjectName(QStringLiteral("page"));
   setPage(QSize(640, 400), QColor(192, 192, 192));
@@ -184,8 +179,9 @@ QWidget* FormRuntime::addTableFrame(const TableFrameSpec& design) {
   return frame;
 }
 
-void FormRuntime::setMasterTable(const QString& tableName, const QString& modelName) {
+void FormRuntime::setMasterTable(const QString& tableName, const QString& modelName, const QString& recordName) {
   delete master_;
+  recordName_ = recordName.isEmpty() ? QStringLiteral("record") : recordName;
   master_ = new MasterView(tableName, modelName, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
   connect(master_, &MasterView::refused, this,
@@ -243,6 +239,11 @@ void FormRuntime::dispatch(const std::function<void()>& handler) {
 
 void FormRuntime::openDataModel() {
   if (master_) {
+    // A deletion that a crash interrupted is finished before anything is shown.
+    const bool linked = std::any_of(frames_.cbegin(), frames_.cend(),
+                                    [](const TableFrame* frame) { return !frame->design().linkField.isEmpty(); });
+    Status ignored;
+    if (linked) LinkedDelete::finishInterrupted(master_->tableName(), &ignored);
     master_->open();
     for (FieldBox* box : fields_) {
       const QString bound = box->design().boundField;
@@ -257,6 +258,7 @@ void FormRuntime::openDataModel() {
 }
 
 void FormRuntime::showMasterRecord() {
+  emit recordStateChanged();
   const bool hasRecord = master_ && master_->hasRecord();
   for (FieldBox* box : fields_) {
     const FieldSpec& design = box->design();
@@ -348,6 +350,7 @@ bool FormRuntime::close() {
   dispatch([this] { form_->close(Event()); });
   if (!self) return true;
   state_ = State::Closed;
+  emit recordStateChanged();
   openList().removeAll(form_);
   for (FormObserver* observer : observers()) observer->formClosed(*form_);
   if (subWindow_) {
@@ -400,6 +403,14 @@ bool FormRuntime::postPending(bool closing, bool detailsOnly) {
   }
   return !master_ || postOrAsk(*master_, closing);
 }
+
+bool FormRuntime::canDeleteMasterRecord() const {
+  QWidget* shown = window();
+  return isOpen() && editMode_ && master_ && master_->isOpen() && master_->hasRecord() &&
+         !(shown && !shown->isEnabled());
+}
+
+bool FormRuntime::deleteMasterRecord() { return host::deleteMasterRecord(*this); }
 
 bool FormRuntime::moveMaster(const std::function<bool(MasterView&)>& move) {
   if (!master_ || !isOpen()) return false;

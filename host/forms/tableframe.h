@@ -3,8 +3,9 @@
 // TableFrameModel. The frame carries the frame's object name ("ITEMTYPE").
 //
 // Edit mode keys (also in the frame's tooltip): typing changes a cell; Insert, or
-// typing into the empty last row, adds a row; Ctrl+Delete deletes the row; Esc drops
-// the changes of the row being edited. A row is posted when the user leaves it and
+// typing into the empty last row, adds a row; Ctrl+Delete deletes the row (the
+// frame takes it before the window's shortcut, which deletes the form's record);
+// Esc drops the changes of the row being edited. A row is posted when the user leaves it and
 // when the form closes. A row the table refuses is shown in an information box
 // titled "ERROR" with the table's reason; the user stays on the row with what he
 // typed, to put it right or drop it with Esc. A row another user changed or deleted
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include "host/forms/entryrule.h"
 #include "host/forms/form.h"
 
 class QLineEdit;
@@ -42,8 +44,9 @@ class TableFrame : public QTableView {
   // and the frame stays on the refused row.
   bool moveToCell(int row, int column, int* landed = nullptr);
   // Types text into a cell as a user would: moves there, clears it, and enters the
-  // characters one by one (the picture and the field's size apply). False with the
-  // reason when the move was refused or a character was.
+  // characters one by one (the cell's rule applies: picture, one line, the field's
+  // size in characters). False with the reason when the move was refused or a
+  // character was.
   bool typeIntoCell(int row, int column, const QString& text, QString* reason);
   // Posts the row being edited; false when refused (the user has been told and
   // chose to keep it). closing: the form is closing, so any refusal asks whether to
@@ -59,6 +62,7 @@ class TableFrame : public QTableView {
   static QString editKeysHelp();
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -66,6 +70,8 @@ class TableFrame : public QTableView {
   friend class FrameDelegate;
   // Makes row current without the follow-up of a move of the user's.
   void standOn(int row, int column);
+  // What a cell of the column takes: its picture, one line, its field's size.
+  EntryRule cellRule(int column) const;
   // Hands an open cell editor's text to the model and closes it.
   void finishEditor(QAbstractItemDelegate::EndEditHint hint);
 
