@@ -3,14 +3,17 @@
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
 // texts, File > Run Script... to run a script by name (WORKPREP), File > Print to
 // PDF Folder..., the host's print setting (printsettings.h), File > Export...,
-// Import Documents... and Back Up Catalogue... (transfermenu.h), Edit > Cancel
-// Change (Esc), which drops what the active form has not yet saved, and Edit > Delete
-// Document (Ctrl+Del), which deletes the active form's master record with its
-// linked rows (host/forms/masterdeletion.h) while that form is in edit mode on a
-// record, and is greyed otherwise. It is the
-// forms runtime's FormHost while it lives. Closing it closes the open forms first;
-// one with a change that cannot be saved asks whether to drop it, and keeps the
-// window open when the user keeps the change.
+// Import Documents... and Back Up Catalogue... (transfermenu.h), Edit > Cancel Change
+// (Esc), which drops what the active form has not yet saved, Edit > Delete Document
+// (Ctrl+Del), which deletes the active form's master record with its linked rows
+// (host/forms/masterdeletion.h) while that form is in edit mode on a record, and is
+// greyed otherwise; View > Zoom In, Zoom Out and Actual Size (Ctrl++, Ctrl+-,
+// Ctrl+0), which scale every form and are kept for the next session (viewzoom.h);
+// Window > the open forms, Cascade, Tile, and the next and previous form (Ctrl+Tab or
+// Ctrl+F6, with Shift back). It is the forms runtime's FormHost while it lives and
+// restores the kept zoom when made. Closing it closes the open forms first; one with
+// a change that cannot be saved asks whether to drop it, and keeps the window open
+// when the user keeps the change.
 
 #include <QMainWindow>
 #include <functional>
@@ -50,6 +53,9 @@ class MainWindow : public QMainWindow, public host::FormHost {
   // Sends every print into folder as a PDF ("" = the default printer) and keeps the
   // choice for later sessions.
   void setPdfFolder(const QString& folder);
+  // Draws every form at percent (kept within the zoom steps) and keeps it for later
+  // sessions.
+  void setZoomPercent(int percent);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -64,6 +70,13 @@ class MainWindow : public QMainWindow, public host::FormHost {
   host::FormRuntime* activeForm() const;
   void followActiveForm(QMdiSubWindow* window);
   void updateDeleteDocument();
+  void buildViewMenu();
+  void updateZoomActions();
+  void buildWindowMenu();
+  void listOpenForms();
+  void cascadeForms();
+  // Brings the next (1) or previous (-1) form that takes input to the front.
+  void activateNeighbourForm(int direction);
 
   QMdiArea* area_;
   QToolBar* toolBar_;
@@ -71,5 +84,9 @@ class MainWindow : public QMainWindow, public host::FormHost {
   QAction* printToPdf_;
   QAction* deleteDocument_ = nullptr;
   QMetaObject::Connection activeFormState_;
+  QAction* zoomIn_ = nullptr;
+  QAction* zoomOut_ = nullptr;
+  QMenu* windowMenu_ = nullptr;
+  QList<QAction*> formEntries_;  // the Window menu's list of open forms
   std::function<void()> quitHandler_;
 };

@@ -33,6 +33,7 @@ host::ColumnSpec column(const QString& field, const QString& header, double widt
 ListEditorLayout kindListLayout() {
   ListEditorLayout layout;
   layout.fileName = QStringLiteral("KindList.FDL");
+  layout.title = QStringLiteral("Item Types");
   layout.frame = frame(QStringLiteral("ITEMTYPE"), QStringLiteral("ITEMTYPE.DB"), QRectF(0.01, 0.56, 3.44, 2.34), 0.27);
   layout.frame.columns = {column(QStringLiteral("ItemType"), QStringLiteral("ItemType"), 3.31)};
   askBeforeDeleting(&layout.frame,
@@ -44,6 +45,7 @@ ListEditorLayout kindListLayout() {
 ListEditorLayout makersLayout() {
   ListEditorLayout layout;
   layout.fileName = QStringLiteral("Makers.FDL");
+  layout.title = QStringLiteral("Manufacturers");
   layout.frame = frame(QStringLiteral("MANULIST"), QStringLiteral("MANULIST.DB"), QRectF(0.02, 0.56, 4.10, 2.34), 0.44);
   layout.frame.columns = {
       column(QStringLiteral("ManuAbbrev"), QStringLiteral("Manuf.\nAbbrev."), 0.89),
@@ -59,6 +61,7 @@ ListEditorLayout makersLayout() {
 ListEditorLayout keywEditLayout() {
   ListEditorLayout layout = kindListLayout();
   layout.fileName = QStringLiteral("KeywEdit.FDL");
+  layout.title = QStringLiteral("Keywords");
   layout.frame.name = QStringLiteral("KEYWORDS");
   layout.frame.table = QStringLiteral("KEYWORDS.DB");
   layout.frame.columns = {column(QStringLiteral("KeyWord"), QStringLiteral("KeyWord"), 3.31)};
