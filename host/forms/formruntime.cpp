@@ -172,6 +172,9 @@ QWidget* FormRuntime::addButton(const QString& name, const QString& caption, QRe
 QWidget* FormRuntime::addField(const FieldSpec& design) {
   auto* box = new FieldBox(design, page_);
   fields_.append(box);
+  // The page goes with the host's window; a form that outlives it (its window
+  // destroyed before the form closed) must not reach for its objects.
+  connect(box, &QObject::destroyed, this, [this, box] { fields_.removeAll(box); });
   const bool bound = !design.boundField.isEmpty();
   if (bound || design.computed != FieldSpec::Computed::None) box->setEditable(false);
   if (bound) {
@@ -186,6 +189,7 @@ QWidget* FormRuntime::addTableFrame(const TableFrameSpec& design) {
   auto* frame = new TableFrame(design, page_);
   new CellHints(frame);
   frames_.append(frame);
+  connect(frame, &QObject::destroyed, this, [this, frame] { frames_.removeAll(frame); });
   return frame;
 }
 
