@@ -6,6 +6,7 @@
 
 #include "host/tables/changelog.h"
 #include "host/tables/keymapcache.h"
+#include "host/tables/keyorder.h"
 #include "host/tables/recordlock.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tablelocation.h"
@@ -1233,6 +1234,49 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
   if (scanDepth_ > 0) --scanDepth_;
   if (scanDepth_ == 0 && db_.isOpen()) endRead();
   return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Ordered key lists
+
+bool CursorImpl::orderFields(const QStringList& names, QList<int>* fields) {
+  if (structure_.fields.isEmpty() || structure_.fields[0].type == FieldType::Alpha) {
+    return fail(StatusCode::WrongMode, QStringLiteral("%1 has no number as its first field").arg(displayName_));
+  }
+  for (const QString& name : names) {
+    const int index = fieldIndex(name);
+    if (index < 0) return fail(StatusCode::NotFound, QStringLiteral("%1 has no field %2").arg(displayName_, name));
+    fields->append(index);
+  }
+  return true;
+}
+
+bool CursorImpl::orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys) {
+  if (!enter(NeedOpen) || !post()) return false;
+  QList<int> fields;
+  if (!orderFields(fieldNames, &fields)) return false;
+  if (!scratch_ && !fields.isEmpty()) {
+    // Without the index the order costs a sort of every record (a second at a
+    // million); a file that cannot take it is still read, only more slowly.
+    beforeWrite();
+    Status ignored;
+    KeyOrder::ensureIndex(db_, structure_, fields, &ignored);
+    afterWrite();
+  }
+  if (!KeyOrder::ordered(db_, structure_, fields, where(), filter_.parameters(), keys, &error_)) {
+    return failSql(QStringLiteral("Cannot read the order"));
+  }
+  return true;
+}
+
+bool CursorImpl::orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys) {
+  if (!enter(NeedOpen) || !post()) return false;
+  QList<int> fields;
+  if (!orderFields({fieldName}, &fields)) return false;
+  if (!KeyOrder::grouped(db_, structure_, fields.first(), separator, where(), filter_.parameters(), keys, &error_)) {
+    return failSql(QStringLiteral("Cannot read the order"));
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------

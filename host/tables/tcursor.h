@@ -36,9 +36,11 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "host/status.h"
 #include "host/tables/tablestructure.h"
@@ -73,8 +75,8 @@ class tCursor {
 
   // Deletes every record (also outside edit mode). Lifts nothing else.
   bool empty();
-  bool isEmpty();      // no visible record
-  qint64 nRecords();   // visible records
+  bool isEmpty();     // no visible record
+  qint64 nRecords();  // visible records
 
   // Blank new record, current and pending. Needs edit mode. Posts a pending one first.
   bool insertRecord();
@@ -114,6 +116,21 @@ class tCursor {
   // Visits each visible record once, in record order, with the cursor on it; body
   // returns false to stop early. All reads inside share one read transaction.
   bool scan(const std::function<bool()>& body);
+
+  // Sorted key lists, for a list of many records sorted by a column: the records stay
+  // in the table and only their keys come into memory. Both need a table whose first
+  // field is a number, read one statement, leave the cursor where it stands, and
+  // return false with the reason for an unknown field or another table.
+  //
+  // The first field's values of the visible records in the order of the fields named
+  // (text ignoring letter case as far as ASCII letters go, blank first), then of the
+  // first field. On a shared table the file keeps an index for each such order, made
+  // on first use when the file can be written, so that the order is read from it.
+  bool orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys);
+  // Each first-field value of the visible records once, in the order of the values
+  // of fieldName of its records joined by separator in record order (a detail table
+  // of a document: its values as one text), then of the value itself.
+  bool orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys);
 
   // Record lock on the current record, held across processes until unlockRecord,
   // close, or the end of this process. Needs edit mode. False at once when another
