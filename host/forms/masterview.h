@@ -27,6 +27,8 @@ class MasterView : public QObject {
   bool open();
   bool isOpen() const { return open_; }
   QString tableName() const { return tableName_; }
+  // The filter the view shows its records through (empty: the whole table).
+  GenFilter filter() const { return view_.genFilter(); }
   QString modelName() const { return modelName_; }
   // True when name is the data-model name ("TavoMain") or the table's own name.
   bool answersTo(const QString& name) const;
@@ -66,7 +68,8 @@ class MasterView : public QObject {
   Status lastError() const { return error_; }
 
  signals:
-  void moved();  // another record is current, or the current one was read afresh
+  void moved();   // another record is current, or the current one was read afresh
+  void posted();  // the user's change of the current record was written to the table
   void refused(const QString& reason);
 
  private:
