@@ -4,15 +4,23 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/printsettings.h"
+#include "app/recordlists.h"
+#include "host/forms/form.h"
 #include "host/forms/formregistry.h"
+#include "host/forms/formruntime.h"
+#include "host/forms/recordlistwindow.h"
+#include "host/messages/messages.h"
 #include "host/reports/report.h"
 
 MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) {
@@ -44,6 +52,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
 
   status_->setObjectName(QStringLiteral("StatusText"));
   statusBar()->addWidget(status_, 1);
+  addListCommands();
   resize(1024, 720);
   quitHandler_ = [] { QApplication::quit(); };
   host::setFormHost(this);
@@ -100,4 +109,58 @@ void MainWindow::setPdfFolder(const QString& folder) {
   printToPdf_->setChecked(!folder.isEmpty());
   hint(folder.isEmpty() ? QStringLiteral("Prints go to the default printer")
                         : QStringLiteral("Prints are written as PDF files into %1").arg(folder));
+}
+
+void MainWindow::addListCommands() {
+  showAsList_ = new QAction(QStringLiteral("Show as &List"), this);
+  showAsList_->setObjectName(QStringLiteral("ShowAsList"));
+  showAsList_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  showAsList_->setToolTip(QStringLiteral("List the records the record form shows, one row each (Ctrl+L)"));
+  showAsList_->setEnabled(false);
+  connect(showAsList_, &QAction::triggered, this, &MainWindow::showAsList);
+  QMenu* edit = findChild<QMenu*>(QStringLiteral("EditMenu"));
+  if (!edit) {
+    edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
+  }
+  edit->addAction(showAsList_);
+  // A tool bar of its own: the record form hides the host's tool bar when it opens.
+  QToolBar* records = addToolBar(QStringLiteral("Records"));
+  records->setObjectName(QStringLiteral("RecordToolBar"));
+  records->addAction(showAsList_);
+  // A form is activated before it counts as open: look once its opening is done.
+  connect(area_, &QMdiArea::subWindowActivated, this,
+          [this] { QTimer::singleShot(0, this, [this] { showAsList_->setEnabled(listableForm() != nullptr); }); });
+}
+
+host::Form* MainWindow::listableForm() const {
+  const QList<host::Form*> forms = host::openForms();
+  auto listable = [](host::Form* form) {
+    QWidget* window = form->runtime()->window();
+    return form->runtime()->isOpen() && (!window || window->isEnabled()) &&
+           !recordListColumns(form->fileName()).isEmpty();
+  };
+  if (QMdiSubWindow* active = area_->activeSubWindow()) {
+    for (host::Form* form : forms) {
+      if (form->runtime()->window() == active) return listable(form) ? form : nullptr;
+    }
+  }
+  for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+    if (listable(*it)) return *it;
+  }
+  return nullptr;
+}
+
+bool MainWindow::showAsList() {
+  host::Form* form = listableForm();
+  if (!form) {
+    hint(QStringLiteral("Show as List lists the records of the record form; open it first"));
+    return false;
+  }
+  QString error;
+  if (!host::RecordListWindow::showFor(*form, recordListColumns(form->fileName()), &error)) {
+    host::msgInfo(QStringLiteral("Show as List"), QStringLiteral("The list cannot be shown:\n%1").arg(error));
+    return false;
+  }
+  return true;
 }

@@ -2,7 +2,9 @@
 // MainWindow: the host's main window. Forms are child windows in its MDI area; it
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
 // texts, File > Run Script... to run a script by name (WORKPREP) and File > Print to
-// PDF Folder..., the host's print setting (printsettings.h). It is the
+// PDF Folder..., the host's print setting (printsettings.h), and Edit > Show as List
+// (Ctrl+L, and a button of the Records tool bar, which hideToolBar leaves): the list
+// of the records the active record form shows (recordlists.h). It is the
 // forms runtime's FormHost while it lives. Closing it closes the open forms first;
 // one that refuses (a row the table refuses) keeps the window open.
 
@@ -15,6 +17,10 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QToolBar;
+
+namespace host {
+class Form;
+}
 
 class MainWindow : public QMainWindow, public host::FormHost {
   Q_OBJECT
@@ -38,6 +44,9 @@ class MainWindow : public QMainWindow, public host::FormHost {
   // Sends every print into folder as a PDF ("" = the default printer) and keeps the
   // choice for later sessions.
   void setPdfFolder(const QString& folder);
+  // Edit > Show as List: opens the list of the records the record form shows, or
+  // brings it forward. False, having said why, when no open form offers a list.
+  bool showAsList();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -45,10 +54,15 @@ class MainWindow : public QMainWindow, public host::FormHost {
  private:
   void runScriptDialog();
   void choosePdfFolder(bool checked);
+  void addListCommands();
+  // The form Show as List acts on: the active form when it offers a list, otherwise
+  // the newest open one that does and takes input; nullptr when there is none.
+  host::Form* listableForm() const;
 
   QMdiArea* area_;
   QToolBar* toolBar_;
   QLabel* status_;
   QAction* printToPdf_;
+  QAction* showAsList_ = nullptr;
   std::function<void()> quitHandler_;
 };
