@@ -1251,6 +1251,17 @@ bool CursorImpl::orderFields(const QStringList& names, QList<int>* fields) {
   return true;
 }
 
+bool CursorImpl::orderConnection(Database* side) {
+  // Without a filter the order is read on a connection of its own that sorts in
+  // temporary files: this one keeps its temporary data in memory (for filters), and
+  // a sort of a million values would take that much memory for the while.
+  if (!filter_.isEmpty() || scratch_) return false;
+  Status status;
+  if (!side->open(path_, Database::Mode::ReadOnly, &status)) return false;
+  side->exec(QStringLiteral("PRAGMA temp_store=FILE; PRAGMA mmap_size=0;"), &status);
+  return true;
+}
+
 bool CursorImpl::orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys) {
   if (!enter(NeedOpen) || !post()) return false;
   QList<int> fields;
@@ -1260,11 +1271,14 @@ bool CursorImpl::orderedKeys(const QStringList& fieldNames, std::vector<qint64>*
     // million); a file that cannot take it is still read, only more slowly.
     beforeWrite();
     Status ignored;
-    KeyOrder::ensureIndex(db_, structure_, fields, &ignored);
+    KeyOrder::ensureIndex(path_, structure_, fields, &ignored);
     afterWrite();
   }
-  if (!KeyOrder::ordered(db_, structure_, fields, where(), filter_.parameters(), keys, &error_)) {
-    return failSql(QStringLiteral("Cannot read the order"));
+  Database side;
+  const Database& db = orderConnection(&side) ? side : db_;
+  if (!KeyOrder::ordered(db, structure_, fields, where(), filter_.parameters(), keys, &error_)) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read the order of %1: %2").arg(displayName_, error_.message())};
+    return false;
   }
   return true;
 }
@@ -1273,8 +1287,11 @@ bool CursorImpl::orderedGroupKeys(const QString& fieldName, const QString& separ
   if (!enter(NeedOpen) || !post()) return false;
   QList<int> fields;
   if (!orderFields({fieldName}, &fields)) return false;
-  if (!KeyOrder::grouped(db_, structure_, fields.first(), separator, where(), filter_.parameters(), keys, &error_)) {
-    return failSql(QStringLiteral("Cannot read the order"));
+  Database side;
+  const Database& db = orderConnection(&side) ? side : db_;
+  if (!KeyOrder::grouped(db, structure_, fields.first(), separator, where(), filter_.parameters(), keys, &error_)) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read the order of %1: %2").arg(displayName_, error_.message())};
+    return false;
   }
   return true;
 }

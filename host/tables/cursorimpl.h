@@ -154,6 +154,8 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool isVisible(qint64 rowid);
   // For the ordered key lists: the field indexes of names, checked; false with the reason.
   bool orderFields(const QStringList& names, QList<int>* fields);
+  // Opens side as the connection an order is read on; false: read it on db_.
+  bool orderConnection(Database* side);
   QString where(const QStringList& extra = {}) const;  // " WHERE filter AND extra..." or ""
 
   // Posting.

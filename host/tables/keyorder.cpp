@@ -43,14 +43,18 @@ bool readKeys(const Database& db, const QString& sql, const QVariantList& parame
 
 }  // namespace
 
-bool KeyOrder::ensureIndex(Database& db, const TableStructure& structure, const QList<int>& fields, Status* error) {
+bool KeyOrder::ensureIndex(const QString& path, const TableStructure& structure, const QList<int>& fields,
+                           Status* error) {
   const QString name = indexName(structure, fields);
+  Database db;
+  if (!db.open(path, Database::Mode::ReadWrite, error)) return false;
   {
     Statement exists(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
     exists.bind(1, name);
     if (exists.step()) return true;
   }
-  return db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON records(%2)")
+  return db.exec(QStringLiteral("PRAGMA temp_store=FILE;"), error) &&
+         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON records(%2)")
                      .arg(quoteIdentifier(name), orderTerms(structure, fields)),
                  error);
 }

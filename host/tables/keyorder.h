@@ -29,10 +29,13 @@ namespace host {
 
 class KeyOrder {
  public:
-  // Makes the index for ordered() on fields (indexes into structure) unless the file
-  // has it. False, with the reason, when it cannot (a read-only file, a writer that
-  // holds the file too long); ordered() then sorts without it.
-  static bool ensureIndex(Database& db, const TableStructure& structure, const QList<int>& fields, Status* error);
+  // Makes the index for ordered() on fields (indexes into structure) in the table
+  // file at path unless it has it, on a connection of its own that sorts in
+  // temporary files (the sort of a million values stays out of memory). False, with
+  // the reason, when it cannot (a read-only file, a writer that holds the file too
+  // long); ordered() then sorts without it.
+  static bool ensureIndex(const QString& path, const TableStructure& structure, const QList<int>& fields,
+                          Status* error);
 
   // The first field's values of the records that `where` (" WHERE ..." with
   // parameters, or "") lets through, in the order of fields, then of the key.
