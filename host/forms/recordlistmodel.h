@@ -50,8 +50,8 @@ struct RecordListColumn {
 class RecordListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  static constexpr int kBlockRows = 64;
-  static constexpr int kCachedBlocks = 64;
+  static constexpr int kBlockRows = 32;
+  static constexpr int kCachedBlocks = 128;
   static inline const QString kDetailSeparator = QStringLiteral("; ");
 
   // The view must outlive the model's use; a view that is gone leaves an empty list.
