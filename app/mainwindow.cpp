@@ -4,23 +4,16 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 
+#include "app/listcommand.h"
 #include "app/printsettings.h"
-#include "app/recordlists.h"
-#include "host/forms/form.h"
 #include "host/forms/formregistry.h"
-#include "host/forms/formruntime.h"
-#include "host/forms/recordlistwindow.h"
-#include "host/messages/messages.h"
 #include "host/reports/report.h"
 
 MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) {
@@ -112,55 +105,17 @@ void MainWindow::setPdfFolder(const QString& folder) {
 }
 
 void MainWindow::addListCommands() {
-  showAsList_ = new QAction(QStringLiteral("Show as &List"), this);
-  showAsList_->setObjectName(QStringLiteral("ShowAsList"));
-  showAsList_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-  showAsList_->setToolTip(QStringLiteral("List the records the record form shows, one row each (Ctrl+L)"));
-  showAsList_->setEnabled(false);
-  connect(showAsList_, &QAction::triggered, this, &MainWindow::showAsList);
+  listCommand_ = new ListCommand(area_, this);
   QMenu* edit = findChild<QMenu*>(QStringLiteral("EditMenu"));
   if (!edit) {
     edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("EditMenu"));
   }
-  edit->addAction(showAsList_);
+  edit->addAction(listCommand_->action());
   // A tool bar of its own: the record form hides the host's tool bar when it opens.
   QToolBar* records = addToolBar(QStringLiteral("Records"));
   records->setObjectName(QStringLiteral("RecordToolBar"));
-  records->addAction(showAsList_);
-  // A form is activated before it counts as open: look once its opening is done.
-  connect(area_, &QMdiArea::subWindowActivated, this,
-          [this] { QTimer::singleShot(0, this, [this] { showAsList_->setEnabled(listableForm() != nullptr); }); });
+  records->addAction(listCommand_->action());
 }
 
-host::Form* MainWindow::listableForm() const {
-  const QList<host::Form*> forms = host::openForms();
-  auto listable = [](host::Form* form) {
-    QWidget* window = form->runtime()->window();
-    return form->runtime()->isOpen() && (!window || window->isEnabled()) &&
-           !recordListColumns(form->fileName()).isEmpty();
-  };
-  if (QMdiSubWindow* active = area_->activeSubWindow()) {
-    for (host::Form* form : forms) {
-      if (form->runtime()->window() == active) return listable(form) ? form : nullptr;
-    }
-  }
-  for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
-    if (listable(*it)) return *it;
-  }
-  return nullptr;
-}
-
-bool MainWindow::showAsList() {
-  host::Form* form = listableForm();
-  if (!form) {
-    hint(QStringLiteral("Show as List lists the records of the record form; open it first"));
-    return false;
-  }
-  QString error;
-  if (!host::RecordListWindow::showFor(*form, recordListColumns(form->fileName()), &error)) {
-    host::msgInfo(QStringLiteral("Show as List"), QStringLiteral("The list cannot be shown:\n%1").arg(error));
-    return false;
-  }
-  return true;
-}
+bool MainWindow::showAsList() { return listCommand_->trigger(); }

@@ -17,10 +17,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QToolBar;
-
-namespace host {
-class Form;
-}
+class ListCommand;
 
 class MainWindow : public QMainWindow, public host::FormHost {
   Q_OBJECT
@@ -55,14 +52,11 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void runScriptDialog();
   void choosePdfFolder(bool checked);
   void addListCommands();
-  // The form Show as List acts on: the active form when it offers a list, otherwise
-  // the newest open one that does and takes input; nullptr when there is none.
-  host::Form* listableForm() const;
 
   QMdiArea* area_;
   QToolBar* toolBar_;
   QLabel* status_;
   QAction* printToPdf_;
-  QAction* showAsList_ = nullptr;
+  ListCommand* listCommand_ = nullptr;
   std::function<void()> quitHandler_;
 };
