@@ -45,6 +45,7 @@ struct RecordListColumn {
   // A detail table ("TAVOMANU.DB") linked by its first field to the master's first
   // field; empty for a column of the master.
   QString detailTable;
+  int width = 0;  // pixels the column starts with; 0 for the list's default
 };
 
 class RecordListModel : public QAbstractTableModel {

@@ -120,6 +120,9 @@ RecordListWindow::RecordListWindow(Form& form, const QList<RecordListColumn>& co
       QStringLiteral("Click to sort by a column, again for the other way; "
                      "right-click to show or hide columns"));
   header->setDefaultSectionSize(120);
+  for (int column = 0; column < columns.size(); ++column) {
+    if (columns[column].width > 0) header->resizeSection(column, columns[column].width);
+  }
   connect(header, &QHeaderView::sectionClicked, this, &RecordListWindow::headerClicked);
   connect(header, &QHeaderView::customContextMenuRequested, this, &RecordListWindow::headerMenu);
   connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { showRowInForm(index.row()); });
@@ -130,7 +133,7 @@ RecordListWindow::RecordListWindow(Form& form, const QList<RecordListColumn>& co
   layout->addWidget(table_, 1);
   status_->setObjectName(QStringLiteral("RecordListStatus"));
   layout->addWidget(status_);
-  resize(960, 520);
+  resize(1100, 520);
 
   // What the form does is looked at once control is back in the event loop, so a
   // burst of moves and posts costs one look.
