@@ -59,6 +59,7 @@ int runDrive(const CommandCall& call) {
   QStringList lines = text.split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   Driver driver(call.out);
+  driver.setStrict(call.isSet(QStringLiteral("strict")));
   return driver.run(lines);
 }
 

@@ -8,6 +8,7 @@
 #include "app/commandline.h"
 #include "app/commandtable.h"
 #include "app/demogenerator.h"
+#include "app/initfrombackup.h"
 #include "host/tables/database.h"
 #include "host/tables/tablefile.h"
 #include "records/catalogue.h"
@@ -260,6 +261,7 @@ int runInitCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
 }
 
 int runInit(const CommandCall& call) {
+  if (call.isSet(QStringLiteral("from"))) return runInitFromBackup(call);
   QTextStream& out = call.out;
   QTextStream& err = call.err;
   registerDataResource();

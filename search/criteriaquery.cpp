@@ -10,23 +10,6 @@ namespace search {
 
 namespace {
 
-// A value that stands alone in a cell must not read as a table-image mark ("Check",
-// an example element "_x") or as the word "blank"; quoting keeps it a literal.
-QString literalValue(const QString& value) {
-  const QString quoted = host::qbe::quoteLiteral(value);
-  if (quoted != value) return quoted;
-  const QString word = value.trimmed();
-  const bool reserved = word.compare(QStringLiteral("blank"), Qt::CaseInsensitive) == 0 ||
-                        word.compare(QStringLiteral("check"), Qt::CaseInsensitive) == 0 ||
-                        word.startsWith(QLatin1Char('_'));
-  return reserved ? QLatin1Char('"') + value + QLatin1Char('"') : value;
-}
-
-// "..piece..": the column contains piece, read literally.
-QString containsPattern(const QString& piece) {
-  return QStringLiteral("..") + host::qbe::quoteLiteral(piece) + QStringLiteral("..");
-}
-
 QString fieldText(SearchContext& context, const QString& objectName) {
   const QVariant value = context.criterionValue(objectName);
   return isBlank(value) ? QString() : value.toString();
@@ -35,6 +18,13 @@ QString fieldText(SearchContext& context, const QString& objectName) {
 // One table image block of the main query: header, criteria line, blank line.
 QString block(const QString& header, const QString& criteriaLine) {
   return header + QLatin1Char('\n') + criteriaLine + QStringLiteral("\n\n");
+}
+
+// A work table that cannot be read ends the run as a failed query does.
+void failRead(SearchVars& vars, const QString& tableName, const QString& reason) {
+  showReadFailure(tableName, reason);
+  emptyTable(kHitTable);
+  vars.searchStep = step::Done;
 }
 
 }  // namespace
@@ -59,13 +49,13 @@ const QList<TextCriterionField>& textCriterionFields() {
 QString itemTypeCriterion(const QString& value) {
   if (value.isEmpty()) return {};
   const int comma = host::textPosition(value, QStringLiteral(","));
-  if (comma == 0) return literalValue(value);
+  if (comma == 0) return host::qbe::quoteLiteral(value);
   // The blank after the comma stays in the second pattern.
-  return containsPattern(host::subText(value, 1, comma - 1)) + QStringLiteral(", ") +
-         containsPattern(host::subText(value, comma + 1, 50));
+  return host::qbe::containsLiteral(host::subText(value, 1, comma - 1)) + QStringLiteral(", ") +
+         host::qbe::containsLiteral(host::subText(value, comma + 1, 50));
 }
 
-QString textCriterion(const QString& value) { return value.isEmpty() ? QString() : containsPattern(value); }
+QString textCriterion(const QString& value) { return value.isEmpty() ? QString() : host::qbe::containsLiteral(value); }
 
 QString mainQueryText(const QMap<QString, QString>& criteria) {
   const auto c = [&](const char* column) { return criteria.value(QLatin1String(column)); };
@@ -107,7 +97,10 @@ void runCriteriaStep(SearchVars& vars, SearchContext& context) {
 }
 
 void runRunQueryStep(SearchVars& vars, SearchContext& context) {
-  if (host::Table(kCandidateTable).isEmpty()) {
+  host::Table candidates(kCandidateTable);
+  const bool noCandidates = candidates.isEmpty();
+  if (!candidates.lastError().isOk()) return failRead(vars, kCandidateTable, candidates.lastError().message());
+  if (noCandidates) {
     // No date range: every document of the catalogue is a candidate.
     context.showWaitMessage(QStringLiteral("Creating Work File - Please Wait!"));
     host::Table(kMainTable).copy(kCandidateTable);
@@ -120,7 +113,10 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
 
   if (vars.haveCriteria) {
     if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
-    if (host::Table(kAnswerTable).isEmpty()) {
+    host::Table answer(kAnswerTable);
+    const bool noAnswer = answer.isEmpty();
+    if (!answer.lastError().isOk()) return failRead(vars, kAnswerTable, answer.lastError().message());
+    if (noAnswer) {
       vars.searchStep = step::Done;  // the field criteria match no document
       return;
     }
@@ -156,6 +152,10 @@ void failQuery(SearchVars& vars) {
   host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Query Failed!"));
   emptyTable(kHitTable);
   vars.searchStep = step::Done;
+}
+
+void showReadFailure(const QString& tableName, const QString& reason) {
+  host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Read\nTable: %1!\n%2").arg(tableName, reason));
 }
 
 void emptyTable(const QString& tableName) {

@@ -7,14 +7,17 @@
 // contain the value. The item type gives the value itself (the type must equal it),
 // or, when it holds a comma, two patterns joined by ", " that must both hold: what
 // stood before the first comma and (at most 50 characters of) what followed it.
-// Characters that mean something in a criterion (", ", " OR ", "..", "|", a double
-// quote) are searched for as themselves: such a value or piece is quoted; a plain
-// value goes into the criterion exactly as entered.
+// Whatever the query language would read in a value or piece (", ", " OR ", "..",
+// "|", a double quote, a leading "Check" or "_x", the word blank) is searched for as
+// itself: such a value is quoted (host::qbe::quoteLiteral); a plain value goes into
+// the criterion exactly as entered.
 //
 // RunQuery: with criteria, the query runs into ":PRIV:SrchTmp2.DB" and that answer
 // becomes the hit table; without, the hit table receives every document of the
 // candidate table. A query that fails is reported ("Query Failed!") and ends the run
-// with no document found; so does a query that finds nothing.
+// with no document found; so does a query that finds nothing. A work table whose
+// emptiness cannot be read is reported with the reason ("Could Not Read") and ends
+// the run the same way, rather than being taken for an empty one.
 
 #include <QList>
 #include <QMap>
@@ -45,6 +48,8 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context);
 // Shows the box of a failed query and ends the run with an empty hit table. Shared
 // with the detail passes.
 void failQuery(SearchVars& vars);
+// The "ERROR" box for a work table that cannot be read, with the reason.
+void showReadFailure(const QString& tableName, const QString& reason);
 // Empties the hit table and inserts the ID of every record of sourceTable, one by one.
 void fillHitTable(const QString& sourceTable);
 // Deletes every record of a table.

@@ -12,21 +12,22 @@ namespace {
 constexpr int kSlots = 5;
 constexpr int kIdField = 1;  // a detail table's first field is the document's ID
 
-bool entryMatches(const DetailPass& pass, const QString& entry, const QString& value, const QString& pattern) {
-  return pass.match == DetailPass::Match::Equal ? host::sameText(entry, value) : host::matchPattern(entry, pattern);
+// The value is searched for as it stands: a "." or ".." in a name ("DR.", "A..B") is
+// part of it, not pattern syntax.
+bool entryMatches(const DetailPass& pass, const QString& entry, const QString& value) {
+  return pass.match == DetailPass::Match::Equal ? host::sameText(entry, value) : host::containsText(entry, value);
 }
 
 // Adds to the pass table one record per entry of a hit that matches value; returns
 // how many were posted.
 qint64 collectMatches(const DetailPass& pass, const QString& value, host::tCursor& hits, host::tCursor& detail,
                       int detailField, host::tCursor& passed) {
-  const QString pattern = QStringLiteral("..") + value + QStringLiteral("..");
   qint64 posted = 0;
   hits.scan([&] {
     const QVariant id = hits.fieldValue(QStringLiteral("ID"));
     if (id.isNull() || !detail.locate(kIdField, id)) return true;
     do {
-      if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value, pattern)) continue;
+      if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value)) continue;
       passed.insertRecord();
       passed.setFieldValue(QStringLiteral("ID"), id);
       // A record the pass table refuses (a second equal ID under a key) is left out.

@@ -8,7 +8,8 @@
 // locating its ID in the detail table; the detail tables are never read whole. The
 // matching hits are collected in the pass table ":PRIV:SrchHit2.DB" (once per
 // matching entry) and a QBE join then replaces the hit table by the distinct IDs.
-// Comparisons ignore case. Values entered that no hit carries leave no document; a
+// Comparisons ignore case; a name entry matches when it contains the value as typed
+// ("DR." and "A..B" are searched for as they stand, as a title's value is). Values entered that no hit carries leave no document; a
 // join that fails is reported ("Query Failed!") and ends the run with none. A pass
 // with no value entered leaves the hit table as it is.
 

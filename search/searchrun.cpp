@@ -12,15 +12,21 @@ namespace search {
 
 namespace {
 
+// The closing box. A hit table that cannot be read gets the reason instead: its
+// count is unknown, and "No matching records" would be a false answer.
 void reportResult() {
-  if (host::Table(kHitTable).isEmpty()) {
+  host::Table hitTable(kHitTable);
+  const bool none = hitTable.isEmpty();
+  if (!hitTable.lastError().isOk()) return showReadFailure(kHitTable, hitTable.lastError().message());
+  if (none) {
     host::msgInfo(QStringLiteral("ATTENTION"), QStringLiteral("No matching records\nwere found!"));
     return;
   }
   host::tCursor hits;
-  hits.open(kHitTable);
+  const qint64 count = hits.open(kHitTable) ? hits.nRecords() : 0;
+  if (!hits.lastError().isOk()) return showReadFailure(kHitTable, hits.errorText());
   host::msgInfo(QStringLiteral("ATTENTION"),
-                host::numberText(hits.nRecords()) + QStringLiteral(" Matching records\nwere found!"));
+                host::numberText(count) + QStringLiteral(" Matching records\nwere found!"));
   hits.close();
 }
 

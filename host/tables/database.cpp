@@ -239,11 +239,13 @@ bool matchesPieces(std::string_view value, const PatternPieces& pieces) {
 
 // Full case folding in the sense users expect: upper-casing first turns "ß" into "SS"
 // and ligatures into their letters, so "STRASSE" and "straße" fold alike (QString's
-// own toCaseFolded keeps "ß").
+// own toCaseFolded keeps "ß"). The folded text is then normalized to NFC, so "É"
+// typed as E and a combining accent folds as the precomposed "É" does.
 QString foldText(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  if (isAscii(utf8.constData(), utf8.size())) return text.toLower();
-  return text.toUpper().toLower();
+  bool ascii = true;
+  for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) return text.toLower();
+  return text.toUpper().toLower().normalized(QString::NormalizationForm_C);
 }
 
 bool matchesPattern(const QString& text, const QString& pattern) {

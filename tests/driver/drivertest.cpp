@@ -6,8 +6,10 @@
 //   #! empty TABLE               delete every record of TABLE
 //   #! insert TABLE a | b | ...  add a record (fields in order, " | " between, empty = blank)
 //   #! remove TABLE              delete TABLE's file
+//   #! strict                    run the driver with --strict
 // In the expected transcript WORKDIR and PRIVDIR stand for the run's folders. A
-// case whose transcript holds an "error:" line must exit with status 1, any other 0.
+// case whose transcript holds an "error:" line, or a strict case that shows an
+// "ERROR" box, must exit with status 1, any other 0.
 
 #include <gtest/gtest.h>
 
@@ -91,8 +93,9 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
 
   const QStringList lines = readFile(script).split(QLatin1Char('\n'));
+  const bool strict = lines.contains(QStringLiteral("#! strict"));
   for (const QString& line : lines) {
-    if (!line.startsWith(QLatin1String("#!"))) continue;
+    if (!line.startsWith(QLatin1String("#!")) || line == QLatin1String("#! strict")) continue;
     QString error;
     ASSERT_TRUE(prepare(line, workDir, &error)) << line.toStdString() << ": " << error.toStdString();
   }
@@ -103,16 +106,20 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   // Settings the run keeps (the result list's columns) go to the run's own folder.
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
   drive.setProcessEnvironment(environment);
-  drive.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("--workdir"), workDir, QStringLiteral("--privdir"), privDir,
-                                            QStringLiteral("drive"), script});
+  QStringList arguments{QStringLiteral("--workdir"), workDir, QStringLiteral("--privdir"), privDir,
+                        QStringLiteral("drive")};
+  if (strict) arguments.append(QStringLiteral("--strict"));
+  arguments.append(script);
+  drive.start(QStringLiteral(QUENNET_EXE), arguments);
   ASSERT_TRUE(drive.waitForFinished(120000));
   QString transcript = QString::fromUtf8(drive.readAllStandardOutput());
   transcript.replace(workDir, QStringLiteral("WORKDIR"));
   transcript.replace(privDir, QStringLiteral("PRIVDIR"));
   EXPECT_EQ(transcript.toStdString(), expected.toStdString())
       << "stderr: " << drive.readAllStandardError().toStdString();
-  const bool expectsError =
-      expected.startsWith(QLatin1String("error:")) || expected.contains(QLatin1String("\nerror:"));
+  const bool expectsError = expected.startsWith(QLatin1String("error:")) ||
+                            expected.contains(QLatin1String("\nerror:")) ||
+                            (strict && expected.contains(QLatin1String("box ERROR:")));
   EXPECT_EQ(drive.exitCode(), expectsError ? 1 : 0);
 }
 
