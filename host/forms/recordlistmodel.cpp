@@ -64,9 +64,9 @@ bool RecordListModel::open() {
 
 bool RecordListModel::isViewOrder(int column) const {
   if (column < 0 || column >= columns_.size()) return true;
-  const RecordListColumn& spec = columns_[column];
-  const QStringList order = spec.sortFields.isEmpty() ? spec.fields : spec.sortFields;
-  return spec.detailTable.isEmpty() && order.size() == 1 && order.first().compare(keyField_, Qt::CaseInsensitive) == 0;
+  const RecordListColumn& design = columns_[column];
+  const QStringList order = design.sortFields.isEmpty() ? design.fields : design.sortFields;
+  return design.detailTable.isEmpty() && order.size() == 1 && order.first().compare(keyField_, Qt::CaseInsensitive) == 0;
 }
 
 void RecordListModel::reset(const GenFilter& filter) {
@@ -95,8 +95,8 @@ void RecordListModel::reset(const GenFilter& filter) {
 }
 
 bool RecordListModel::readOrder(int column, std::vector<qint64>* keys) {
-  const RecordListColumn& spec = columns_[column];
-  const QStringList order = spec.sortFields.isEmpty() ? spec.fields : spec.sortFields;
+  const RecordListColumn& design = columns_[column];
+  const QStringList order = design.sortFields.isEmpty() ? design.fields : design.sortFields;
   tCursor* detail = details_[size_t(column)].get();
   if (!detail) {
     if (!main_.orderedKeys(order, keys)) return fail(main_.lastError());
@@ -201,15 +201,15 @@ void RecordListModel::readMasterColumns(Row* row) const {
   row->key = main_.fieldValue(1).toLongLong();
   row->texts = QStringList(columns_.size());
   for (int column = 0; column < columns_.size(); ++column) {
-    const RecordListColumn& spec = columns_[column];
-    if (!spec.detailTable.isEmpty()) continue;
+    const RecordListColumn& design = columns_[column];
+    if (!design.detailTable.isEmpty()) continue;
     QStringList parts;
     bool any = false;
-    for (const QString& field : spec.fields) {
+    for (const QString& field : design.fields) {
       parts << displayText(main_.fieldValue(field));
       any = any || !parts.last().isEmpty();
     }
-    if (any) row->texts[column] = parts.join(spec.separator);
+    if (any) row->texts[column] = parts.join(design.separator);
   }
 }
 
@@ -288,8 +288,8 @@ void RecordListModel::reread(const QString& tableName) {
   if (!open_ || count_ == 0) return;
   const QString changed = Session::canonicalTableName(tableName);
   if (sortColumn_ >= 0 && !isViewOrder(sortColumn_)) {
-    const RecordListColumn& spec = columns_[sortColumn_];
-    const QString sorted = spec.detailTable.isEmpty() ? main_.tableName() : spec.detailTable;
+    const RecordListColumn& design = columns_[sortColumn_];
+    const QString sorted = design.detailTable.isEmpty() ? main_.tableName() : design.detailTable;
     if (Session::canonicalTableName(sorted) == changed) {
       reset(filter_);
       return;
