@@ -17,6 +17,7 @@
 #include "host/forms/formruntime.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
+#include "host/forms/zoom.h"
 #include "host/tables/tcursor.h"
 
 namespace {
@@ -114,6 +115,8 @@ int Driver::run(const QStringList& lines) {
     if (!command.words.isEmpty() || !command.parseError.isEmpty()) commands_.append(command);
   }
   window_ = std::make_unique<MainWindow>();
+  // Headless runs draw the forms at 100 %, whatever zoom the window keeps for the user.
+  host::setFormZoomPercent(100);
   // Ending the application (the menu's Done) closes the forms; the script goes on,
   // so that it can still look at the tables, and ends the run at its end.
   window_->setQuitHandler([] {});
