@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "app/listcommand.h"
 #include "app/printsettings.h"
 #include "app/transfermenu.h"
 #include "app/viewzoom.h"
@@ -56,6 +57,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
 
   status_->setObjectName(QStringLiteral("StatusText"));
   statusBar()->addWidget(status_, 1);
+  addListCommands();
   resize(1024, 720);
   quitHandler_ = [] { QApplication::quit(); };
   host::setFormHost(this);
@@ -168,6 +170,17 @@ void MainWindow::setPdfFolder(const QString& folder) {
   hint(folder.isEmpty() ? QStringLiteral("Prints go to the default printer")
                         : QStringLiteral("Prints are written as PDF files into %1").arg(folder));
 }
+
+void MainWindow::addListCommands() {
+  listCommand_ = new ListCommand(area_, this);
+  editMenu()->addAction(listCommand_->action());
+  // A tool bar of its own: the record form hides the host's tool bar when it opens.
+  QToolBar* records = addToolBar(QStringLiteral("Records"));
+  records->setObjectName(QStringLiteral("RecordToolBar"));
+  records->addAction(listCommand_->action());
+}
+
+bool MainWindow::showAsList() { return listCommand_->trigger(); }
 
 void MainWindow::buildViewMenu() {
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));

@@ -7,7 +7,9 @@
 // (Esc), which drops what the active form has not yet saved, Edit > Delete Document
 // (Ctrl+Del), which deletes the active form's master record with its linked rows
 // (host/forms/masterdeletion.h) while that form is in edit mode on a record, and is
-// greyed otherwise; View > Zoom In, Zoom Out and Actual Size (Ctrl++, Ctrl+-,
+// greyed otherwise; Edit > Show as List (Ctrl+L, and a button of the Records tool
+// bar, which hideToolBar leaves; listcommand.h): the list of the records the record
+// form shows; View > Zoom In, Zoom Out and Actual Size (Ctrl++, Ctrl+-,
 // Ctrl+0), which scale every form and are kept for the next session (viewzoom.h);
 // Window > the open forms, Cascade, Tile, and the next and previous form (Ctrl+Tab or
 // Ctrl+F6, with Shift back). It is the forms runtime's FormHost while it lives and
@@ -30,6 +32,7 @@ namespace host {
 class FormRuntime;
 }
 class QToolBar;
+class ListCommand;
 
 class MainWindow : public QMainWindow, public host::FormHost {
   Q_OBJECT
@@ -53,6 +56,9 @@ class MainWindow : public QMainWindow, public host::FormHost {
   // Sends every print into folder as a PDF ("" = the default printer) and keeps the
   // choice for later sessions.
   void setPdfFolder(const QString& folder);
+  // Edit > Show as List: opens the list of the records the record form shows, or
+  // brings it forward. False, having said why, when no open form offers a list.
+  bool showAsList();
   // Draws every form at percent (kept within the zoom steps) and keeps it for later
   // sessions.
   void setZoomPercent(int percent);
@@ -70,6 +76,7 @@ class MainWindow : public QMainWindow, public host::FormHost {
   host::FormRuntime* activeForm() const;
   void followActiveForm(QMdiSubWindow* window);
   void updateDeleteDocument();
+  void addListCommands();
   void buildViewMenu();
   void updateZoomActions();
   void buildWindowMenu();
@@ -84,6 +91,7 @@ class MainWindow : public QMainWindow, public host::FormHost {
   QAction* printToPdf_;
   QAction* deleteDocument_ = nullptr;
   QMetaObject::Connection activeFormState_;
+  ListCommand* listCommand_ = nullptr;
   QAction* zoomIn_ = nullptr;
   QAction* zoomOut_ = nullptr;
   QMenu* windowMenu_ = nullptr;

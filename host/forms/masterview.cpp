@@ -181,6 +181,7 @@ bool MasterView::post() {
   }
   edited_.clear();
   showRecord(writer_.written());
+  emit posted();
   return true;
 }
 

@@ -89,7 +89,8 @@ class MasterView : public QObject, public PendingChange {
   void dropChange() override { cancel(); }
 
  signals:
-  void moved();  // another record is current, or the current one was read afresh
+  void moved();   // another record is current, or the current one was read afresh
+  void posted();  // the user's change of the current record was written to the table
   void refused(const QString& reason);
 
  private:

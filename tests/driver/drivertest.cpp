@@ -103,6 +103,8 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   QProcess drive;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // Settings the run keeps (the result list's columns) go to the run's own folder.
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
   drive.setProcessEnvironment(environment);
   QStringList arguments{QStringLiteral("--workdir"), workDir, QStringLiteral("--privdir"), privDir,
                         QStringLiteral("drive")};
