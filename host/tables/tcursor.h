@@ -33,6 +33,10 @@
 // - open() on an open cursor closes it first; a pending record that cannot be posted
 //   then is dropped, so a cursor is never stuck on a refused record.
 // - empty() drops a pending record and every record lock of the table.
+// - A table on a read-only file or folder opens and reads as any other. Every change
+//   (insertRecord, setFieldValue, copyRecord, deleteRecord, lockRecord, empty) is
+//   refused at once with ReadOnly: "The catalogue is read-only" for a shared table,
+//   "Table :PRIV:NAME.DB is read-only" for a work table. edit() is allowed.
 
 #include <QMap>
 #include <QString>
@@ -62,6 +66,8 @@ class tCursor {
   // False when no table of that name exists or the file is not a readable table.
   bool open(const QString& tableName);
   // Posts a pending record, leaves edit mode, frees this cursor's locks and closes.
+  // False, and still open, when the pending record is refused; false, and closed,
+  // when the grouped writes to a work table could not be committed (a full disk).
   bool close();
   bool isOpen() const;
   QString tableName() const;  // as given to open()
@@ -73,8 +79,8 @@ class tCursor {
 
   // Deletes every record (also outside edit mode). Lifts nothing else.
   bool empty();
-  bool isEmpty();      // no visible record
-  qint64 nRecords();   // visible records
+  bool isEmpty();     // no visible record
+  qint64 nRecords();  // visible records
 
   // Blank new record, current and pending. Needs edit mode. Posts a pending one first.
   bool insertRecord();
