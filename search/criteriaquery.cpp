@@ -5,6 +5,7 @@
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "host/values/values.h"
+#include "search/stepfailure.h"
 
 namespace search {
 
@@ -107,10 +108,14 @@ void runCriteriaStep(SearchVars& vars, SearchContext& context) {
 }
 
 void runRunQueryStep(SearchVars& vars, SearchContext& context) {
-  if (host::Table(kCandidateTable).isEmpty()) {
+  host::Table candidates(kCandidateTable);
+  const bool noCandidates = candidates.isEmpty();
+  if (!candidates.lastError().isOk()) return failStep(vars, candidates.lastError().message());
+  if (noCandidates) {
     // No date range: every document of the catalogue is a candidate.
     context.showWaitMessage(QStringLiteral("Creating Work File - Please Wait!"));
-    host::Table(kMainTable).copy(kCandidateTable);
+    host::Table main(kMainTable);
+    if (!main.copy(kCandidateTable)) return failStep(vars, main.lastError().message());
   }
   context.showWaitMessage(QStringLiteral("Running Query 1"));
   vars.queryText = QString();
@@ -120,36 +125,51 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
 
   if (vars.haveCriteria) {
     if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
-    if (host::Table(kAnswerTable).isEmpty()) {
+    host::Table answer(kAnswerTable);
+    const bool noAnswer = answer.isEmpty();
+    if (!answer.lastError().isOk()) return failStep(vars, answer.lastError().message());
+    if (noAnswer) {
       vars.searchStep = step::Done;  // the field criteria match no document
       return;
     }
   }
-  fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable);
+  QString failure;
+  if (!fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable, &failure)) return failStep(vars, failure);
   vars.searchStep = step::Manufacturer;
 }
 
-void fillHitTable(const QString& sourceTable) {
+bool fillHitTable(const QString& sourceTable, QString* failure) {
   // Without criteria the source is the candidate table, so a date range alone
   // narrows the result; with criteria it is the query's answer.
   host::tCursor hits;
   host::tCursor source;
-  hits.open(kHitTable);
-  source.open(sourceTable);
-  source.edit();
-  hits.edit();
-  hits.empty();
-  source.scan([&] {
-    // A record that cannot be posted is left out; the copy goes on.
-    if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID")))) {
-      if (!hits.updateRecord()) hits.cancelRecord();
-    } else {
-      hits.cancelRecord();
-    }
-    return true;
+  if (!hits.open(kHitTable) || !hits.edit() || !hits.empty()) {
+    *failure = hits.errorText();
+    return false;
+  }
+  if (!source.open(sourceTable)) {
+    *failure = source.errorText();
+    return false;
+  }
+  bool written = true;
+  const bool read = source.scan([&] {
+    // A record the hit table refuses for its values is left out; the copy goes on.
+    if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID"))) &&
+        hits.updateRecord())
+      return true;
+    const host::Status refusal = hits.lastError();
+    hits.cancelRecord();
+    if (leavesRecordOut(refusal)) return true;
+    *failure = refusal.message();
+    written = false;
+    return false;
   });
-  hits.close();
-  source.close();
+  if (written && !read) *failure = source.errorText();
+  if (written && read && !hits.close()) {
+    *failure = hits.errorText();
+    return false;
+  }
+  return written && read;
 }
 
 void failQuery(SearchVars& vars) {
@@ -158,10 +178,11 @@ void failQuery(SearchVars& vars) {
   vars.searchStep = step::Done;
 }
 
-void emptyTable(const QString& tableName) {
+bool emptyTable(const QString& tableName, QString* failure) {
   host::tCursor cursor;
-  if (cursor.open(tableName)) cursor.empty();
-  cursor.close();
+  if (cursor.open(tableName) && cursor.empty() && cursor.close()) return true;
+  if (failure) *failure = cursor.errorText();
+  return false;
 }
 
 }  // namespace search

@@ -14,7 +14,8 @@
 // RunQuery: with criteria, the query runs into ":PRIV:SrchTmp2.DB" and that answer
 // becomes the hit table; without, the hit table receives every document of the
 // candidate table. A query that fails is reported ("Query Failed!") and ends the run
-// with no document found; so does a query that finds nothing.
+// with no document found; so does a query that finds nothing. A work table that
+// cannot be used ends the run as stepfailure.h says.
 
 #include <QList>
 #include <QMap>
@@ -46,8 +47,9 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context);
 // with the detail passes.
 void failQuery(SearchVars& vars);
 // Empties the hit table and inserts the ID of every record of sourceTable, one by one.
-void fillHitTable(const QString& sourceTable);
-// Deletes every record of a table.
-void emptyTable(const QString& tableName);
+// False with the reason when a table cannot be read or written.
+bool fillHitTable(const QString& sourceTable, QString* failure);
+// Deletes every record of a table; false with the reason when it cannot.
+bool emptyTable(const QString& tableName, QString* failure = nullptr);
 
 }  // namespace search

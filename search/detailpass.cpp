@@ -4,6 +4,7 @@
 #include "host/tables/tcursor.h"
 #include "host/values/values.h"
 #include "search/criteriaquery.h"
+#include "search/stepfailure.h"
 
 namespace search {
 
@@ -16,28 +17,37 @@ bool entryMatches(const DetailPass& pass, const QString& entry, const QString& v
   return pass.match == DetailPass::Match::Equal ? host::sameText(entry, value) : host::matchPattern(entry, pattern);
 }
 
-// Adds to the pass table one record per entry of a hit that matches value; returns
-// how many were posted.
-qint64 collectMatches(const DetailPass& pass, const QString& value, host::tCursor& hits, host::tCursor& detail,
-                      int detailField, host::tCursor& passed) {
+// Adds to the pass table one record per entry of a hit that matches value and counts
+// them in *posted. False with the reason when a table cannot be read or written.
+bool collectMatches(const DetailPass& pass, const QString& value, host::tCursor& hits, host::tCursor& detail,
+                    int detailField, host::tCursor& passed, qint64* posted, QString* failure) {
   const QString pattern = QStringLiteral("..") + value + QStringLiteral("..");
-  qint64 posted = 0;
-  hits.scan([&] {
+  // A locate that finds no entry is the common case; one that cannot read fails.
+  const auto located = [&](bool found) {
+    if (!found && detail.lastError().code() != host::StatusCode::NotFound) *failure = detail.errorText();
+    return found;
+  };
+  const bool read = hits.scan([&] {
     const QVariant id = hits.fieldValue(QStringLiteral("ID"));
-    if (id.isNull() || !detail.locate(kIdField, id)) return true;
+    if (id.isNull() || !located(detail.locate(kIdField, id))) return failure->isEmpty();
     do {
       if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value, pattern)) continue;
-      passed.insertRecord();
-      passed.setFieldValue(QStringLiteral("ID"), id);
+      if (passed.insertRecord() && passed.setFieldValue(QStringLiteral("ID"), id) && passed.updateRecord()) {
+        ++*posted;
+        continue;
+      }
       // A record the pass table refuses (a second equal ID under a key) is left out.
-      if (passed.updateRecord())
-        ++posted;
-      else
-        passed.cancelRecord();
-    } while (detail.locateNext(kIdField, id));
-    return true;
+      const host::Status refusal = passed.lastError();
+      passed.cancelRecord();
+      if (!leavesRecordOut(refusal)) {
+        *failure = refusal.message();
+        return false;
+      }
+    } while (located(detail.locateNext(kIdField, id)));
+    return failure->isEmpty();
   });
-  return posted;
+  if (failure->isEmpty() && !read) *failure = hits.errorText();
+  return failure->isEmpty();
 }
 
 }  // namespace
@@ -68,24 +78,26 @@ QString joinQueryText() {
 void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& context) {
   context.showWaitMessage(pass.checkingText);
   host::tCursor passed;
-  passed.open(kPassTable);
-  passed.edit();
-  passed.empty();
+  if (!passed.open(kPassTable) || !passed.edit() || !passed.empty()) return failStep(vars, passed.errorText());
   host::tCursor hits;
-  hits.open(kHitTable);
+  if (!hits.open(kHitTable)) return failStep(vars, hits.errorText());
+  // The detail table is needed only when a value was entered for this pass.
   host::tCursor detail;
-  detail.open(pass.detailTable);
+  const bool detailOpen = detail.open(pass.detailTable);
   const int detailField = detail.structure().fieldIndex(pass.detailField) + 1;
 
   bool valueEntered = false;
   qint64 posted = 0;
+  QString failure;
   for (int slot = 1; slot <= kSlots; ++slot) {
     const QVariant value = context.criterionValue(pass.fieldPrefix + host::numberText(slot));
     if (isBlank(value)) continue;  // the slots need not be filled from 1 upwards
     valueEntered = true;
-    posted += collectMatches(pass, value.toString(), hits, detail, detailField, passed);
+    if (!detailOpen) return failStep(vars, detail.errorText());
+    if (!collectMatches(pass, value.toString(), hits, detail, detailField, passed, &posted, &failure))
+      return failStep(vars, failure);
   }
-  passed.close();
+  if (!passed.close()) return failStep(vars, passed.errorText());
   detail.close();
   hits.close();
 
@@ -96,7 +108,7 @@ void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& cont
       return failQuery(vars);
   } else if (valueEntered) {
     // Values that no document of the hit table carries: no document passes.
-    emptyTable(kHitTable);
+    if (!emptyTable(kHitTable, &failure)) return failStep(vars, failure);
     vars.searchStep = step::Done;
     return;
   }

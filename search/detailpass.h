@@ -10,7 +10,8 @@
 // matching entry) and a QBE join then replaces the hit table by the distinct IDs.
 // Comparisons ignore case. Values entered that no hit carries leave no document; a
 // join that fails is reported ("Query Failed!") and ends the run with none. A pass
-// with no value entered leaves the hit table as it is.
+// with no value entered leaves the hit table as it is, and needs no detail table. A
+// table that cannot be used ends the run as stepfailure.h says.
 
 #include <QList>
 #include <QString>

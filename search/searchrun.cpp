@@ -7,21 +7,24 @@
 #include "search/criteriaquery.h"
 #include "search/daterange.h"
 #include "search/detailpass.h"
+#include "search/stepfailure.h"
 
 namespace search {
 
 namespace {
 
-void reportResult() {
-  if (host::Table(kHitTable).isEmpty()) {
+void reportResult(SearchVars& vars) {
+  host::tCursor hits;
+  const qint64 count = hits.open(kHitTable) ? hits.nRecords() : 0;
+  // A hit table that cannot be read has no count to tell.
+  if (!hits.lastError().isOk()) return failStep(vars, hits.errorText());
+  hits.close();
+  if (count == 0) {
     host::msgInfo(QStringLiteral("ATTENTION"), QStringLiteral("No matching records\nwere found!"));
     return;
   }
-  host::tCursor hits;
-  hits.open(kHitTable);
   host::msgInfo(QStringLiteral("ATTENTION"),
-                host::numberText(hits.nRecords()) + QStringLiteral(" Matching records\nwere found!"));
-  hits.close();
+                host::numberText(count) + QStringLiteral(" Matching records\nwere found!"));
 }
 
 }  // namespace
@@ -38,10 +41,12 @@ void runSearchStep(SearchVars& vars, SearchContext& context) {
 }
 
 void runSearch(SearchVars& vars, SearchContext& context) {
-  emptyTable(kHitTable);
+  vars.failed = false;
   vars.searchStep = step::Dates;
+  QString failure;
+  if (!emptyTable(kHitTable, &failure)) failStep(vars, failure);
   while (vars.searchStep != step::Done) runSearchStep(vars, context);
-  reportResult();
+  if (!vars.failed) reportResult(vars);
 }
 
 }  // namespace search

@@ -6,8 +6,11 @@
 //   #! empty TABLE               delete every record of TABLE
 //   #! insert TABLE a | b | ...  add a record (fields in order, " | " between, empty = blank)
 //   #! remove TABLE              delete TABLE's file
-// In the expected transcript WORKDIR and PRIVDIR stand for the run's folders. A
-// case whose transcript holds an "error:" line must exit with status 1, any other 0.
+//   #! copy TABLE TARGET         copy TABLE whole onto TARGET, as WORKPREP does
+//   #! exits N                   the run must end with status N
+// TABLE may be a work table (":PRIV:"). In the expected transcript WORKDIR and PRIVDIR
+// stand for the run's folders. Unless "#! exits" says otherwise, a case whose
+// transcript holds an "error:" line must exit with status 1, any other 0.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "host/session.h"
+#include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 
 namespace {
@@ -38,12 +42,19 @@ QString readFile(const QString& path) {
 }
 
 // Applies one "#!" line; false with a reason when it cannot.
-bool prepare(const QString& directive, const QString& workDir, QString* error) {
+bool prepare(const QString& directive, const QString& workDir, const QString& privDir, QString* error) {
   const QString text = directive.mid(2).trimmed();
   const QString verb = text.section(QLatin1Char(' '), 0, 0);
   const QString rest = text.section(QLatin1Char(' '), 1).trimmed();
   const QString table = rest.section(QLatin1Char(' '), 0, 0);
   host::Session::current().setWorkDir(workDir);
+  host::Session::current().setPrivDir(privDir);
+  if (verb == QLatin1String("exits")) return true;
+  if (verb == QLatin1String("copy")) {
+    host::Table source(table);
+    if (!source.copy(rest.section(QLatin1Char(' '), 1).trimmed())) *error = source.lastError().message();
+    return error->isEmpty();
+  }
   if (verb == QLatin1String("remove")) {
     bool exists = false;
     const QString path = host::Session::current().resolveTable(table, &exists);
@@ -91,10 +102,12 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
 
   const QStringList lines = readFile(script).split(QLatin1Char('\n'));
+  int exitCode = -1;
   for (const QString& line : lines) {
     if (!line.startsWith(QLatin1String("#!"))) continue;
+    if (line.startsWith(QLatin1String("#! exits "))) exitCode = line.mid(9).trimmed().toInt();
     QString error;
-    ASSERT_TRUE(prepare(line, workDir, &error)) << line.toStdString() << ": " << error.toStdString();
+    ASSERT_TRUE(prepare(line, workDir, privDir, &error)) << line.toStdString() << ": " << error.toStdString();
   }
 
   QProcess drive;
@@ -111,7 +124,7 @@ TEST_P(DriverCase, PrintsItsTranscript) {
       << "stderr: " << drive.readAllStandardError().toStdString();
   const bool expectsError =
       expected.startsWith(QLatin1String("error:")) || expected.contains(QLatin1String("\nerror:"));
-  EXPECT_EQ(drive.exitCode(), expectsError ? 1 : 0);
+  EXPECT_EQ(drive.exitCode(), exitCode >= 0 ? exitCode : expectsError ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DriverCase, testing::ValuesIn(caseNames()),
