@@ -16,6 +16,7 @@
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
 #include "host/messages/messages.h"
+#include "host/tables/tablehealth.h"
 
 namespace host {
 
@@ -222,6 +223,10 @@ void FormRuntime::dispatch(const std::function<void()>& handler) {
 }
 
 void FormRuntime::openDataModel() {
+  // A catalogue table that is missing or damaged is said once, by name and reason,
+  // before the form shows nothing of it.
+  if (master_) TableHealth::checkAndReport(master_->tableName());
+  for (TableFrame* frame : frames_) TableHealth::checkAndReport(frame->design().table);
   if (master_) {
     master_->open();
     for (FieldBox* box : fields_) {

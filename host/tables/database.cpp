@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +56,7 @@ bool isReadOnlyFailure(int result) { return (result & 0xff) == SQLITE_READONLY |
 }  // namespace
 
 bool Database::openWith(const QByteArray& name, int flags, Status* error) {
-  const int result = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
+  const int result = sqlite3_open_v2(name.constData(), &db_, flags, StoreFaults::vfsName());
   if (result == SQLITE_OK) return true;
   if (error)
     *error = {StatusCode::Io,
@@ -73,12 +72,6 @@ bool Database::open(const QString& path, Mode mode, Status* error) {
   path_ = path;
   if (mode != Mode::Create && !QFile::exists(path)) {
     if (error) *error = {StatusCode::NotFound, QStringLiteral("Table file %1 does not exist").arg(path)};
-    return false;
-  }
-  if (mode == Mode::Create && StoreFaults::isReadOnly(path)) {
-    if (error)
-      *error = {StatusCode::ReadOnly,
-                QStringLiteral("Cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)))};
     return false;
   }
   // URI names let a connection ATTACH a table file read-only ("file:...?mode=ro"); the
@@ -114,14 +107,6 @@ bool Database::open(const QString& path, Mode mode, Status* error) {
   sqlite3_busy_timeout(db_, 2000);
   sqlite3_extended_result_codes(db_, 1);
   registerTextFunctions(db_);
-  if (StoreFaults::isFull(path)) {
-    // No new page: at least one, so that a new file cannot take its first table either.
-    Statement pages(*this, QStringLiteral("PRAGMA page_count"));
-    const qint64 count = pages.step() ? pages.integer(0) : 0;
-    pages = Statement();
-    Status ignored;
-    exec(QStringLiteral("PRAGMA max_page_count = %1").arg(std::max<qint64>(count, 1)), &ignored);
-  }
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "host/tables/privatefolder.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,15 +19,6 @@ const QRegularExpression& temporaryName() {
   return pattern;
 }
 
-// The answer writer moves a target's side files aside for the moment of its rename;
-// they carry no process id, so only those that have stood there a while are taken.
-constexpr qint64 kAsideSeconds = 60;
-
-bool isStaleAside(const QFileInfo& file) {
-  return file.fileName().endsWith(QStringLiteral(".stale")) &&
-         file.metadataChangeTime().secsTo(QDateTime::currentDateTime()) > kAsideSeconds;
-}
-
 }  // namespace
 
 QString temporarySuffix(const QString& kind) {
@@ -41,14 +31,10 @@ QStringList removeLeftovers(const QString& folder) {
   const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
   for (const QFileInfo& file : files) {
     const QRegularExpressionMatch match = temporaryName().match(file.fileName());
-    bool leftover = false;
-    if (match.hasMatch()) {
-      const qint64 pid = match.captured(1).toLongLong();
-      leftover = pid != self && !processIsRunning(pid);
-    } else {
-      leftover = isStaleAside(file);
-    }
-    if (leftover && QFile::remove(file.absoluteFilePath())) removed << file.fileName();
+    if (!match.hasMatch()) continue;
+    const qint64 pid = match.captured(1).toLongLong();
+    if (pid == self || processIsRunning(pid)) continue;
+    if (QFile::remove(file.absoluteFilePath())) removed << file.fileName();
   }
   return removed;
 }
