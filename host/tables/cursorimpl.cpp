@@ -329,7 +329,9 @@ void CursorImpl::commitGroup() {
   ScratchWrites::instance().closed(path_, this);
   Status status;
   if (!db_.exec(QStringLiteral("COMMIT"), &status)) {
-    db_.exec(QStringLiteral("ROLLBACK"), &status);
+    // SQLite may have rolled back already (a full disk does): the commit's reason counts.
+    Status ignored;
+    db_.exec(QStringLiteral("ROLLBACK"), &ignored);
     error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2").arg(displayName_, status.message())};
   }
   if (scanDepth_ > 0) beginRead(false);  // a running scan goes on reading one snapshot
