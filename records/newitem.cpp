@@ -22,8 +22,10 @@ void XavDeskForm::newItemButton() {
   tc.open(kMainTable);
   tc.edit();
   if (!tc.insertRecord()) {
-    // The text is the one users know, "/n" and all.
-    host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could NOT Insert/nNew Record!"));
+    // The text is the one users know, "/n" and all; a read-only catalogue says so.
+    host::msgInfo(QStringLiteral("ERROR"), tc.lastError().code() == host::StatusCode::ReadOnly
+                                               ? tc.errorText()
+                                               : QStringLiteral("Could NOT Insert/nNew Record!"));
     return;
   }
 

@@ -220,6 +220,12 @@ bool TableFrameModel::lockPending() {
 }
 
 bool TableFrameModel::startPending(int row) {
+  if (!write_.checkWritable()) {
+    // A read-only table takes no row: refused before the row holds anything.
+    failFrom(write_);
+    emit refusedRow(error_.message());
+    return false;
+  }
   PendingRow pending;
   pending.row = row;
   pending.isNew = row >= count_;

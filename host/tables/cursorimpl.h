@@ -51,6 +51,7 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool edit();
   bool endEdit();
   bool isEdit() const { return edit_; }
+  bool checkWritable() { return enter(NeedOpen | NeedWrite); }
 
   bool empty();
   bool isEmpty();

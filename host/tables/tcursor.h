@@ -76,6 +76,10 @@ class tCursor {
   bool edit();
   bool endEdit();  // posts a pending record; false (and still in edit mode) if refused
   bool isEdit() const;
+  // True when the open table can be changed. False with ReadOnly and the reason in
+  // lastError() when it lies on a read-only file or folder, so that a form can refuse
+  // what a user types before it holds any of it.
+  bool checkWritable();
 
   // Deletes every record (also outside edit mode). Lifts nothing else.
   bool empty();

@@ -8,16 +8,22 @@
 //   #! remove TABLE              delete TABLE's file
 //   #! copy TABLE TARGET         copy TABLE whole onto TARGET, as WORKPREP does
 //   #! exits N                   the run must end with status N
+//   #! garble TABLE              overwrite TABLE's file with bytes that are no table
+//   #! readonly                  run on a working folder whose files and folder are
+//                                read-only (as the user "nobody" when run as root,
+//                                since root writes whatever the permissions say)
 // TABLE may be a work table (":PRIV:"). In the expected transcript WORKDIR and PRIVDIR
 // stand for the run's folders. Unless "#! exits" says otherwise, a case whose
 // transcript holds an "error:" line must exit with status 1, any other 0.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "host/session.h"
@@ -25,6 +31,10 @@
 #include "host/tables/tcursor.h"
 
 namespace {
+
+const QFile::Permissions kReadOnlyFile = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+const QFile::Permissions kReadOnlyFolder = kReadOnlyFile | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+const QFile::Permissions kAllPermissions = kReadOnlyFolder | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
 
 QString casesDir() { return QStringLiteral(QUENNET_SOURCE_DIR "/tests/driver/cases"); }
 
@@ -49,7 +59,15 @@ bool prepare(const QString& directive, const QString& workDir, const QString& pr
   const QString table = rest.section(QLatin1Char(' '), 0, 0);
   host::Session::current().setWorkDir(workDir);
   host::Session::current().setPrivDir(privDir);
-  if (verb == QLatin1String("exits")) return true;
+  if (verb == QLatin1String("exits") || verb == QLatin1String("readonly")) return true;
+  if (verb == QLatin1String("garble")) {
+    bool exists = false;
+    QFile file(host::Session::current().resolveTable(table, &exists));
+    if (!exists || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      *error = QStringLiteral("cannot garble ") + table;
+    file.write(QByteArray(20000, 'x'));
+    return error->isEmpty();
+  }
   if (verb == QLatin1String("copy")) {
     host::Table source(table);
     if (!source.copy(rest.section(QLatin1Char(' '), 1).trimmed())) *error = source.lastError().message();
@@ -103,20 +121,45 @@ TEST_P(DriverCase, PrintsItsTranscript) {
 
   const QStringList lines = readFile(script).split(QLatin1Char('\n'));
   int exitCode = -1;
+  bool readOnly = false;
   for (const QString& line : lines) {
     if (!line.startsWith(QLatin1String("#!"))) continue;
     if (line.startsWith(QLatin1String("#! exits "))) exitCode = line.mid(9).trimmed().toInt();
+    if (line.trimmed() == QLatin1String("#! readonly")) readOnly = true;
     QString error;
     ASSERT_TRUE(prepare(line, workDir, privDir, &error)) << line.toStdString() << ": " << error.toStdString();
   }
 
+  QString program = QStringLiteral(QUENNET_EXE);
+  QStringList arguments{QStringLiteral("--workdir"), workDir, QStringLiteral("--privdir"), privDir,
+                        QStringLiteral("drive"),     script};
+  if (readOnly) {
+    ASSERT_TRUE(QDir().mkpath(privDir));
+    ASSERT_TRUE(QFile::setPermissions(privDir, kAllPermissions));
+    ASSERT_TRUE(QFile::setPermissions(temp.path(), kReadOnlyFolder));
+    for (const QString& file : QDir(workDir).entryList(QDir::Files))
+      ASSERT_TRUE(QFile::setPermissions(QDir(workDir).filePath(file), kReadOnlyFile));
+    ASSERT_TRUE(QFile::setPermissions(workDir, kReadOnlyFolder));
+    if (::geteuid() == 0) {
+      const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+      if (setpriv.isEmpty()) GTEST_SKIP() << "running as root without setpriv: no user for whom chmod holds";
+      arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"), program} +
+                  arguments;
+      program = setpriv;
+    }
+  }
   QProcess drive;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   drive.setProcessEnvironment(environment);
-  drive.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("--workdir"), workDir, QStringLiteral("--privdir"), privDir,
-                                            QStringLiteral("drive"), script});
+  drive.start(program, arguments);
   ASSERT_TRUE(drive.waitForFinished(120000));
+  if (readOnly) {
+    // What the run left in the private folder belongs to another user: let it go.
+    QFile::setPermissions(workDir, kAllPermissions);
+    QFile::setPermissions(temp.path(), kAllPermissions);
+  }
   QString transcript = QString::fromUtf8(drive.readAllStandardOutput());
   transcript.replace(workDir, QStringLiteral("WORKDIR"));
   transcript.replace(privDir, QStringLiteral("PRIVDIR"));
