@@ -44,6 +44,7 @@ StartUpCheck checkAtStartUp(QTextStream* err) {
     return StartUpCheck::NoCatalogue;
   }
   bool whole = true;
+  host::TableHealth::checkAhead(tablesInitMakes());
   for (const QString& table : tablesInitMakes()) {
     host::Status why;
     if (host::TableHealth::checkAndReport(table, &why)) continue;

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <future>
 #include <map>
+#include <vector>
 
 #include "host/messages/messages.h"
 #include "host/tables/database.h"
@@ -116,6 +118,29 @@ bool identityOf(const QString& path, FileIdentity* identity) {
 }
 
 }  // namespace
+
+void TableHealth::checkAhead(const QStringList& tableNames) {
+  struct Pending {
+    TableLocation location;
+    FileIdentity identity;
+    std::future<Status> verdict;
+  };
+  std::vector<Pending> pending;
+  for (const QString& name : tableNames) {
+    Pending next{locateTable(name), {}, {}};
+    Status ignored;
+    if (!next.location.exists || !checkHeader(next.location, &ignored) ||
+        !identityOf(next.location.path, &next.identity))
+      continue;
+    const auto found = kept().quickChecks.find(next.location.path);
+    if (found != kept().quickChecks.end() && found->second.identity == next.identity) continue;
+    // Each thread has a connection of its own; nothing else is shared.
+    next.verdict = std::async(std::launch::async, [location = next.location] { return quickCheck(location); });
+    pending.push_back(std::move(next));
+  }
+  for (Pending& check : pending)
+    kept().quickChecks.insert_or_assign(check.location.path, QuickCheck{check.identity, check.verdict.get()});
+}
 
 bool TableHealth::check(const QString& tableName, Status* why) {
   Status ignored;

@@ -11,6 +11,7 @@
 // file was replaced by another (a new inode).
 
 #include <QString>
+#include <QStringList>
 
 #include "host/status.h"
 
@@ -22,6 +23,12 @@ class TableHealth {
   // NotFound for a missing table, Io for one that cannot be read or is damaged. The
   // message names the table and says why on a second line ("\n"), as a box shows it.
   static bool check(const QString& tableName, Status* why);
+
+  // Runs the quick checks that check() would run for these tables side by side, a
+  // thread each, so that checking a catalogue takes as long as its largest table
+  // rather than all of them; check() then takes their verdicts. Call it from the
+  // thread that calls check(), with no other table work under way.
+  static void checkAhead(const QStringList& tableNames);
 
   // Checks a shared table and, when it fails, shows the reason in a box titled
   // "ERROR" unless the same failure of this table was shown before in this process.
