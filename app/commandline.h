@@ -1,25 +1,31 @@
 #pragma once
-// The quennet command line:
-//   quennet [--workdir DIR] [--privdir DIR] [--print-to-pdf DIR]    start the host (runs KICKOFF)
-//   quennet [options] run SCRIPT                                    run one script, print what it says
-//   quennet [options] drive SCRIPT|-                                run a driver script (docs/driver.md)
-//   quennet init DIR [--demo N]                                     make a new working directory
-// The options may stand before or after the sub-command's name.
+// The quennet command line, parsed by QCommandLineParser against the table of
+// commands (commandtable.h):
+//   quennet [--workdir DIR] [--privdir DIR] [--print-to-pdf DIR]   opens the window
+//   quennet COMMAND ARGUMENTS [OPTIONS]                             runs a command
+//   quennet help [COMMAND], quennet --help, quennet --version
+// Options may stand before or after the command's name. A command line that cannot
+// be parsed (an unknown option or command, a missing value or argument) writes the
+// reason and the usage to err and gives exit status 2; help and the version go to out
+// with status 0.
 
-#include <QString>
 #include <QStringList>
+#include <QTextStream>
 
-struct CommandLine {
-  enum class Command { Host, Run, Drive, Init, Help };
-  Command command = Command::Host;
-  QString workDir;            // "" = the current folder
-  QString privDir;            // "" = the per-user default
-  QString pdfDir;             // "" = print to the printer
-  QString argument;           // the script for run and drive
-  QStringList initArguments;  // everything after "init"
-};
+#include "app/command.h"
 
-// Parses arguments (without the program name). False with a reason for an unknown
-// option, a missing value or a sub-command without its argument.
-bool parseCommandLine(const QStringList& arguments, CommandLine* line, QString* error);
+// Parses arguments (without the program name), makes the application the command
+// needs and runs it. argc and argv are the process's, for the application object.
+// Returns the process's exit status.
+int runCommandLine(const QStringList& arguments, int& argc, char** argv, QTextStream& out, QTextStream& err);
+
+// Parses arguments (those after the command's name) against command and runs it in
+// this process, with whatever application exists. Returns the exit status.
+int runCommand(const Command& command, const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// `quennet --help`: the usage, every command with its one line, the window's options.
 QString usageText();
+// `quennet help NAME`: the command's usage line, what it does and its options.
+QString commandHelpText(const Command& command);
+// "quennet init DIR [--demo N]": the command's usage, without "usage: ".
+QString commandUsage(const Command& command);

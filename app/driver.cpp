@@ -1,7 +1,11 @@
 #include "app/driver.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include "app/mainwindow.h"
@@ -13,6 +17,85 @@
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
 #include "host/tables/tcursor.h"
+
+namespace {
+
+bool takesFocus(QWidget* widget) {
+  return widget->isEnabled() && widget->isVisibleTo(widget->window()) && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// Gives the focus to widget, or to the first widget inside it that takes the focus,
+// as the user's click on it would.
+void focusInto(QWidget* widget) {
+  QWidget* target = takesFocus(widget) ? widget : nullptr;
+  for (QWidget* child : widget->findChildren<QWidget*>()) {
+    if (target) break;
+    if (takesFocus(child)) target = child;
+  }
+  if (target) target->setFocus(Qt::MouseFocusReason);
+}
+
+// The widget of the page that has the keyboard focus; when none has it yet, the
+// first in the tab order, which a window gives the focus to when it is activated.
+QWidget* focusedIn(QWidget* page) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == page || page->isAncestorOf(focus))) return focus;
+  focus = page->focusWidget();
+  if (!focus) {
+    for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
+      if (page->isAncestorOf(widget) && takesFocus(widget)) {
+        focus = widget;
+        break;
+      }
+    }
+  }
+  if (!focus) return page;
+  focus->setFocus(Qt::TabFocusReason);
+  return focus;
+}
+
+// The action or shortcut that the key combination triggers in the window of widget,
+// as the window system's shortcut map would find it: enabled, visible to the user
+// and in context. Null when none does.
+QObject* shortcutFor(QWidget* widget, const QKeySequence& sequence) {
+  QWidget* window = widget->window();
+  QList<QWidget*> scopes{window};
+  // The forms sit inside the host's main window; its menus and tool bar belong to it.
+  if (QWidget* outer = window->parentWidget()) scopes.append(outer->window());
+  for (QWidget* scope : scopes) {
+    QList<QAction*> actions = scope->findChildren<QAction*>();
+    actions += scope->actions();
+    for (QAction* action : actions) {
+      if (!action->isEnabled() || !action->shortcuts().contains(sequence)) continue;
+      if (action->shortcutContext() == Qt::WidgetShortcut) {
+        if (!action->associatedObjects().contains(widget)) continue;
+      } else if (action->shortcutContext() == Qt::WidgetWithChildrenShortcut) {
+        bool inScope = false;
+        for (QObject* owner : action->associatedObjects()) {
+          auto* ownerWidget = qobject_cast<QWidget*>(owner);
+          if (ownerWidget && (ownerWidget == widget || ownerWidget->isAncestorOf(widget))) inScope = true;
+        }
+        if (!inScope) continue;
+      }
+      return action;
+    }
+    for (QShortcut* shortcut : scope->findChildren<QShortcut*>()) {
+      if (!shortcut->isEnabled() || !shortcut->keys().contains(sequence)) continue;
+      auto* owner = qobject_cast<QWidget*>(shortcut->parent());
+      if (shortcut->context() != Qt::ApplicationShortcut && owner && owner->window() != scope &&
+          !(owner == widget || owner->isAncestorOf(widget)))
+        continue;
+      if (shortcut->context() == Qt::WidgetShortcut && owner != widget) continue;
+      if (shortcut->context() == Qt::WidgetWithChildrenShortcut && owner &&
+          !(owner == widget || owner->isAncestorOf(widget)))
+        continue;
+      return shortcut;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 Driver::Driver(QTextStream& out) : sink_(out) {}
 
@@ -35,6 +118,7 @@ int Driver::run(const QStringList& lines) {
   window_->setQuitHandler([] {});
   window_->show();
   host::setMessageSink(&sink_);
+  sink_.setAnswerRefused([this](const QString& reason) { fail(reason); });
   host::addFormObserver(this);
   next_ = 0;
   running_ = 0;
@@ -47,6 +131,12 @@ int Driver::run(const QStringList& lines) {
   for (host::Form* form : host::openForms()) delete form;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   window_.reset();
+  sink_.setAnswerRefused(nullptr);
+  if (!sink_.pendingAnswer().isEmpty()) {
+    failed_ = true;
+    sink_.line(QStringLiteral("error: no question was asked for the answer ") + sink_.pendingAnswer());
+  }
+  if (strict_ && sink_.errorBoxes() > 0) return 1;
   return failed_ ? 1 : 0;
 }
 
@@ -160,6 +250,8 @@ void Driver::execute(const Command& command) {
       {"dump", 1, "dump TABLE", &Driver::dumpCommand},
       {"run", 1, "run SCRIPT", &Driver::runCommand},
       {"screenshot", 1, "screenshot FILE.png", &Driver::screenshotCommand},
+      {"key", 1, "key KEYS", &Driver::keyCommand},
+      {"answer", 1, "answer BUTTON", &Driver::answerCommand},
   };
   for (const Entry& entry : entries) {
     if (name != QLatin1String(entry.name)) continue;
@@ -203,6 +295,7 @@ void Driver::setCommand(const QStringList& args) {
   }
   QString reason;
   if (!box->typeText(args[1], &reason)) fail(reason);
+  focusInto(box);
 }
 
 void Driver::gridCommand(const QStringList& args) {
@@ -234,6 +327,7 @@ void Driver::gridCommand(const QStringList& args) {
   }
   QString reason;
   if (!frame->typeIntoCell(row - 1, column, args[3], &reason)) fail(reason);
+  focusInto(frame);
 }
 
 void Driver::pushCommand(const QStringList& args) {
@@ -317,4 +411,57 @@ void Driver::screenshotCommand(const QStringList& args) {
   // Let the windows lay themselves out and paint before the picture is taken.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   if (!window_->grab().save(args[0], "PNG")) fail(QStringLiteral("cannot write the picture %1").arg(args[0]));
+}
+
+void Driver::keyCommand(const QStringList& args) {
+  host::Form* active = nullptr;
+  if (!needForm(&active)) return;
+  const QPointer<host::Form> form = active;
+  const QKeySequence sequence = QKeySequence::fromString(args[0], QKeySequence::PortableText);
+  if (sequence.isEmpty() || sequence[0] == QKeyCombination(Qt::Key_unknown)) {
+    fail(QStringLiteral("%1 is not a key sequence (write keys as \"Esc\", \"Ctrl+Del\", \"PgDown\")").arg(args[0]));
+    return;
+  }
+  for (int i = 0; i < sequence.count(); ++i) {
+    // A key may close the form or open another: the focus is looked up for each.
+    if (!form || !form->runtime()->isOpen()) break;
+    QWidget* target = focusedIn(form->page());
+    const QKeyCombination combination = sequence[i];
+    const Qt::Key key = combination.key();
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    // A printable key without Ctrl or Alt also types its character.
+    QString typed;
+    if (!(modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
+      const QChar character{char16_t(key)};
+      typed = (modifiers & Qt::ShiftModifier) ? QString(character) : QString(character.toLower());
+    }
+    // A widget that wants the key for itself (a text field and its own keys) says so
+    // in the override event; otherwise a shortcut of the window takes it, as the
+    // window system does.
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, typed);
+    override.ignore();
+    QApplication::sendEvent(target, &override);
+    if (!override.isAccepted()) {
+      if (QObject* shortcut = shortcutFor(target, QKeySequence(combination))) {
+        if (auto* action = qobject_cast<QAction*>(shortcut)) {
+          action->trigger();
+        } else {
+          emit static_cast<QShortcut*>(shortcut)->activated();
+        }
+        continue;
+      }
+    }
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, typed);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, typed);
+    QApplication::sendEvent(target, &release);
+  }
+}
+
+void Driver::answerCommand(const QStringList& args) {
+  if (args[0].isEmpty()) {
+    fail(QStringLiteral("answer needs a button"));
+    return;
+  }
+  sink_.setAnswer(args[0]);
 }

@@ -13,7 +13,8 @@
 //
 // At the end of the script the forms still open are closed, newest first, as ending
 // the application closes them (so pending rows are posted). A failed command prints
-// "error: REASON" and the run goes on; the exit code is then 1.
+// "error: REASON" and the run goes on; the exit code is then 1. In a strict run the
+// exit code is 1 also when an "ERROR" box was shown.
 
 #include <QList>
 #include <QObject>
@@ -33,6 +34,9 @@ class Driver : public QObject, public host::FormObserver {
  public:
   explicit Driver(QTextStream& out);
   ~Driver() override;
+
+  // A strict run fails (exit code 1) when any "ERROR" box was shown.
+  void setStrict(bool strict) { strict_ = strict; }
 
   // Runs the script (its lines) to the end and returns the exit code: 0, or 1 when a
   // command failed. Needs a QApplication; shows the host window offscreen.
@@ -69,6 +73,8 @@ class Driver : public QObject, public host::FormObserver {
   void dumpCommand(const QStringList& args);
   void runCommand(const QStringList& args);
   void screenshotCommand(const QStringList& args);
+  void keyCommand(const QStringList& args);
+  void answerCommand(const QStringList& args);
 
   PrintingSink sink_;
   std::unique_ptr<MainWindow> window_;
@@ -78,6 +84,7 @@ class Driver : public QObject, public host::FormObserver {
   int running_ = 0;                      // commands under way (nested inside waits)
   QList<QPointer<host::Form>> awaited_;  // forms that running commands wait for
   bool failed_ = false;
+  bool strict_ = false;
   QList<QPointer<host::Form>> active_;  // newest last
   QList<std::shared_ptr<host::FormHandle>> handles_;
 };

@@ -21,29 +21,35 @@ namespace {
 // A headless run: the start-up check's boxes are the first lines of the transcript,
 // and a catalogue found damaged makes the run end with status 1; with no catalogue
 // the script does not run at all.
-int runCheckedScript(const QStringList& lines, QTextStream& out, QTextStream& err) {
-  PrintingSink startUpSink(out);
+int runCheckedScript(const CommandCall& call, const QStringList& lines, bool strict) {
+  PrintingSink startUpSink(call.out);
   host::setMessageSink(&startUpSink);
-  const StartUpCheck check = checkAtStartUp(&err);
+  const StartUpCheck check = checkAtStartUp(&call.err);
   host::setMessageSink(nullptr);
   if (check == StartUpCheck::NoCatalogue) return 1;
-  Driver driver(out);
+  Driver driver(call.out);
+  driver.setStrict(strict);
   const int code = driver.run(lines);
   return check == StartUpCheck::Ready ? code : std::max(code, 1);
 }
 
 }  // namespace
 
-void applyFolders(const CommandLine& line) {
+void applyFolders(const CommandCall& call) {
   host::Session& session = host::Session::current();
-  session.setWorkDir(line.workDir.isEmpty() ? QDir::currentPath() : line.workDir);
-  if (!line.privDir.isEmpty()) session.setPrivDir(line.privDir);
-  if (!line.pdfDir.isEmpty()) host::setPrintToPdfDirectory(line.pdfDir);
+  const QString workDir = call.value(QStringLiteral("workdir"));
+  const QString privDir = call.value(QStringLiteral("privdir"));
+  const QString pdfDir = call.value(QStringLiteral("print-to-pdf"));
+  session.setWorkDir(workDir.isEmpty() ? QDir::currentPath() : workDir);
+  if (!privDir.isEmpty()) session.setPrivDir(privDir);
+  if (!pdfDir.isEmpty()) host::setPrintToPdfDirectory(pdfDir);
 }
 
-int runHost(const CommandLine& line) {
-  applyFolders(line);
-  if (line.pdfDir.isEmpty()) host::setPrintToPdfDirectory(printsettings::savedPdfDirectory());
+int runHost(const CommandCall& call) {
+  applyFolders(call);
+  if (call.value(QStringLiteral("print-to-pdf")).isEmpty()) {
+    host::setPrintToPdfDirectory(printsettings::savedPdfDirectory());
+  }
   registerModules();
   MainWindow window;
   WindowSink sink(&window);
@@ -59,32 +65,32 @@ int runHost(const CommandLine& line) {
   return code;
 }
 
-int runDrive(const CommandLine& line, QTextStream& out, QTextStream& err) {
-  applyFolders(line);
+int runDrive(const CommandCall& call) {
+  applyFolders(call);
+  const QString script = call.arguments.first();
   registerModules();
   QFile file;
   bool opened = false;
-  if (line.argument == QLatin1String("-")) {
+  if (script == QLatin1String("-")) {
     opened = file.open(stdin, QIODevice::ReadOnly | QIODevice::Text);
   } else {
-    file.setFileName(line.argument);
+    file.setFileName(script);
     opened = file.open(QIODevice::ReadOnly | QIODevice::Text);
   }
   if (!opened) {
-    err << "quennet: cannot read the script " << line.argument << ": " << file.errorString() << '\n';
+    call.err << "quennet: cannot read the script " << script << ": " << file.errorString() << '\n';
     return 2;
   }
   const QString text = QString::fromUtf8(file.readAll());
   QStringList lines = text.split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return runCheckedScript(lines, out, err);
+  return runCheckedScript(call, lines, call.isSet(QStringLiteral("strict")));
 }
 
-int runScriptCommand(const CommandLine& line, QTextStream& out) {
-  applyFolders(line);
+int runScriptCommand(const CommandCall& call) {
+  applyFolders(call);
   registerModules();
-  QString name = line.argument;
+  QString name = call.arguments.first();
   name.replace(QLatin1Char('"'), QString());
-  QTextStream err(stderr);
-  return runCheckedScript({QStringLiteral("run \"%1\"").arg(name)}, out, err);
+  return runCheckedScript(call, {QStringLiteral("run \"%1\"").arg(name)}, false);
 }

@@ -1,16 +1,15 @@
 #pragma once
-// What each form of the command line does once it is parsed (commandline.h). Each
-// returns the process's exit code. All but runInit need a QApplication.
+// The handlers of the window, run and drive entries of the table of commands
+// (commandtable.h). Each returns the process's exit status and needs a QApplication.
 
-#include <QTextStream>
+#include "app/command.h"
 
-#include "app/commandline.h"
-
-// Sets the working and private folders and the PDF folder for this process.
-void applyFolders(const CommandLine& line);
+// Sets the working and private folders and the PDF folder for this process from
+// the call's --workdir, --privdir and --print-to-pdf.
+void applyFolders(const CommandCall& call);
 // The host with its window: runs KICKOFF and the event loop until the user quits.
-int runHost(const CommandLine& line);
+int runHost(const CommandCall& call);
 // `quennet drive FILE|-`: the headless driver over a file or standard input.
-int runDrive(const CommandLine& line, QTextStream& out, QTextStream& err);
+int runDrive(const CommandCall& call);
 // `quennet run SCRIPT`: runs one script headless, printing its boxes and status texts.
-int runScriptCommand(const CommandLine& line, QTextStream& out);
+int runScriptCommand(const CommandCall& call);

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <limits>
 
+#include "app/commandline.h"
+#include "app/commandtable.h"
 #include "app/demogenerator.h"
+#include "app/initfrombackup.h"
 #include "app/initstaging.h"
 #include "host/tables/database.h"
 #include "host/tables/tablefile.h"
@@ -19,7 +22,6 @@ namespace {
 
 const QString kDataFolder = QStringLiteral(":/data");
 const QString kReportTemplate = QStringLiteral("OneRecrd.RDL");
-const char* const kUsage = "usage: quennet init DIR [--demo N]";
 
 struct InitOptions {
   QString directory;
@@ -42,42 +44,16 @@ bool parseDemoCount(const QString& text, int* count, QString* error) {
   return true;
 }
 
-bool parseArguments(const QStringList& arguments, InitOptions* options, QString* error) {
-  bool haveDemo = false;
-  for (int i = 0; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (argument == QLatin1String("--demo") || argument.startsWith(QLatin1String("--demo="))) {
-      if (haveDemo) {
-        *error = QStringLiteral("--demo is given twice");
-        return false;
-      }
-      haveDemo = true;
-      QString value;
-      if (argument == QLatin1String("--demo")) {
-        if (i + 1 >= arguments.size()) {
-          *error = QStringLiteral("--demo needs a number of documents");
-          return false;
-        }
-        value = arguments[++i];
-      } else {
-        value = argument.mid(7);
-      }
-      if (!parseDemoCount(value, &options->demoCount, error)) return false;
-    } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-      *error = QStringLiteral("unknown option \"%1\"").arg(argument);
-      return false;
-    } else if (options->directory.isEmpty()) {
-      options->directory = argument;
-    } else {
-      *error = QStringLiteral("one folder only, not \"%1\" and \"%2\"").arg(options->directory, argument);
-      return false;
-    }
-  }
-  if (options->directory.isEmpty()) {
-    *error = QStringLiteral("the folder to make the catalogue in is missing");
+// Reads the call's folder and --demo; false with the reason for a --demo that is not
+// a count or is given twice.
+bool readOptions(const CommandCall& call, InitOptions* options, QString* error) {
+  options->directory = call.arguments.first();
+  const QStringList demo = call.values(QStringLiteral("demo"));
+  if (demo.size() > 1) {
+    *error = QStringLiteral("--demo is given twice");
     return false;
   }
-  return true;
+  return demo.isEmpty() || parseDemoCount(demo.first(), &options->demoCount, error);
 }
 
 // The first file in directory that belongs to a catalogue (any table of the catalogue or
@@ -267,13 +243,17 @@ bool makeCatalogue(const QDir& directory, const QDir& target, const InitOptions&
 }  // namespace
 
 int runInitCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+  return runCommand(*findCommand(QStringLiteral("init")), arguments, out, err);
+}
+
+int runInit(const CommandCall& call) {
+  if (call.isSet(QStringLiteral("from"))) return runInitFromBackup(call);
+  QTextStream& out = call.out;
+  QTextStream& err = call.err;
   registerDataResource();
   InitOptions options;
   QString reason;
-  if (!parseArguments(arguments, &options, &reason)) {
-    err << "init: " << reason << "\n" << kUsage << "\n";
-    return 2;
-  }
+  if (!readOptions(call, &options, &reason)) return call.refuse(reason);
   const QString path = QDir::cleanPath(QFileInfo(options.directory).absoluteFilePath());
   const QFileInfo info(path);
   if (info.exists() && !info.isDir()) {

@@ -10,5 +10,10 @@
 #include <QStringList>
 #include <QTextStream>
 
-// arguments: everything after "init" ("DIR", "--demo", "1000").
+#include "app/command.h"
+
+// The init entry's handler (commandtable.h).
+int runInit(const CommandCall& call);
+// Parses arguments, everything after "init" ("DIR", "--demo", "1000"), as the command
+// line does and runs init in this process.
 int runInitCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);

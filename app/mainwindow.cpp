@@ -6,13 +6,16 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "app/printsettings.h"
+#include "app/transfermenu.h"
 #include "host/forms/formregistry.h"
+#include "host/forms/formruntime.h"
 #include "host/reports/report.h"
 
 MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) {
@@ -37,6 +40,8 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   file->addAction(printToPdf_);
   file->addSeparator();
   file->addAction(exit);
+  addTransferEntries(this, file);
+  addDeleteDocument();
 
   toolBar_ = addToolBar(QStringLiteral("Tools"));
   toolBar_->setObjectName(QStringLiteral("ToolBar"));
@@ -50,6 +55,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
 }
 
 MainWindow::~MainWindow() {
+  disconnect(area_, nullptr, this, nullptr);  // the forms' windows go before the actions
   if (host::formHost() == this) host::setFormHost(nullptr);
 }
 
@@ -71,6 +77,45 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   } else {
     event->ignore();
   }
+}
+
+QMenu* MainWindow::editMenu() {
+  if (auto* menu = menuBar()->findChild<QMenu*>(QStringLiteral("EditMenu"))) return menu;
+  QMenu* menu = menuBar()->addMenu(QStringLiteral("&Edit"));
+  menu->setObjectName(QStringLiteral("EditMenu"));
+  return menu;
+}
+
+void MainWindow::addDeleteDocument() {
+  deleteDocument_ = new QAction(QStringLiteral("&Delete Document"), this);
+  deleteDocument_->setObjectName(QStringLiteral("DeleteDocument"));
+  deleteDocument_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+  deleteDocument_->setToolTip(QStringLiteral("Delete the record shown, with its entries in the form's lists"));
+  deleteDocument_->setEnabled(false);
+  connect(deleteDocument_, &QAction::triggered, this, [this] {
+    if (host::FormRuntime* form = activeForm()) form->deleteMasterRecord();
+  });
+  editMenu()->addAction(deleteDocument_);
+  connect(area_, &QMdiArea::subWindowActivated, this, &MainWindow::followActiveForm);
+}
+
+host::FormRuntime* MainWindow::activeForm() const {
+  QMdiSubWindow* window = area_->activeSubWindow();
+  auto* contents = window ? dynamic_cast<host::FormWindow*>(window->widget()) : nullptr;
+  return contents ? contents->runtime() : nullptr;
+}
+
+void MainWindow::followActiveForm(QMdiSubWindow*) {
+  disconnect(activeFormState_);
+  if (host::FormRuntime* form = activeForm()) {
+    activeFormState_ = connect(form, &host::FormRuntime::recordStateChanged, this, &MainWindow::updateDeleteDocument);
+  }
+  updateDeleteDocument();
+}
+
+void MainWindow::updateDeleteDocument() {
+  host::FormRuntime* form = activeForm();
+  deleteDocument_->setEnabled(form && form->canDeleteMasterRecord());
 }
 
 void MainWindow::runScriptDialog() {

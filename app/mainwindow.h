@@ -1,8 +1,12 @@
 #pragma once
 // MainWindow: the host's main window. Forms are child windows in its MDI area; it
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
-// texts, File > Run Script... to run a script by name (WORKPREP) and File > Print to
-// PDF Folder..., the host's print setting (printsettings.h). It is the
+// texts, File > Run Script... to run a script by name (WORKPREP), File > Print to
+// PDF Folder..., the host's print setting (printsettings.h), File > Export...,
+// Import Documents... and Back Up Catalogue... (transfermenu.h), and Edit > Delete
+// Document (Ctrl+Del), which deletes the active form's master record with its
+// linked rows (host/forms/masterdeletion.h) while that form is in edit mode on a
+// record, and is greyed otherwise. It is the
 // forms runtime's FormHost while it lives. Closing it closes the open forms first;
 // one that refuses (a row the table refuses) keeps the window open.
 
@@ -14,6 +18,12 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace host {
+class FormRuntime;
+}
 class QToolBar;
 
 class MainWindow : public QMainWindow, public host::FormHost {
@@ -45,10 +55,18 @@ class MainWindow : public QMainWindow, public host::FormHost {
  private:
   void runScriptDialog();
   void choosePdfFolder(bool checked);
+  QMenu* editMenu();
+  void addDeleteDocument();
+  // The runtime of the form in the active child window, or nullptr.
+  host::FormRuntime* activeForm() const;
+  void followActiveForm(QMdiSubWindow* window);
+  void updateDeleteDocument();
 
   QMdiArea* area_;
   QToolBar* toolBar_;
   QLabel* status_;
   QAction* printToPdf_;
+  QAction* deleteDocument_ = nullptr;
+  QMetaObject::Connection activeFormState_;
   std::function<void()> quitHandler_;
 };

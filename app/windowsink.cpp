@@ -1,6 +1,7 @@
 #include "app/windowsink.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/mainwindow.h"
 
@@ -14,4 +15,24 @@ void WindowSink::status(const QString& text) { window_->showStatus(text); }
 
 void WindowSink::printed(const QString& report, const QString& output) {
   window_->showStatus(QStringLiteral("%1 printed to %2").arg(report, output));
+}
+
+QString WindowSink::ask(const QString& title, const QString& text, const QStringList& buttons,
+                        const QString& defaultButton) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, window_);
+  box.setTextFormat(Qt::PlainText);
+  QAbstractButton* safe = nullptr;
+  for (const QString& caption : buttons) {
+    const bool isDefault = caption == defaultButton;
+    QPushButton* button = box.addButton(caption, isDefault ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (isDefault) {
+      safe = button;
+      box.setDefaultButton(button);
+    }
+  }
+  if (safe) box.setEscapeButton(safe);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  if (!clicked) return defaultButton;
+  return clicked->text();
 }

@@ -12,8 +12,13 @@ QList<SearchMix> searchMixes() {
   mixes << SearchMix{QStringLiteral("no criterion"), {}, 0, 0, {}, {}, {}};
   mixes << SearchMix{QStringLiteral("title SILICONE"), QStringLiteral("SILICONE"), 0, 0, {}, {}, {}};
   mixes << SearchMix{QStringLiteral("1985-1994 + title IMPLANT"), QStringLiteral("IMPLANT"), 85, 94, {}, {}, {}};
-  mixes << SearchMix{QStringLiteral("title+manuf+keyword+name"), QStringLiteral("SILICONE"), 0, 0, QStringLiteral("DC"),
-                     QStringLiteral("RUPTURE"), QStringLiteral("SMITH")};
+  mixes << SearchMix{QStringLiteral("title+manuf+keyword+name"),
+                     QStringLiteral("SILICONE"),
+                     0,
+                     0,
+                     QStringLiteral("DC"),
+                     QStringLiteral("RUPTURE"),
+                     QStringLiteral("SMITH")};
   return mixes;
 }
 
@@ -25,7 +30,9 @@ void check(int result, sqlite3* db, const char* what) {
   }
 }
 
-QString file(const QString& directory, const char* name) { return QDir(directory).absoluteFilePath(QString::fromLatin1(name)); }
+QString file(const QString& directory, const char* name) {
+  return QDir(directory).absoluteFilePath(QString::fromLatin1(name));
+}
 
 }  // namespace
 
@@ -34,7 +41,9 @@ QList<qint64> limitIds(const QString& directory, const SearchMix& mix) {
   const QByteArray mainPath = file(directory, "TAVOMAIN.DB").toUtf8();
   check(sqlite3_open_v2(mainPath.constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
   auto attach = [&](const char* fileName, const char* schema) {
-    const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(file(directory, fileName), QString::fromLatin1(schema)).toUtf8();
+    const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1' AS %2")
+                               .arg(file(directory, fileName), QString::fromLatin1(schema))
+                               .toUtf8();
     check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db, "attach");
   };
   attach("TAVOMANU.DB", "manu");
@@ -61,11 +70,13 @@ QList<qint64> limitIds(const QString& directory, const SearchMix& mix) {
                           "'+' || (m.DateDay - 1) || ' days')) AS INTEGER) = m.DateDay)");
   }
   if (!mix.manufacturer.isEmpty()) {
-    conditions << QStringLiteral("EXISTS (SELECT 1 FROM manu.records d WHERE d.ID = m.ID AND d.MfgAbbrev = ? COLLATE NOCASE)");
+    conditions << QStringLiteral(
+        "EXISTS (SELECT 1 FROM manu.records d WHERE d.ID = m.ID AND d.MfgAbbrev = ? COLLATE NOCASE)");
     parameters << mix.manufacturer.toUtf8();
   }
   if (!mix.keyword.isEmpty()) {
-    conditions << QStringLiteral("EXISTS (SELECT 1 FROM keys.records d WHERE d.ID = m.ID AND d.KeyWord = ? COLLATE NOCASE)");
+    conditions << QStringLiteral(
+        "EXISTS (SELECT 1 FROM keys.records d WHERE d.ID = m.ID AND d.KeyWord = ? COLLATE NOCASE)");
     parameters << mix.keyword.toUtf8();
   }
   if (!mix.name_.isEmpty()) {
@@ -80,7 +91,8 @@ QList<qint64> limitIds(const QString& directory, const SearchMix& mix) {
   const QByteArray text = sql.toUtf8();
   check(sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr), db, "prepare");
   for (int i = 0; i < parameters.size(); ++i) {
-    sqlite3_bind_text(statement, i + 1, parameters[i].constData(), static_cast<int>(parameters[i].size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, i + 1, parameters[i].constData(), static_cast<int>(parameters[i].size()),
+                      SQLITE_TRANSIENT);
   }
   QList<qint64> ids;
   int result;

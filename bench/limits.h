@@ -10,12 +10,12 @@ namespace bench {
 
 struct SearchMix {
   QString name;
-  QString title;          // DocumentTitle, "" for none
-  int startYear = 0;      // StartYear/EndYear as typed; 0 for none
+  QString title;      // DocumentTitle, "" for none
+  int startYear = 0;  // StartYear/EndYear as typed; 0 for none
   int endYear = 0;
-  QString manufacturer;   // Manuf1
-  QString keyword;        // KeyWord1
-  QString name_;          // DocName1
+  QString manufacturer;  // Manuf1
+  QString keyword;       // KeyWord1
+  QString name_;         // DocName1
 };
 
 QList<SearchMix> searchMixes();

@@ -1,8 +1,8 @@
-// quennet_bench: measures the search run, the record form and New Item on demo
-// catalogues and prints a table with the ratio of each search to its one-statement
-// limit. Usage: quennet_bench [--runs N] [--only TEXT] CATALOGUE_DIR...
-// (bench/run makes the catalogues and passes them.) The record form and New Item
-// run in processes of their own, started from this executable with
+// quennet_bench: measures the search run, the record form, New Item, and export and
+// import of 100 000 documents on demo catalogues and prints a table with the ratio
+// of each search to its one-statement limit and of each transfer to its target. Usage: quennet_bench [--runs N] [--only
+// TEXT] CATALOGUE_DIR... (bench/run makes the catalogues and passes them.) The record form and New Item run in
+// processes of their own, started from this executable with
 // --record-form-worker DIR RUNS IDS and --new-item-worker.
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include "bench/newitembench.h"
 #include "bench/searchbench.h"
 #include "bench/timing.h"
+#include "bench/transferbench.h"
 #include "host/messages/messages.h"
 #include "host/tables/tcursor.h"
 
@@ -65,6 +66,30 @@ void benchCatalogue(const QString& directory, const QString& executable, int run
     row(label, search, QString::number(search.median() / limit.median(), 'f', 2), same);
   }
   bench::closeFinder();
+
+  if (wanted(only, QStringLiteral("export")) || wanted(only, QStringLiteral("import"))) {
+    // The import into a new catalogue does not depend on the catalogue measured: once.
+    static bool imported = false;
+    const bench::TransferSamples transfer =
+        bench::measureTransfer(QDir(directory).filePath(QStringLiteral("bench-transfer")), runs,
+                               !imported && wanted(only, QStringLiteral("import")));
+    const QString note = transfer.failure.isEmpty() ? QString() : QStringLiteral("FAILED: ") + transfer.failure;
+    for (const bench::Sample* sample : {&transfer.exportCsv, &transfer.exportXlsx})
+      row(label, *sample,
+          QStringLiteral("%1 of the %2 s target")
+              .arg(sample->median() / bench::kExportTarget, 0, 'f', 2)
+              .arg(bench::kExportTarget),
+          note);
+    if (!transfer.importCsv.seconds.isEmpty()) {
+      imported = true;
+      row(label, transfer.importCsv,
+          QStringLiteral("%1 of the %2 s target")
+              .arg(transfer.importCsv.median() / bench::kImportTarget, 0, 'f', 2)
+              .arg(bench::kImportTarget),
+          note);
+    }
+    QDir(QDir(directory).filePath(QStringLiteral("bench-transfer"))).removeRecursively();
+  }
 
   const int filterIds = static_cast<int>(std::min<qint64>(100000, documentCount()));
   if (wanted(only, QStringLiteral("record form"))) {

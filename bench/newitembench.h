@@ -8,10 +8,10 @@ namespace bench {
 struct NewItemResult {
   int processes = 0;
   int taken = 0;
-  int refused = 0;        // boxes the workers were shown
+  int refused = 0;  // boxes the workers were shown
   bool allDistinct = false;
   double seconds = 0;
-  long peakKilobytes = 0; // the largest worker's
+  long peakKilobytes = 0;  // the largest worker's
 };
 
 // Starts `processes` copies of this executable as workers, each pressing New Item

@@ -13,7 +13,8 @@ host::FormHandle finder;
 }
 
 QList<qint64> runSearch(const SearchMix& mix) {
-  if (!finder.isOpen() && !finder.open(QStringLiteral("Finder.FDL"))) throw std::runtime_error("cannot open Finder.FDL");
+  if (!finder.isOpen() && !finder.open(QStringLiteral("Finder.FDL")))
+    throw std::runtime_error("cannot open Finder.FDL");
   host::Form& form = *finder.form();
   push(form, QStringLiteral("ResetSearchButton"));
   auto set = [&](const char* field, const QString& value) {

@@ -10,8 +10,8 @@ namespace bench {
 
 struct Sample {
   QString name;
-  QList<double> seconds;  // one per run
-  long peakKilobytes = 0; // highest resident set size seen while it ran
+  QList<double> seconds;   // one per run
+  long peakKilobytes = 0;  // highest resident set size seen while it ran
   double median() const;
   double minimum() const;
   double maximum() const;

@@ -35,21 +35,27 @@ void XavDeskForm::findButton() {
   // This form may have been closed (or deleted) while FINDER ran.
   if (!self || closed_) return;
 
+  // Every hit, in the order the table reads; an empty table gives none. A table
+  // that cannot be read is said so: taken for "nothing found", it would leave the
+  // user looking at the old view as if the search had found nothing.
   QString srchStr;
   qint64 passCount = 0;
-  if (hits.open(kHitTable) && !hits.isEmpty()) {
-    hits.scan([&] {
-      bool ok = false;
-      const qint32 id = host::longIntValue(hits.fieldValue(QStringLiteral("ID")), &ok);
-      if (ok) {
-        if (passCount > 0) srchStr += QStringLiteral(" OR ");
-        srchStr += host::numberText(id);
-        ++passCount;
-      }
-      return true;
-    });
-  }
+  const bool read = hits.open(kHitTable) && hits.scan([&] {
+    bool ok = false;
+    const qint32 id = host::longIntValue(hits.fieldValue(QStringLiteral("ID")), &ok);
+    if (ok) {
+      if (passCount > 0) srchStr += QStringLiteral(" OR ");
+      srchStr += host::numberText(id);
+      ++passCount;
+    }
+    return true;
+  });
+  const QString failure = hits.errorText();
   hits.close();
+  if (!read) {
+    host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Read\nTable: %1!\n%2").arg(kHitTable, failure));
+    return;
+  }
   if (passCount == 0) return;  // nothing found: the view stays as it was
 
   const host::GenFilter filter{{QStringLiteral("ID"), srchStr}};

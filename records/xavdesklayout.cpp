@@ -58,13 +58,14 @@ struct FrameLayout {
   const char* table;
   const char* field;
   const char* header;
+  const char* entryName;  // what a row is called when the user is asked about them
   int x, y, width, height, headerHeight, rowHeight;
 };
 
 const FrameLayout kDetailFrames[] = {
-    {"TAVOMANU", "TAVOMANU.DB", "MfgAbbrev", "MfgAbbrev", 1200, 4496, 1291, 1636, 391, 300},
-    {"TAVOKEYS", "TAVOKEYS.DB", "KeyWord", "KeyWords", 2496, 4494, 3180, 1622, 390, 300},
-    {"TAVONAME", "TAVONAME.DB", "Name", "Name", 5640, 4500, 3705, 1635, 390, 450},
+    {"TAVOMANU", "TAVOMANU.DB", "MfgAbbrev", "MfgAbbrev", "manufacturer", 1200, 4496, 1291, 1636, 391, 300},
+    {"TAVOKEYS", "TAVOKEYS.DB", "KeyWord", "KeyWords", "keyword", 2496, 4494, 3180, 1622, 390, 300},
+    {"TAVONAME", "TAVONAME.DB", "Name", "Name", "name", 5640, 4500, 3705, 1635, 390, 450},
 };
 
 }  // namespace
@@ -72,7 +73,7 @@ const FrameLayout kDetailFrames[] = {
 void XavDeskForm::buildPage() {
   setPage(QSize(host::twipsToPixels(9600), host::twipsToPixels(6915)), QColor(192, 192, 192));
 
-  setMasterTable(kMainTable, QStringLiteral("TavoMain"));
+  setMasterTable(kMainTable, QStringLiteral("TavoMain"), QStringLiteral("document"));
   addLinkedTable(kManufacturerList);
   addLinkedTable(kKeywordList);
 
@@ -119,6 +120,7 @@ void XavDeskForm::buildPage() {
     frame.headerHeight = host::twipsToPixels(layout.headerHeight);
     frame.rowHeight = host::twipsToPixels(layout.rowHeight);
     frame.linkField = QStringLiteral("ID");
+    frame.entryName = QString::fromLatin1(layout.entryName);
     frame.font = kText;
     addTableFrame(frame);
   }

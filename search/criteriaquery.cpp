@@ -11,23 +11,6 @@ namespace search {
 
 namespace {
 
-// A value that stands alone in a cell must not read as a table-image mark ("Check",
-// an example element "_x") or as the word "blank"; quoting keeps it a literal.
-QString literalValue(const QString& value) {
-  const QString quoted = host::qbe::quoteLiteral(value);
-  if (quoted != value) return quoted;
-  const QString word = value.trimmed();
-  const bool reserved = word.compare(QStringLiteral("blank"), Qt::CaseInsensitive) == 0 ||
-                        word.compare(QStringLiteral("check"), Qt::CaseInsensitive) == 0 ||
-                        word.startsWith(QLatin1Char('_'));
-  return reserved ? QLatin1Char('"') + value + QLatin1Char('"') : value;
-}
-
-// "..piece..": the column contains piece, read literally.
-QString containsPattern(const QString& piece) {
-  return QStringLiteral("..") + host::qbe::quoteLiteral(piece) + QStringLiteral("..");
-}
-
 QString fieldText(SearchContext& context, const QString& objectName) {
   const QVariant value = context.criterionValue(objectName);
   return isBlank(value) ? QString() : value.toString();
@@ -60,13 +43,13 @@ const QList<TextCriterionField>& textCriterionFields() {
 QString itemTypeCriterion(const QString& value) {
   if (value.isEmpty()) return {};
   const int comma = host::textPosition(value, QStringLiteral(","));
-  if (comma == 0) return literalValue(value);
+  if (comma == 0) return host::qbe::quoteLiteral(value);
   // The blank after the comma stays in the second pattern.
-  return containsPattern(host::subText(value, 1, comma - 1)) + QStringLiteral(", ") +
-         containsPattern(host::subText(value, comma + 1, 50));
+  return host::qbe::containsLiteral(host::subText(value, 1, comma - 1)) + QStringLiteral(", ") +
+         host::qbe::containsLiteral(host::subText(value, comma + 1, 50));
 }
 
-QString textCriterion(const QString& value) { return value.isEmpty() ? QString() : containsPattern(value); }
+QString textCriterion(const QString& value) { return value.isEmpty() ? QString() : host::qbe::containsLiteral(value); }
 
 QString mainQueryText(const QMap<QString, QString>& criteria) {
   const auto c = [&](const char* column) { return criteria.value(QLatin1String(column)); };
@@ -110,12 +93,13 @@ void runCriteriaStep(SearchVars& vars, SearchContext& context) {
 void runRunQueryStep(SearchVars& vars, SearchContext& context) {
   host::Table candidates(kCandidateTable);
   const bool noCandidates = candidates.isEmpty();
-  if (!candidates.lastError().isOk()) return failStep(vars, candidates.lastError().message());
+  if (!candidates.lastError().isOk())
+    return failStep(vars, TableUse::Read, kCandidateTable, candidates.lastError().message());
   if (noCandidates) {
     // No date range: every document of the catalogue is a candidate.
     context.showWaitMessage(QStringLiteral("Creating Work File - Please Wait!"));
     host::Table main(kMainTable);
-    if (!main.copy(kCandidateTable)) return failStep(vars, main.lastError().message());
+    if (!main.copy(kCandidateTable)) return failStep(vars, TableUse::Copy, kMainTable, main.lastError().message());
   }
   context.showWaitMessage(QStringLiteral("Running Query 1"));
   vars.queryText = QString();
@@ -127,31 +111,25 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
     if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
     host::Table answer(kAnswerTable);
     const bool noAnswer = answer.isEmpty();
-    if (!answer.lastError().isOk()) return failStep(vars, answer.lastError().message());
+    if (!answer.lastError().isOk()) return failStep(vars, TableUse::Read, kAnswerTable, answer.lastError().message());
     if (noAnswer) {
       vars.searchStep = step::Done;  // the field criteria match no document
       return;
     }
   }
-  QString failure;
+  StepFailure failure;
   if (!fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable, &failure)) return failStep(vars, failure);
   vars.searchStep = step::Manufacturer;
 }
 
-bool fillHitTable(const QString& sourceTable, QString* failure) {
+bool fillHitTable(const QString& sourceTable, StepFailure* failure) {
   // Without criteria the source is the candidate table, so a date range alone
   // narrows the result; with criteria it is the query's answer.
   host::tCursor hits;
   host::tCursor source;
-  if (!hits.open(kHitTable) || !hits.edit() || !hits.empty()) {
-    *failure = hits.errorText();
-    return false;
-  }
-  if (!source.open(sourceTable)) {
-    *failure = source.errorText();
-    return false;
-  }
-  bool written = true;
+  if (!hits.open(kHitTable)) return failure->set(TableUse::Read, kHitTable, hits.errorText());
+  if (!hits.edit() || !hits.empty()) return failure->set(TableUse::Write, kHitTable, hits.errorText());
+  if (!source.open(sourceTable)) return failure->set(TableUse::Read, sourceTable, source.errorText());
   const bool read = source.scan([&] {
     // A record the hit table refuses for its values is left out; the copy goes on.
     if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID"))) &&
@@ -159,17 +137,11 @@ bool fillHitTable(const QString& sourceTable, QString* failure) {
       return true;
     const host::Status refusal = hits.lastError();
     hits.cancelRecord();
-    if (leavesRecordOut(refusal)) return true;
-    *failure = refusal.message();
-    written = false;
-    return false;
+    return leavesRecordOut(refusal) || failure->set(TableUse::Write, kHitTable, refusal.message());
   });
-  if (written && !read) *failure = source.errorText();
-  if (written && read && !hits.close()) {
-    *failure = hits.errorText();
-    return false;
-  }
-  return written && read;
+  if (!read) failure->set(TableUse::Read, sourceTable, source.errorText());
+  if (!failure->failed() && !hits.close()) failure->set(TableUse::Write, kHitTable, hits.errorText());
+  return !failure->failed();
 }
 
 void failQuery(SearchVars& vars) {

@@ -7,9 +7,10 @@
 // contain the value. The item type gives the value itself (the type must equal it),
 // or, when it holds a comma, two patterns joined by ", " that must both hold: what
 // stood before the first comma and (at most 50 characters of) what followed it.
-// Characters that mean something in a criterion (", ", " OR ", "..", "|", a double
-// quote) are searched for as themselves: such a value or piece is quoted; a plain
-// value goes into the criterion exactly as entered.
+// Whatever the query language would read in a value or piece (", ", " OR ", "..",
+// "|", a double quote, a leading "Check" or "_x", the word blank) is searched for as
+// itself: such a value is quoted (host::qbe::quoteLiteral); a plain value goes into
+// the criterion exactly as entered.
 //
 // RunQuery: with criteria, the query runs into ":PRIV:SrchTmp2.DB" and that answer
 // becomes the hit table; without, the hit table receives every document of the
@@ -22,6 +23,7 @@
 #include <QString>
 
 #include "search/searchstate.h"
+#include "search/stepfailure.h"
 
 namespace search {
 
@@ -47,8 +49,8 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context);
 // with the detail passes.
 void failQuery(SearchVars& vars);
 // Empties the hit table and inserts the ID of every record of sourceTable, one by one.
-// False with the reason when a table cannot be read or written.
-bool fillHitTable(const QString& sourceTable, QString* failure);
+// False with what failed when a table cannot be read or written.
+bool fillHitTable(const QString& sourceTable, StepFailure* failure);
 // Deletes every record of a table; false with the reason when it cannot.
 bool emptyTable(const QString& tableName, QString* failure = nullptr);
 

@@ -141,18 +141,14 @@ QString recordDateText(const QVariant& year, const QVariant& month, const QVaria
 // Copies the main-table documents inside the range into candidates and counts them
 // in *copied. False with the reason when the main table cannot be read or the
 // candidate table cannot be written.
-bool copyDocumentsInRange(SearchVars& vars, host::tCursor& candidates, qint64* copied, QString* failure) {
+bool copyDocumentsInRange(SearchVars& vars, host::tCursor& candidates, qint64* copied, StepFailure* failure) {
   host::tCursor main;
-  if (!main.open(kMainTable)) {
-    *failure = main.errorText();
-    return false;
-  }
+  if (!main.open(kMainTable)) return failure->set(TableUse::Read, kMainTable, main.errorText());
   // Field numbers, found once by name, so the scan reads by position.
   const host::TableStructure& structure = main.structure();
   const int yearField = structure.fieldIndex(QStringLiteral("DATEYEAR")) + 1;
   const int monthField = structure.fieldIndex(QStringLiteral("DATEMON")) + 1;
   const int dayField = structure.fieldIndex(QStringLiteral("DATEDAY")) + 1;
-  bool written = true;
   const bool read = main.scan([&] {
     const QString text =
         recordDateText(main.fieldValue(yearField), main.fieldValue(monthField), main.fieldValue(dayField));
@@ -167,16 +163,12 @@ bool copyDocumentsInRange(SearchVars& vars, host::tCursor& candidates, qint64* c
       // stay pending. A table that cannot be written ends the step.
       const host::Status refusal = candidates.lastError();
       candidates.cancelRecord();
-      if (!leavesRecordOut(refusal)) {
-        *failure = refusal.message();
-        written = false;
-        return false;
-      }
+      return leavesRecordOut(refusal) || failure->set(TableUse::Write, kCandidateTable, refusal.message());
     }
     return true;
   });
-  if (written && !read) *failure = main.errorText();
-  return written && read;
+  if (!read) failure->set(TableUse::Read, kMainTable, main.errorText());
+  return !failure->failed();
 }
 
 }  // namespace
@@ -189,16 +181,17 @@ QString invalidDateText(const QString& side, const QVariant& month, const QVaria
 void runDatesStep(SearchVars& vars, SearchContext& context) {
   context.showWaitMessage(QStringLiteral("Checking Date Range"));
   host::tCursor candidates;
-  if (!candidates.open(kCandidateTable) || !candidates.edit() || !candidates.empty())
-    return failStep(vars, candidates.errorText());
+  if (!candidates.open(kCandidateTable)) return failStep(vars, TableUse::Read, kCandidateTable, candidates.errorText());
+  if (!candidates.edit() || !candidates.empty())
+    return failStep(vars, TableUse::Write, kCandidateTable, candidates.errorText());
   vars.dateStop = false;
   vars.noDates = false;
   readRange(vars, context);
 
   qint64 inRange = 0;
-  QString failure;
+  StepFailure failure;
   if (!vars.dateStop && !copyDocumentsInRange(vars, candidates, &inRange, &failure)) return failStep(vars, failure);
-  if (!candidates.close()) return failStep(vars, candidates.errorText());
+  if (!candidates.close()) return failStep(vars, TableUse::Write, kCandidateTable, candidates.errorText());
 
   if (vars.dateStop && vars.noDates)
     vars.searchStep = step::DocumentType;  // no range: every document is a candidate

@@ -13,25 +13,27 @@ namespace {
 constexpr int kSlots = 5;
 constexpr int kIdField = 1;  // a detail table's first field is the document's ID
 
-bool entryMatches(const DetailPass& pass, const QString& entry, const QString& value, const QString& pattern) {
-  return pass.match == DetailPass::Match::Equal ? host::sameText(entry, value) : host::matchPattern(entry, pattern);
+// The value is searched for as it stands: a "." or ".." in a name ("DR.", "A..B") is
+// part of it, not pattern syntax.
+bool entryMatches(const DetailPass& pass, const QString& entry, const QString& value) {
+  return pass.match == DetailPass::Match::Equal ? host::sameText(entry, value) : host::containsText(entry, value);
 }
 
 // Adds to the pass table one record per entry of a hit that matches value and counts
-// them in *posted. False with the reason when a table cannot be read or written.
+// them in *posted. False with the failure when a table cannot be read or written.
 bool collectMatches(const DetailPass& pass, const QString& value, host::tCursor& hits, host::tCursor& detail,
-                    int detailField, host::tCursor& passed, qint64* posted, QString* failure) {
-  const QString pattern = QStringLiteral("..") + value + QStringLiteral("..");
+                    int detailField, host::tCursor& passed, qint64* posted, StepFailure* failure) {
   // A locate that finds no entry is the common case; one that cannot read fails.
   const auto located = [&](bool found) {
-    if (!found && detail.lastError().code() != host::StatusCode::NotFound) *failure = detail.errorText();
+    if (!found && detail.lastError().code() != host::StatusCode::NotFound)
+      failure->set(TableUse::Read, pass.detailTable, detail.errorText());
     return found;
   };
   const bool read = hits.scan([&] {
     const QVariant id = hits.fieldValue(QStringLiteral("ID"));
-    if (id.isNull() || !located(detail.locate(kIdField, id))) return failure->isEmpty();
+    if (id.isNull() || !located(detail.locate(kIdField, id))) return !failure->failed();
     do {
-      if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value, pattern)) continue;
+      if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value)) continue;
       if (passed.insertRecord() && passed.setFieldValue(QStringLiteral("ID"), id) && passed.updateRecord()) {
         ++*posted;
         continue;
@@ -39,15 +41,12 @@ bool collectMatches(const DetailPass& pass, const QString& value, host::tCursor&
       // A record the pass table refuses (a second equal ID under a key) is left out.
       const host::Status refusal = passed.lastError();
       passed.cancelRecord();
-      if (!leavesRecordOut(refusal)) {
-        *failure = refusal.message();
-        return false;
-      }
+      if (!leavesRecordOut(refusal)) return failure->set(TableUse::Write, kPassTable, refusal.message());
     } while (located(detail.locateNext(kIdField, id)));
-    return failure->isEmpty();
+    return !failure->failed();
   });
-  if (failure->isEmpty() && !read) *failure = hits.errorText();
-  return failure->isEmpty();
+  if (!read) failure->set(TableUse::Read, kHitTable, hits.errorText());
+  return !failure->failed();
 }
 
 }  // namespace
@@ -78,9 +77,10 @@ QString joinQueryText() {
 void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& context) {
   context.showWaitMessage(pass.checkingText);
   host::tCursor passed;
-  if (!passed.open(kPassTable) || !passed.edit() || !passed.empty()) return failStep(vars, passed.errorText());
+  if (!passed.open(kPassTable)) return failStep(vars, TableUse::Read, kPassTable, passed.errorText());
+  if (!passed.edit() || !passed.empty()) return failStep(vars, TableUse::Write, kPassTable, passed.errorText());
   host::tCursor hits;
-  if (!hits.open(kHitTable)) return failStep(vars, hits.errorText());
+  if (!hits.open(kHitTable)) return failStep(vars, TableUse::Read, kHitTable, hits.errorText());
   // The detail table is needed only when a value was entered for this pass.
   host::tCursor detail;
   const bool detailOpen = detail.open(pass.detailTable);
@@ -88,16 +88,16 @@ void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& cont
 
   bool valueEntered = false;
   qint64 posted = 0;
-  QString failure;
+  StepFailure failure;
   for (int slot = 1; slot <= kSlots; ++slot) {
     const QVariant value = context.criterionValue(pass.fieldPrefix + host::numberText(slot));
     if (isBlank(value)) continue;  // the slots need not be filled from 1 upwards
     valueEntered = true;
-    if (!detailOpen) return failStep(vars, detail.errorText());
+    if (!detailOpen) return failStep(vars, TableUse::Read, pass.detailTable, detail.errorText());
     if (!collectMatches(pass, value.toString(), hits, detail, detailField, passed, &posted, &failure))
       return failStep(vars, failure);
   }
-  if (!passed.close()) return failStep(vars, passed.errorText());
+  if (!passed.close()) return failStep(vars, TableUse::Write, kPassTable, passed.errorText());
   detail.close();
   hits.close();
 
@@ -108,7 +108,8 @@ void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& cont
       return failQuery(vars);
   } else if (valueEntered) {
     // Values that no document of the hit table carries: no document passes.
-    if (!emptyTable(kHitTable, &failure)) return failStep(vars, failure);
+    QString why;
+    if (!emptyTable(kHitTable, &why)) return failStep(vars, TableUse::Write, kHitTable, why);
     vars.searchStep = step::Done;
     return;
   }

@@ -2,6 +2,7 @@
 
 #include "search/procwait.h"
 #include "search/searchrun.h"
+#include "search/typedcriteria.h"
 
 namespace search {
 
@@ -41,6 +42,7 @@ void FinderForm::runSearchButtonPushButton() {
   titleForm.open(QStringLiteral("Blank.FDL"));
   waitForm.open(QStringLiteral("ProcWait.FDL"));
   runSearch(vars, *this);
+  recordTypedCriteria(*this);
   titleForm.close();
   waitForm.close();
 }

@@ -1,7 +1,6 @@
 #include "search/searchrun.h"
 
 #include "host/messages/messages.h"
-#include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "host/values/values.h"
 #include "search/criteriaquery.h"
@@ -13,11 +12,12 @@ namespace search {
 
 namespace {
 
+// The closing box. A hit table that cannot be read gets the reason instead: its
+// count is unknown, and "No matching records" would be a false answer.
 void reportResult(SearchVars& vars) {
   host::tCursor hits;
   const qint64 count = hits.open(kHitTable) ? hits.nRecords() : 0;
-  // A hit table that cannot be read has no count to tell.
-  if (!hits.lastError().isOk()) return failStep(vars, hits.errorText());
+  if (!hits.lastError().isOk()) return failStep(vars, TableUse::Read, kHitTable, hits.errorText());
   hits.close();
   if (count == 0) {
     host::msgInfo(QStringLiteral("ATTENTION"), QStringLiteral("No matching records\nwere found!"));
@@ -44,7 +44,7 @@ void runSearch(SearchVars& vars, SearchContext& context) {
   vars.failed = false;
   vars.searchStep = step::Dates;
   QString failure;
-  if (!emptyTable(kHitTable, &failure)) failStep(vars, failure);
+  if (!emptyTable(kHitTable, &failure)) failStep(vars, TableUse::Write, kHitTable, failure);
   while (vars.searchStep != step::Done) runSearchStep(vars, context);
   if (!vars.failed) reportResult(vars);
 }

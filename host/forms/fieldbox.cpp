@@ -25,7 +25,8 @@ namespace {
 // box's rule before it lands, since QPlainTextEdit has no validator of its own.
 class RuledTextEdit : public QPlainTextEdit {
  public:
-  using Rule = std::function<bool(QString* inserted, int removed, QString* reason)>;
+  // Turns *inserted into what may go in; false with the reason when any of it may not.
+  using Rule = std::function<bool(QString* inserted, QString* reason)>;
   using Refusal = std::function<void(const QString& reason)>;
   RuledTextEdit(Rule rule, Refusal refusal, QWidget* parent)
       : QPlainTextEdit(parent), rule_(std::move(rule)), refusal_(std::move(refusal)) {}
@@ -35,7 +36,7 @@ class RuledTextEdit : public QPlainTextEdit {
     QString typed = event->text();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) typed = QStringLiteral("\n");
     const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (isReadOnly() || command || typed.isEmpty() || (!typed.at(0).isPrint() && typed != QLatin1String("\n"))) {
+    if (isReadOnly() || command || typed.isEmpty() || (!startsPrintable(typed) && typed != QLatin1String("\n"))) {
       QPlainTextEdit::keyPressEvent(event);
       return;
     }
@@ -46,10 +47,14 @@ class RuledTextEdit : public QPlainTextEdit {
   }
 
  private:
+  // An emoji arrives as a surrogate pair, which QChar alone does not call printable.
+  static bool startsPrintable(const QString& text) {
+    const bool pair = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate();
+    return QChar::isPrint(pair ? QChar::surrogateToUcs4(text[0], text[1]) : char32_t(text[0].unicode()));
+  }
   void insertRuled(QString text) {
     QString reason;
-    const int removed = int(textCursor().selectedText().size());
-    if (!rule_(&text, removed, &reason)) {
+    if (!rule_(&text, &reason)) {
       refusal_(reason);
       if (text.isEmpty()) return;  // what fits of a paste still goes in
     }
@@ -61,7 +66,11 @@ class RuledTextEdit : public QPlainTextEdit {
 
 }  // namespace
 
-FieldBox::FieldBox(const FieldSpec& design, QWidget* page) : QWidget(page), spec_(design), picture_(design.picture) {
+FieldBox::FieldBox(const FieldSpec& design, QWidget* page)
+    : QWidget(page),
+      spec_(design),
+      rule_(design.name, Picture(design.picture), 0,
+            design.multiline ? EntryRule::Lines::Many : EntryRule::Lines::One) {
   setObjectName(design.name);
   setGeometry(design.rect);
   const QRect area(QPoint(0, 0), design.rect.size());
@@ -88,29 +97,23 @@ FieldBox::FieldBox(const FieldSpec& design, QWidget* page) : QWidget(page), spec
     combo_->setInsertPolicy(QComboBox::NoInsert);
     // No inline completion: what the user typed is what the field holds.
     combo_->setCompleter(nullptr);
-    combo_->lineEdit()->setValidator(new PictureValidator(picture_, 0, combo_));
     combo_->addItems(design.entries);
     combo_->setCurrentIndex(-1);
     combo_->clearEditText();
+    setValidator(combo_->lineEdit(), combo_);
     connect(combo_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { emit edited(text); });
     connect(combo_, &QComboBox::activated, this, [this] { emit edited(combo_->currentText()); });
-    connect(combo_->lineEdit(), &QLineEdit::inputRejected, this,
-            [this] { refused(spec_.name + " refuses that character"); });
     editor = combo_;
   } else if (design.multiline) {
     lines_ = new RuledTextEdit(
-        [this](QString* inserted, int removed, QString* reason) {
-          if (!picture_.apply(inserted, reason)) {
-            if (reason) *reason = spec_.name + QLatin1Char(' ') + *reason;
-            return false;
-          }
-          const int room = maxChars_ > 0 ? maxChars_ - int(lines_->toPlainText().size()) + removed : INT_MAX;
-          if (inserted->size() > room) {
-            inserted->truncate(qMax(0, room));
-            if (reason) *reason = tooLongReason(spec_.name, maxChars_);
-            return false;
-          }
-          return true;
+        [this](QString* inserted, QString* reason) {
+          // The rest of the text stays: only the selection is replaced.
+          const QTextCursor cursor = lines_->textCursor();
+          const QString text = lines_->toPlainText();
+          const QString before = text.left(cursor.selectionStart());
+          const QString after = text.mid(cursor.selectionEnd());
+          *inserted = rule_.typeable(before, *inserted, after, reason);
+          return reason->isEmpty();
         },
         [this](const QString& reason) { refused(reason); }, this);
     connect(lines_, &QPlainTextEdit::textChanged, this, [this] {
@@ -119,12 +122,8 @@ FieldBox::FieldBox(const FieldSpec& design, QWidget* page) : QWidget(page), spec
     editor = lines_;
   } else {
     line_ = new QLineEdit(this);
-    line_->setValidator(new PictureValidator(picture_, 0, line_));
+    setValidator(line_, line_);
     connect(line_, &QLineEdit::textEdited, this, [this](const QString& text) { emit edited(text); });
-    connect(line_, &QLineEdit::inputRejected, this, [this] {
-      refused(maxChars_ > 0 && line_->text().size() >= maxChars_ ? tooLongReason(spec_.name, maxChars_)
-                                                                 : spec_.name + " refuses that character");
-    });
     editor = line_;
   }
   editor->setFont(toFont(design.valueFont));
@@ -157,22 +156,22 @@ void FieldBox::showText(const QString& text) {
   showing_ = false;
 }
 
-bool FieldBox::accepts(QString* text, QString* reason) const {
-  QString why;
-  if (!picture_.apply(text, &why)) {
-    if (reason) *reason = spec_.name + QLatin1Char(' ') + why;
-    return false;
-  }
-  if (maxChars_ > 0 && text->size() > maxChars_) {
-    if (reason) *reason = tooLongReason(spec_.name, maxChars_);
-    return false;
-  }
-  return true;
+void FieldBox::setValidator(QLineEdit* line, QObject* owner) {
+  delete line->validator();
+  auto* validator = new EntryValidator(rule_, owner);
+  line->setValidator(validator);
+  // The rule counts characters itself; Qt's own limit counts UTF-16 units and would
+  // cut an emoji in half.
+  line->setMaxLength(32767);
+  disconnect(line, &QLineEdit::inputRejected, this, nullptr);
+  connect(line, &QLineEdit::inputRejected, this, [this, validator] {
+    refused(validator->lastRefusal().isEmpty() ? spec_.name + " refuses that character" : validator->lastRefusal());
+  });
 }
 
 bool FieldBox::setText(const QString& text, QString* reason) {
   QString value = text;
-  if (!accepts(&value, reason)) return false;
+  if (!rule_.check(&value, reason)) return false;
   showText(value);
   emit edited(value);
   return true;
@@ -183,17 +182,8 @@ bool FieldBox::typeText(const QString& text, QString* reason) {
     if (reason) *reason = spec_.name + " is display only";
     return false;
   }
-  QString held;
   QString firstReason;
-  for (const QChar c : text) {
-    QString candidate = held + c;
-    QString why;
-    if (accepts(&candidate, &why)) {
-      held = candidate;
-    } else if (firstReason.isEmpty()) {
-      firstReason = why;
-    }
-  }
+  const QString held = rule_.typeable(QString(), text, QString(), &firstReason);
   showText(held);
   emit edited(held);
   if (!firstReason.isEmpty()) {
@@ -204,16 +194,9 @@ bool FieldBox::typeText(const QString& text, QString* reason) {
 }
 
 void FieldBox::setMaxChars(int count) {
-  maxChars_ = count;
-  if (line_) {
-    line_->setMaxLength(count > 0 ? count : 32767);
-    delete line_->validator();
-    line_->setValidator(new PictureValidator(picture_, count, line_));
-  }
-  if (combo_) {
-    delete combo_->lineEdit()->validator();
-    combo_->lineEdit()->setValidator(new PictureValidator(picture_, count, combo_));
-  }
+  rule_.setMaxChars(count);
+  if (line_) setValidator(line_, line_);
+  if (combo_) setValidator(combo_->lineEdit(), combo_);
 }
 
 void FieldBox::setEditable(bool editable) {

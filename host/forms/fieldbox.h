@@ -1,16 +1,17 @@
 #pragma once
 // FieldBox: a field object on a page, one box that holds its label and its edit
 // area (a line, several lines, or an editable drop-down pick list). It applies the
-// field's picture and size limit to every character typed, whether by the user, by
-// the driver (typeText) or by a module (setValue), and says why it refused one.
+// field's rule (entryrule.h: picture, one line, size in characters) to every
+// character typed, whether by the user, by the driver (typeText) or by a module
+// (setValue), and says why it refused one.
 // The box carries the field's object name; its editor is a child without a name.
 
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include "host/forms/entryrule.h"
 #include "host/forms/form.h"
-#include "host/forms/picture.h"
 
 class QLabel;
 class QLineEdit;
@@ -43,7 +44,7 @@ class FieldBox : public QWidget {
   // A field bound to a number field: its value reads as a number.
   void setNumeric(bool numeric) { numeric_ = numeric; }
   bool isNumeric() const { return numeric_; }
-  int maxChars() const { return maxChars_; }
+  int maxChars() const { return rule_.maxChars(); }
   void setEditable(bool editable);  // read-only fields stay read-only
   bool isEditable() const;
 
@@ -60,12 +61,11 @@ class FieldBox : public QWidget {
   void edited(const QString& text);
 
  private:
-  bool accepts(QString* text, QString* reason) const;
   void refused(const QString& reason);
+  void setValidator(QLineEdit* line, QObject* owner);
 
   FieldSpec spec_;
-  Picture picture_;
-  int maxChars_ = 0;
+  EntryRule rule_;
   bool numeric_ = false;
   bool showing_ = false;  // true while showText sets the editor
   QString dataSource_;

@@ -27,8 +27,8 @@ QWidget* Form::addButton(const QString& name, const QString& caption, QRect rect
 }
 QWidget* Form::addField(const FieldSpec& design) { return runtime_->addField(design); }
 QWidget* Form::addTableFrame(const TableFrameSpec& design) { return runtime_->addTableFrame(design); }
-void Form::setMasterTable(const QString& tableName, const QString& dataModelName) {
-  runtime_->setMasterTable(tableName, dataModelName);
+void Form::setMasterTable(const QString& tableName, const QString& dataModelName, const QString& recordName) {
+  runtime_->setMasterTable(tableName, dataModelName, recordName);
 }
 void Form::addLinkedTable(const QString& tableName) { runtime_->addLinkedTable(tableName); }
 

@@ -14,7 +14,9 @@
 // Data model: a form may bind a master table (setMasterTable) whose current record
 // its bound fields show, and table frames, either over a whole table or linked to
 // the master by a field ("ID" to "ID"). The form's view of the master keeps only the
-// current record and a position map; it reads through the table engine.
+// current record and a position map; it reads through the table engine. In edit mode
+// the master's record can be deleted with the linked frames' rows that belong to it
+// (FormRuntime::deleteMasterRecord: the host's Edit menu and Ctrl+Delete).
 
 #include <QColor>
 #include <QFont>
@@ -82,6 +84,9 @@ struct TableFrameSpec {
   int rowHeight = 0;
   QString linkField;  // detail field linked to the master's field of the same name ("ID"); "" for the whole table
   FontSpec font;
+  // What one row is called where the user is told about the rows ("keyword"); the
+  // frame's name when "".
+  QString entryName;
 };
 
 class Form : public QObject {
@@ -107,7 +112,9 @@ class Form : public QObject {
   QWidget* addTableFrame(const TableFrameSpec& design);
   // The master table of the data model (opened when the form opens) and its name in
   // the data model ("TavoMain"); fields with boundField show its current record.
-  void setMasterTable(const QString& tableName, const QString& dataModelName);
+  // recordName is what one of its records is called where the user is told about
+  // one ("document"); "record" when "".
+  void setMasterTable(const QString& tableName, const QString& dataModelName, const QString& recordName = {});
   // A lookup table linked in the data model only (shown and read by nothing).
   void addLinkedTable(const QString& tableName);
 

@@ -7,15 +7,18 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
 #include "host/forms/formobject.h"
+#include "host/forms/masterdeletion.h"
 #include "host/forms/masterview.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
 #include "host/messages/messages.h"
+#include "host/tables/linkeddelete.h"
 #include "host/tables/tablehealth.h"
 
 namespace host {
@@ -166,8 +169,9 @@ QWidget* FormRuntime::addTableFrame(const TableFrameSpec& design) {
   return frame;
 }
 
-void FormRuntime::setMasterTable(const QString& tableName, const QString& modelName) {
+void FormRuntime::setMasterTable(const QString& tableName, const QString& modelName, const QString& recordName) {
   delete master_;
+  recordName_ = recordName.isEmpty() ? QStringLiteral("record") : recordName;
   master_ = new MasterView(tableName, modelName, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
   connect(master_, &MasterView::refused, this, [](const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); });
@@ -228,6 +232,11 @@ void FormRuntime::openDataModel() {
   if (master_) TableHealth::checkAndReport(master_->tableName());
   for (TableFrame* frame : frames_) TableHealth::checkAndReport(frame->design().table);
   if (master_) {
+    // A deletion that a crash interrupted is finished before anything is shown.
+    const bool linked = std::any_of(frames_.cbegin(), frames_.cend(),
+                                    [](const TableFrame* frame) { return !frame->design().linkField.isEmpty(); });
+    Status ignored;
+    if (linked) LinkedDelete::finishInterrupted(master_->tableName(), &ignored);
     master_->open();
     for (FieldBox* box : fields_) {
       const QString bound = box->design().boundField;
@@ -242,6 +251,7 @@ void FormRuntime::openDataModel() {
 }
 
 void FormRuntime::showMasterRecord() {
+  emit recordStateChanged();
   const bool hasRecord = master_ && master_->hasRecord();
   for (FieldBox* box : fields_) {
     const FieldSpec& design = box->design();
@@ -340,6 +350,7 @@ bool FormRuntime::close() {
   dispatch([this] { form_->close(Event()); });
   if (!self) return true;
   state_ = State::Closed;
+  emit recordStateChanged();
   openList().removeAll(form_);
   for (FormObserver* observer : observers()) observer->formClosed(*form_);
   if (subWindow_) {
@@ -384,6 +395,14 @@ void FormRuntime::bringForward() {
   }
   for (FormObserver* observer : observers()) observer->formBroughtForward(*form_);
 }
+
+bool FormRuntime::canDeleteMasterRecord() const {
+  QWidget* shown = window();
+  return isOpen() && editMode_ && master_ && master_->isOpen() && master_->hasRecord() &&
+         !(shown && !shown->isEnabled());
+}
+
+bool FormRuntime::deleteMasterRecord() { return host::deleteMasterRecord(*this); }
 
 bool FormRuntime::moveMaster(const std::function<bool(MasterView&)>& move) {
   if (!master_ || !isOpen()) return false;

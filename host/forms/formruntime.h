@@ -29,6 +29,7 @@ class FormRuntime;
 class FormWindow : public QScrollArea {
  public:
   explicit FormWindow(FormRuntime* runtime);
+  FormRuntime* runtime() const { return runtime_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -53,7 +54,8 @@ class FormRuntime : public QObject {
                      const FontSpec& font);
   QWidget* addField(const FieldSpec& design);
   QWidget* addTableFrame(const TableFrameSpec& design);
-  void setMasterTable(const QString& tableName, const QString& modelName);
+  void setMasterTable(const QString& tableName, const QString& modelName, const QString& recordName);
+  QString recordName() const { return recordName_; }
   void addLinkedTable(const QString& tableName) { linkedTables_.append(tableName); }
 
   // Shows the form in the host, opens its data model and runs its open and arrive
@@ -75,6 +77,12 @@ class FormRuntime : public QObject {
   MasterView* master() const { return master_; }
   // Posts the linked frames' pending rows and then moves the master.
   bool moveMaster(const std::function<bool(MasterView&)>& move);
+  // True while the form is open in edit mode, takes input and its master view stands
+  // on a record: deleteMasterRecord() can then be asked for.
+  bool canDeleteMasterRecord() const;
+  // Asks the user, and on Yes deletes the master's record with the linked frames'
+  // rows that belong to it (masterdeletion.h). True when it was deleted.
+  bool deleteMasterRecord();
 
   FieldBox* field(const QString& name) const;
   TableFrame* frame(const QString& name) const;
@@ -91,6 +99,9 @@ class FormRuntime : public QObject {
 
  signals:
   void closed();
+  // The master's record shown, edit mode or the form's state changed (what
+  // canDeleteMasterRecord() says may have).
+  void recordStateChanged();
 
  private:
   enum class State { Built, Open, Closing, Closed };
@@ -106,6 +117,7 @@ class FormRuntime : public QObject {
   bool editMode_ = false;
   QString title_;
   MasterView* master_ = nullptr;
+  QString recordName_;
   QStringList linkedTables_;
   QList<FieldBox*> fields_;
   QList<TableFrame*> frames_;

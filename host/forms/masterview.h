@@ -30,6 +30,8 @@ class MasterView : public QObject {
   QString modelName() const { return modelName_; }
   // True when name is the data-model name ("TavoMain") or the table's own name.
   bool answersTo(const QString& name) const;
+  // The view's filter: which records of the table it shows (empty: all of them).
+  GenFilter filter() const { return view_.genFilter(); }
   const TableStructure& structure() const { return view_.structure(); }
 
   bool hasRecord() const { return position_ > 0; }
@@ -40,6 +42,8 @@ class MasterView : public QObject {
   // The current record's field as shown: the user's pending text where he typed.
   QVariant value(const QString& field) const;
   QString text(const QString& field) const;
+  // The current record as read, every field in order, without what the user typed.
+  QVector<QVariant> record() const { return record_; }
   int maxChars(const QString& field) const;  // Alpha n, 0 otherwise
 
   bool home();

@@ -4,6 +4,12 @@
 
 namespace host {
 
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+}  // namespace
+
 Picture::Picture(const QString& text) : text_(text) {
   if (text.isEmpty()) {
     kind_ = Kind::None;
@@ -26,41 +32,39 @@ bool Picture::apply(QString* text, QString* reason) const {
     case Kind::None:
     case Kind::Unknown:
       return true;
-    case Kind::Upper:
-      // Character by character, so the length never changes (QString::toUpper would
-      // turn one character into two for some letters).
-      for (QChar& c : *text) c = c.toUpper();
-      return true;
-    case Kind::Digits:
-      for (int i = 0; i < text->size(); ++i) {
-        if (!text->at(i).isDigit() || i >= maxDigits_) {
-          if (reason) {
-            *reason = text->at(i).isDigit() ? QStringLiteral("takes at most %1 digits").arg(maxDigits_)
-                                            : QStringLiteral("takes digits only (\"%1\" refused)").arg(text->at(i));
-          }
-          text->truncate(i);
-          return false;
+    case Kind::Upper: {
+      // Character by character (code points, so letters beyond the BMP too), so the
+      // count of characters never changes (QString::toUpper would turn one
+      // character into two for some letters).
+      QString upper;
+      upper.reserve(text->size());
+      for (qsizetype i = 0; i < text->size(); ++i) {
+        const QChar c = text->at(i);
+        if (c.isHighSurrogate() && i + 1 < text->size() && text->at(i + 1).isLowSurrogate()) {
+          const char32_t letter = QChar::toUpper(QChar::surrogateToUcs4(c, text->at(++i)));
+          upper += QString::fromUcs4(&letter, 1);
+        } else {
+          upper += c.toUpper();
         }
+      }
+      *text = upper;
+      return true;
+    }
+    case Kind::Digits:
+      for (qsizetype i = 0; i < text->size(); ++i) {
+        if (isAsciiDigit(text->at(i)) && i < maxDigits_) continue;
+        if (reason) {
+          const bool pair = text->at(i).isHighSurrogate() && i + 1 < text->size();
+          *reason = isAsciiDigit(text->at(i))
+                        ? QStringLiteral("takes at most %1 digits").arg(maxDigits_)
+                        : QStringLiteral("takes digits 0-9 only (\"%1\" refused)").arg(text->mid(i, pair ? 2 : 1));
+        }
+        text->truncate(i);
+        return false;
       }
       return true;
   }
   return true;
-}
-
-PictureValidator::PictureValidator(const Picture& picture, int maxLength, QObject* parent)
-    : QValidator(parent), picture_(picture), maxLength_(maxLength) {}
-
-QValidator::State PictureValidator::validate(QString& input, int& pos) const {
-  QString text = input;
-  if (!picture_.apply(&text, nullptr)) return Invalid;
-  if (maxLength_ > 0 && text.size() > maxLength_) return Invalid;
-  input = text;
-  pos = qMin(pos, int(input.size()));
-  return Acceptable;
-}
-
-QString tooLongReason(const QString& field, int maxLength) {
-  return QStringLiteral("%1 takes at most %2 characters").arg(field).arg(maxLength);
 }
 
 }  // namespace host

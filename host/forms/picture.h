@@ -1,14 +1,14 @@
 #pragma once
 // Field pictures: the rule a field applies to what the user types.
 //   "*!"      every letter becomes upper case, any number of characters
-//   "{##}"    digits only, at most two ("{####}": four); "##" alike without braces
+//   "{##}"    ASCII digits 0-9 only, at most two ("{####}": four); "##" alike
+//             without braces. Digits of other scripts ("٣", "３") are refused: a
+//             month or a year is read as ASCII digits.
 //   ""        anything
-// Picture::apply reads a whole text as if it were typed; PictureValidator applies
-// the same rule to a QLineEdit as the user types (and, with a size, the Alpha n
-// limit of the field behind it).
+// Picture::apply reads a whole text as if it were typed; EntryRule (entryrule.h)
+// joins it with the field's size and line rules for every way text comes in.
 
 #include <QString>
-#include <QValidator>
 
 namespace host {
 
@@ -20,7 +20,7 @@ class Picture {
   QString text() const { return text_; }
   // The text as the field holds it once typed: letters upper-cased for "*!". False,
   // with the text up to the first refused character and a reason, when a character
-  // does not fit ("DateMon takes digits only").
+  // does not fit ("takes digits only").
   bool apply(QString* text, QString* reason) const;
 
  private:
@@ -29,19 +29,5 @@ class Picture {
   Kind kind_ = Kind::None;
   int maxDigits_ = 0;
 };
-
-class PictureValidator : public QValidator {
- public:
-  // maxLength: characters the field takes; 0 for no limit.
-  PictureValidator(const Picture& picture, int maxLength, QObject* parent);
-  State validate(QString& input, int& pos) const override;
-
- private:
-  Picture picture_;
-  int maxLength_;
-};
-
-// A clear reason for a text that does not fit: "ManuAbbrev takes at most 2 characters".
-QString tooLongReason(const QString& field, int maxLength);
 
 }  // namespace host

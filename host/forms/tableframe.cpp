@@ -6,9 +6,9 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "host/forms/entryrule.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
-#include "host/forms/picture.h"
 #include "host/forms/tableframemodel.h"
 #include "host/messages/messages.h"
 
@@ -23,19 +23,14 @@ class FrameDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
     auto* editor = new QLineEdit(parent);
-    const int column = index.column();
-    const int maxChars = frame_->frameModel()->maxChars(column);
-    const QString field = frame_->frameModel()->columnField(column);
-    editor->setValidator(new PictureValidator(Picture(frame_->design().columns.value(column).picture), maxChars, editor));
-    if (maxChars > 0) editor->setMaxLength(maxChars);
+    // The rule counts characters itself: no maxLength, which counts UTF-16 units.
+    auto* validator = new EntryValidator(frame_->cellRule(index.column()), editor);
+    editor->setValidator(validator);
     editor->setFrame(false);
     connect(editor, &QLineEdit::textEdited, this,
             [this, editor] { emit const_cast<FrameDelegate*>(this)->commitData(editor); });
-    connect(editor, &QLineEdit::inputRejected, this, [editor, field, maxChars] {
-      if (FormHost* host = formHost()) {
-        host->hint(maxChars > 0 && editor->text().size() >= maxChars ? tooLongReason(field, maxChars)
-                                                                     : field + " refuses that character");
-      }
+    connect(editor, &QLineEdit::inputRejected, this, [validator] {
+      if (FormHost* host = formHost()) host->hint(validator->lastRefusal());
     });
     frame_->editor_ = editor;
     return editor;
@@ -145,22 +140,8 @@ bool TableFrame::typeIntoCell(int row, int column, const QString& text, QString*
     }
     return false;
   }
-  const Picture picture(spec_.columns.value(column).picture);
-  const int maxChars = model_->maxChars(column);
-  const QString field = model_->columnField(column);
-  QString held;
   QString firstReason;
-  for (const QChar c : text) {
-    QString candidate = held + c;
-    QString why;
-    if (!picture.apply(&candidate, &why)) {
-      if (firstReason.isEmpty()) firstReason = field + QLatin1Char(' ') + why;
-    } else if (maxChars > 0 && candidate.size() > maxChars) {
-      if (firstReason.isEmpty()) firstReason = tooLongReason(field, maxChars);
-    } else {
-      held = candidate;
-    }
-  }
+  const QString held = cellRule(column).typeable(QString(), text, QString(), &firstReason);
   if (!model_->setData(model_->index(row, column), held, Qt::EditRole)) {
     if (reason) *reason = model_->lastError().message();
     return false;
@@ -172,6 +153,11 @@ bool TableFrame::typeIntoCell(int row, int column, const QString& text, QString*
   return true;
 }
 
+EntryRule TableFrame::cellRule(int column) const {
+  return EntryRule(model_->columnField(column), Picture(spec_.columns.value(column).picture), model_->maxChars(column),
+                   EntryRule::Lines::One);
+}
+
 bool TableFrame::deleteCurrentRow() {
   const int row = currentIndex().row();
   if (row < 0) return false;
@@ -179,6 +165,19 @@ bool TableFrame::deleteCurrentRow() {
   if (model_->deleteRow(row)) return true;
   showRefusal(model_->lastError().message());
   return false;
+}
+
+bool TableFrame::event(QEvent* event) {
+  // Ctrl+Delete in a frame deletes its row; elsewhere on the form the window's
+  // shortcut deletes the whole record.
+  if (event->type() == QEvent::ShortcutOverride && model_->isEditMode()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QTableView::event(event);
 }
 
 void TableFrame::keyPressEvent(QKeyEvent* event) {

@@ -1,6 +1,7 @@
 #include "host/forms/tableframemodel.h"
 
 #include "host/forms/recordseek.h"
+#include "host/qbe/criterion.h"
 #include "host/values/values.h"
 
 namespace host {
@@ -99,9 +100,7 @@ GenFilter TableFrameModel::linkFilter() const {
   if (index >= 0 && structure_.fields[index].type != FieldType::Alpha) {
     criterion = displayText(linkValue_);
   } else {
-    QString text = linkValue_.toString();
-    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    criterion = QLatin1Char('"') + text + QLatin1Char('"');
+    criterion = qbe::quoteLiteral(linkValue_.toString());
   }
   filter.insert(spec_.linkField, criterion);
   return filter;

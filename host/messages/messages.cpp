@@ -17,20 +17,39 @@ RecordingSink& defaultSink() {
 
 }  // namespace
 
-void RecordingSink::info(const QString& title, const QString& text) { entries_.append({Entry::Box, title, text}); }
+void RecordingSink::info(const QString& title, const QString& text) {
+  entries_.append({Entry::Box, title, text, QString()});
+}
 
 void RecordingSink::status(const QString& text) {
   status_ = text;
-  entries_.append({Entry::Status, QString(), text});
+  entries_.append({Entry::Status, QString(), text, QString()});
 }
 
 void RecordingSink::printed(const QString& report, const QString& output) {
-  entries_.append({Entry::Print, report, output});
+  entries_.append({Entry::Print, report, output, QString()});
+}
+
+QString RecordingSink::ask(const QString& title, const QString& text, const QStringList& buttons,
+                           const QString& defaultButton) {
+  QString answer = answers_.isEmpty() ? QString() : matchButton(buttons, answers_.takeFirst());
+  if (answer.isEmpty()) answer = defaultButton;
+  entries_.append({Entry::Question, title, text, answer});
+  return answer;
 }
 
 void RecordingSink::clear() {
   entries_.clear();
+  answers_.clear();
   status_.clear();
+}
+
+QString matchButton(const QStringList& buttons, const QString& answer) {
+  const QString wanted = QString(answer).remove(QLatin1Char('&')).trimmed();
+  for (const QString& button : buttons) {
+    if (QString(button).remove(QLatin1Char('&')).compare(wanted, Qt::CaseInsensitive) == 0) return button;
+  }
+  return QString();
 }
 
 void setMessageSink(MessageSink* sink) { installedSink.store(sink); }
@@ -43,5 +62,9 @@ MessageSink& messageSink() {
 void msgInfo(const QString& title, const QString& text) { messageSink().info(title, text); }
 
 void message(const QString& text) { messageSink().status(text); }
+
+QString ask(const QString& title, const QString& text, const QStringList& buttons, const QString& defaultButton) {
+  return messageSink().ask(title, text, buttons, defaultButton);
+}
 
 }  // namespace host

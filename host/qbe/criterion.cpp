@@ -272,14 +272,62 @@ bool literalAlternatives(const QString& text, QStringList* values) {
   return true;
 }
 
-QString quoteLiteral(const QString& value) {
-  bool special = value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('|')) ||
-                 value.contains(QStringLiteral(", ")) || value.contains(QStringLiteral(".."));
-  for (qsizetype i = 0; !special && i < value.size(); ++i) special = isOrSeparator(value, i);
-  if (!special) return value;
+namespace {
+
+// Words that the query language reads at the start of a table image's cell or of a
+// criterion: the marks ("Check" and its kin) and the words of a condition. A value
+// that starts with one is quoted, so it can never be taken for it, also where the
+// language grows.
+bool startsWithReservedWord(const QString& value) {
+  static const QLatin1String kWords[] = {
+      QLatin1String("check"), QLatin1String("checkplus"), QLatin1String("checkdescending"), QLatin1String("blank"),
+      QLatin1String("not"),   QLatin1String("like"),      QLatin1String("today"),
+  };
+  qsizetype end = 0;
+  while (end < value.size() && value[end].isLetter()) ++end;
+  const QStringView word = QStringView(value).left(end);
+  for (const QLatin1String& reserved : kWords) {
+    if (word.compare(reserved, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+// Characters that the criterion syntax reads wherever they stand.
+bool holdsCriterionSyntax(const QString& value) {
+  if (value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('|')) || value.contains(QStringLiteral(", ")) ||
+      value.contains(QStringLiteral(".."))) {
+    return true;
+  }
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (isOrSeparator(value, i)) return true;
+  }
+  return false;
+}
+
+// What a value alone in a criterion or a cell needs beyond that.
+bool needsQuotesAlone(const QString& value) {
+  if (value.isEmpty()) return true;  // "" is a blank value; nothing at all is no condition
+  // Blanks at the edges of an unquoted condition do not count.
+  if (value.front().isSpace() || value.back().isSpace()) return true;
+  // A mark or an operator at the start: "_x" is an example element, "!", "<", "="
+  // and the like are the language's, and a leading "." would join a ".." before it.
+  return !value.front().isLetterOrNumber() || startsWithReservedWord(value) || holdsCriterionSyntax(value);
+}
+
+QString quoted(const QString& value) {
   QString inner = value;
   inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString quoteLiteral(const QString& value) { return needsQuotesAlone(value) ? quoted(value) : value; }
+
+QString containsLiteral(const QString& value) {
+  // Inside ".." blanks at the edges count, a mark is not at the start of the cell,
+  // and a dot next to ".." reads as part of the value (criterionparser.h).
+  return QStringLiteral("..") + (holdsCriterionSyntax(value) ? quoted(value) : value) + QStringLiteral("..");
 }
 
 }  // namespace host::qbe

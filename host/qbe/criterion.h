@@ -43,9 +43,22 @@ bool translateCriterion(const QString& text, const QString& columnSql, FieldType
 // for anything else (patterns, ", ", "blank").
 bool literalAlternatives(const QString& text, QStringList* values);
 
-// Quotes a value so that it is read as itself inside a criterion: plain values stay
-// as they are; a value holding ", ", " OR ", "..", "|" or a double quote is wrapped
-// in double quotes with inner quotes doubled.
+// Criterion text that reads a value as itself; every caller that turns a value into
+// criterion text goes through one of these two.
+//
+// quoteLiteral: the value alone (equality), as a whole criterion or alone in a table
+// image's cell, where marks are read first. A plain value stays as it is; a value is
+// wrapped in double quotes, inner quotes doubled, when it holds ", ", " OR ", "..",
+// "|" or a double quote, begins or ends with a blank, begins with anything but a
+// letter or digit ("_x", "!", "<", "."), or begins with a word the language reads
+// ("Check", "CheckPlus", "blank", ...). The empty value gives "", a blank field.
 QString quoteLiteral(const QString& value);
+// containsLiteral: ".." + value + "..", the field contains the value; the value is
+// quoted only when it holds ", ", " OR ", "..", "|" or a double quote, so
+// "..SILICONE.." and ".. DEFENSE.." stay as a user would write them.
+//
+// A line break cannot stand in a query text's cell (its line ends there); the forms
+// refuse it where it is typed.
+QString containsLiteral(const QString& value);
 
 }  // namespace host::qbe

@@ -7,6 +7,7 @@
 #include "host/qbe/qbetranslator.h"
 #include "host/session.h"
 #include "host/tables/database.h"
+#include "host/tables/scratchwrites.h"
 #include "host/tables/tablefile.h"
 
 namespace host {
@@ -39,6 +40,8 @@ bool collectInputs(const qbe::QbeQuery& query, QList<int>* imageInputs, QList<qb
       if (!db.open(path, Database::Mode::ReadOnly, error) || !TableFile::readStructure(db, &structure, error)) {
         return false;
       }
+      // Grouped posts to the input that could not be committed are missing from it.
+      if (ScratchWrites::instance().takeFailure(path, error)) return false;
       const QString schema = QStringLiteral("input%1").arg(inputs->size());
       inputOfPath.insert(path, static_cast<int>(inputs->size()));
       inputs->append({schema, structure});

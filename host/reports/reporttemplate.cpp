@@ -109,8 +109,12 @@ bool ReportTemplate::render(tCursor& cursor, QString* html) {
       }
     }
   }
-  if (!cursor.home() || cursor.isEmpty()) {
-    error_ = Status(StatusCode::NotFound, QStringLiteral("%1 holds no record to print").arg(tableName_));
+  if (!cursor.home()) {
+    // Only an empty table is "no record"; a table that cannot be read says why.
+    error_ =
+        cursor.lastError().code() == StatusCode::NotFound
+            ? Status(StatusCode::NotFound, QStringLiteral("%1 holds no record to print").arg(tableName_))
+            : Status(StatusCode::Io, QStringLiteral("%1 could not be read: %2").arg(tableName_, cursor.errorText()));
     return false;
   }
   QString out = substitute(head_, cursor);

@@ -31,8 +31,9 @@ class ReportTemplate {
   QString tableName() const { return tableName_; }
 
   // Renders every visible record of the open cursor (from the first) into one HTML
-  // document. False with a reason when a placeholder names no field of the table or
-  // the table holds no record; the cursor is left on some record of the table.
+  // document. False with a reason when a placeholder names no field of the table,
+  // the table holds no record (NotFound), or it cannot be read (Io); the cursor is
+  // left on some record of the table.
   bool render(tCursor& cursor, QString* html);
 
   Status lastError() const { return error_; }

@@ -1,6 +1,7 @@
 #include "host/tables/cursorimpl.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 
@@ -13,10 +14,6 @@
 namespace host {
 
 namespace {
-
-// A run of locates keeps its read transaction at most this long, so that what other
-// processes post shows up even in a long loop without an event loop turn.
-constexpr qint64 kLingeringReadMs = 200;
 
 // Resets a statement when the scope ends: a stepped statement that is not reset keeps
 // its read transaction (and so an old snapshot) open.
@@ -65,7 +62,14 @@ bool CursorImpl::open(const QString& tableName) {
   name_ = tableName;
   open_ = true;
   edit_ = false;
+  thread_ = QThread::currentThread();
   TableRegistry::instance().attach(path_, this);
+  if (scratch_ && !takeKeptFailure()) {
+    const Status failure = error_;
+    abandon();
+    error_ = failure;
+    return false;
+  }
   if (!loadFirst(false) && error_.code() != StatusCode::NotFound) {
     const Status failure = error_;
     abandon();
@@ -83,13 +87,8 @@ bool CursorImpl::close() {
     endLingeringRead();
     if (!post()) return false;
   }
-  // Grouped writes to a work table are committed here; a commit that fails (a full
-  // disk) loses them, which the caller must hear of.
-  commitGroup();
-  const Status committed = error_;
-  abandon();
-  error_ = committed;
-  return committed.isOk();
+  abandon();  // keeps the reason when the group cannot be committed or a lock freed
+  return error_.isOk();
 }
 
 void CursorImpl::abandon() {
@@ -202,11 +201,15 @@ void CursorImpl::dropConnection() {
 }
 
 bool CursorImpl::enter(unsigned needs) {
+  Q_ASSERT_X(!open_ || thread_ == QThread::currentThread(), "tCursor", "used on a thread that did not open it");
   materialize();  // whatever comes next may move or reset the statement on the row
   error_ = {};
   if ((needs & NeedOpen) && !open_) return fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
   // What another cursor of this process wrote to the work table is committed first.
-  if (open_ && scratch_) ScratchWrites::instance().commit(path_, this);
+  if (open_ && scratch_) {
+    ScratchWrites::instance().commit(path_, this);
+    if (!takeKeptFailure()) return false;
+  }
   if (open_ && !db_.isOpen()) {
     // The file was replaced by a copy since the last operation: read the new one.
     if (!connect()) return false;
@@ -225,6 +228,13 @@ bool CursorImpl::enter(unsigned needs) {
                                                : QStringLiteral("The catalogue is read-only"));
   }
   return true;
+}
+
+bool CursorImpl::takeKeptFailure() {
+  Status failure;
+  if (!ScratchWrites::instance().takeFailure(path_, &failure)) return true;
+  error_ = failure;
+  return false;
 }
 
 bool CursorImpl::fail(StatusCode code, const QString& message) const {
@@ -329,10 +339,23 @@ void CursorImpl::commitGroup() {
   ScratchWrites::instance().closed(path_, this);
   Status status;
   if (!db_.exec(QStringLiteral("COMMIT"), &status)) {
-    // SQLite may have rolled back already (a full disk does): the commit's reason counts.
+    dropLazyRow();  // the rollback ends the statement the current record was read from
     Status ignored;
     db_.exec(QStringLiteral("ROLLBACK"), &ignored);
-    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2").arg(displayName_, status.message())};
+    const Status failure{StatusCode::Io, QStringLiteral("The last changes to %1 could not be written and are lost: %2")
+                                             .arg(displayName_, status.message())};
+    // The posts each returned true: the failure is told now and kept for the next
+    // operation on the table. The map and the current record are read again from
+    // what the table holds without them.
+    ScratchWrites::instance().lost(path_, failure);
+    map_.invalidate();
+    wholeKeys_.reset();
+    firstVersion_ = -1;
+    if (hasCurrent_ && pending_ == Pending::None && !loadRow(rowid_)) {
+      hasCurrent_ = false;
+      standNear(lastPosition_);
+    }
+    error_ = failure;
   }
   if (scanDepth_ > 0) beginRead(false);  // a running scan goes on reading one snapshot
 }
@@ -880,14 +903,15 @@ bool CursorImpl::empty() {
 }
 
 bool CursorImpl::isEmpty() {
-  if (!enter(NeedOpen)) return true;
+  // A failure answers false: "empty" would pass for "no records" with the caller.
+  if (!enter(NeedOpen)) return false;
   Statement* statement = prepared(QStringLiteral("SELECT 1 FROM records%1 LIMIT 1").arg(where()));
-  if (!statement) return true;
+  if (!statement) return false;
   Use use(statement);
   const QVariantList& parameters = filter_.parameters();
   for (int i = 0; i < parameters.size(); ++i) statement->bind(i + 1, parameters[i]);
   if (statement->step()) return false;
-  if (!statement->done()) failSql(QStringLiteral("Cannot read"));
+  if (!statement->done()) return failSql(QStringLiteral("Cannot read"));
   return true;
 }
 
@@ -1073,8 +1097,9 @@ bool CursorImpl::priorRecord() {
 }
 
 bool CursorImpl::atLast() {
-  if (!enter(NeedOpen)) return true;
+  if (!enter(NeedOpen)) return false;
   const qint64 position = currentPosition();
+  if (!error_.isOk()) return false;  // the map could not be read: no answer
   return position == 0 || position == map_.size();
 }
 
@@ -1184,6 +1209,13 @@ Statement* CursorImpl::locateStatement(int index, bool next, bool blank) {
     return nullptr;
   }
   return &locateStatements_.emplace(slot, std::move(statement)).first->second;
+}
+
+bool CursorImpl::refusedInScan(const char* operation) const {
+  if (scanDepth_ == 0) return false;
+  fail(StatusCode::WrongMode, QStringLiteral("%1 is not allowed while a scan visits the records of %2")
+                                  .arg(QLatin1String(operation), displayName_));
+  return true;
 }
 
 bool CursorImpl::scan(const std::function<bool()>& body) {

@@ -11,9 +11,10 @@
 // cursor copies the process's last whole map (keymapcache.h) and catches that up,
 // rather than walking the key index. Reads of a scan share one read transaction; a
 // run of locates keeps one open until the cursor does anything else, another cursor
-// of this process writes the file, a fifth of a second has passed, or the event
-// loop turns. Posts to a work table of the private folder are grouped into one
-// write transaction (scratchwrites.h). Internal to the host.
+// of this process writes the file, or the event loop turns; and a locate that comes
+// more than kLingeringReadMs after the run's transaction began starts a fresh one.
+// Posts to a work table of the private folder are grouped into one write
+// transaction (scratchwrites.h). Internal to the host.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -34,10 +35,16 @@
 #include "host/tables/tablestructure.h"
 #include "host/tables/tcursor.h"
 
+class QThread;
+
 namespace host {
 
 class CursorImpl final : public TableFileUser, public ScratchWriter {
  public:
+  // How long a run of locates reads one snapshot: what other processes post shows
+  // up even in a long loop that never returns to the event loop.
+  static constexpr qint64 kLingeringReadMs = 200;
+
   CursorImpl();
   ~CursorImpl() override;
 
@@ -85,6 +92,10 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool setGenFilter(const GenFilter& filter);
   const GenFilter& genFilter() const { return genFilter_; }
 
+  // True, with WrongMode kept, while a scan of this cursor runs: the operations that
+  // a scan body may not use (see tCursor::scan) ask this first.
+  bool refusedInScan(const char* operation) const;
+
   const Status& lastError() const { return error_; }
   void setError(const Status& status) const { error_ = status; }
 
@@ -100,6 +111,9 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   // after the file was replaced, ends a lingering read transaction.
   bool enter(unsigned needs);
   bool fail(StatusCode code, const QString& message) const;
+  // The failure of a lost group commit that is kept for this file (scratchwrites.h)
+  // becomes this operation's error: false then.
+  bool takeKeptFailure();
   bool failSql(const QString& what) const;
 
   bool connect();
@@ -234,6 +248,7 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   // cursor resets them (the scan then reads record by record) so it can commit.
   std::vector<Statement*> walks_;
   QElapsedTimer readAge_;
+  QThread* thread_ = nullptr;  // the thread that opened the cursor, the only one that may use it
   quint64 readGeneration_ = 0;
   std::shared_ptr<int> alive_;
 };

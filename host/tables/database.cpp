@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/tables/storefaults.h"
-
 namespace host {
 
 namespace {
@@ -38,7 +36,6 @@ namespace {
 // Whether this process may change the file: the file and its folder are writable (a
 // WAL file needs its -wal and -shm beside it, a rollback journal its -journal).
 bool mayWrite(const QString& path) {
-  if (StoreFaults::isReadOnly(path)) return false;
   const QByteArray file = QFile::encodeName(path);
   const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
   return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
@@ -56,7 +53,7 @@ bool isReadOnlyFailure(int result) { return (result & 0xff) == SQLITE_READONLY |
 }  // namespace
 
 bool Database::openWith(const QByteArray& name, int flags, Status* error) {
-  const int result = sqlite3_open_v2(name.constData(), &db_, flags, StoreFaults::vfsName());
+  const int result = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
   if (result == SQLITE_OK) return true;
   if (error)
     *error = {StatusCode::Io,
@@ -85,8 +82,9 @@ bool Database::open(const QString& path, Mode mode, Status* error) {
     flags |= mode == Mode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
   const QByteArray file = QFile::encodeName(path);
   if (!openWith(file, flags, error)) return false;
-  if (readOnly) {
-    // A WAL file read in a folder that cannot hold its -shm fails on the first read.
+  if (readOnly || sqlite3_db_readonly(db_, "main") == 1) {
+    // SQLite opened a write-protected file for reading. A WAL file read in a folder
+    // that cannot hold its -shm fails on the first read.
     // Such a file is read as immutable, unless its -wal holds changes that only a
     // writer can apply: reading past them would show an older table.
     const int probe = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
@@ -288,11 +286,13 @@ bool matchesPieces(std::string_view value, const PatternPieces& pieces) {
 
 // Full case folding in the sense users expect: upper-casing first turns "ß" into "SS"
 // and ligatures into their letters, so "STRASSE" and "straße" fold alike (QString's
-// own toCaseFolded keeps "ß").
+// own toCaseFolded keeps "ß"). The folded text is then normalized to NFC, so "É"
+// typed as E and a combining accent folds as the precomposed "É" does.
 QString foldText(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  if (isAscii(utf8.constData(), utf8.size())) return text.toLower();
-  return text.toUpper().toLower();
+  bool ascii = true;
+  for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) return text.toLower();
+  return text.toUpper().toLower().normalized(QString::NormalizationForm_C);
 }
 
 bool matchesPattern(const QString& text, const QString& pattern) {

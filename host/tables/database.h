@@ -5,7 +5,7 @@
 //
 // Functions registered on every connection:
 //   quennet_fold(text)            the text case-folded for all of Unicode, in full: "ß" and
-//                                 "SS" fold alike (null stays null)
+//                                 "SS" fold alike; then normalized to NFC (null stays null)
 //   quennet_match(text, pattern)  1 when text matches a pattern in which ".." stands for
 //                                 any run of characters, comparing case-folded; else 0
 
@@ -98,7 +98,7 @@ QString quoteIdentifier(const QString& name);
 // Registers quennet_fold and quennet_match on a connection (done by Database::open).
 void registerTextFunctions(sqlite3* db);
 
-// Case-folded text, the same folding quennet_fold uses.
+// Case-folded text in NFC, the same folding quennet_fold uses.
 QString foldText(const QString& text);
 
 // Pattern match with ".." as any run of characters, ignoring case.

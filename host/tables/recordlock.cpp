@@ -36,6 +36,12 @@ const LockHolder& LockHolder::self() {
 
 QString LockHolder::lockedMessage() const { return QStringLiteral("Record is locked by %1 on %2").arg(user, host); }
 
+bool LockHolder::barsThisProcess() const {
+  const LockHolder& me = self();
+  if (host != me.host) return true;
+  return pid != me.pid && processIsRunning(pid);
+}
+
 bool processIsRunning(qint64 pid) {
   if (pid <= 0) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
@@ -62,9 +68,7 @@ bool acquireRecordLock(Database& db, const QString& path, qint64 record, const v
       LockHolder holder{look.text(0), look.text(1), look.integer(2)};
       // Our own process's row with no cursor of ours behind it is left over; a row of
       // a process that no longer runs here is stale. Both are taken over.
-      const bool ours = holder.host == self.host && holder.pid == self.pid;
-      const bool stale = holder.host == self.host && !processIsRunning(holder.pid);
-      if (!ours && !stale) {
+      if (holder.barsThisProcess()) {
         *error = {StatusCode::Locked, holder.lockedMessage()};
         ok = false;
       }

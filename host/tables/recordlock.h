@@ -25,6 +25,10 @@ struct LockHolder {
   static const LockHolder& self();
   // "Record is locked by USER on HOST"
   QString lockedMessage() const;
+  // True when this holder, read from a lock row, keeps this process out: a process
+  // on another host, or another process on this host that still runs. A row of this
+  // process, or of a process here that no longer runs, keeps nobody out.
+  bool barsThisProcess() const;
 };
 
 // True when a process with this id runs on this host.

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "host/messages/messages.h"
 #include "host/tables/database.h"
 
 namespace host {
@@ -48,22 +49,37 @@ void ScratchWrites::commitAll() {
   for (ScratchWriter* writer : writers) writer->commitGroup();
 }
 
+void ScratchWrites::lost(const QString& path, const Status& failure) {
+  failures_[path] = failure;
+  message(failure.message());
+}
+
+bool ScratchWrites::takeFailure(const QString& path, Status* failure) {
+  const auto found = failures_.find(path);
+  if (found == failures_.end()) return false;
+  *failure = found->second;
+  failures_.erase(found);
+  return true;
+}
+
 void ScratchWrites::scheduleCommit() {
   QCoreApplication* application = QCoreApplication::instance();
-  if (!application || scheduled_) return;
-  scheduled_ = true;
+  if (!application) return;
   // The first turn of the event loop (also a nested one: a modal box, a wait)
-  // commits every group, so a user never looks at uncommitted work tables.
-  QTimer::singleShot(0, application, [this] {
-    scheduled_ = false;
-    commitAll();
-  });
-  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-    static bool connected = false;
-    if (!connected) {
-      QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { commitAll(); });
-      connected = true;
-    }
+  // commits every group, so a user never looks at uncommitted work tables. The
+  // timer and the hook belong to this application and its dispatcher: one made
+  // after them (a test's second application) gets its own.
+  if (scheduledIn_ != application) {
+    scheduledIn_ = application;
+    QTimer::singleShot(0, application, [this] {
+      scheduledIn_ = nullptr;
+      commitAll();
+    });
+  }
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  if (dispatcher && hookedTo_ != dispatcher) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { commitAll(); });
+    hookedTo_ = dispatcher;
   }
 }
 

@@ -13,10 +13,21 @@
 //     aboutToBlock), so nothing stays uncommitted once control is back with the user.
 // Shared tables never group: their posts commit when the call returns.
 //
+// A group that cannot be committed (a full disk) is rolled back, and its posts,
+// which each returned true, are lost. That is never silent: the writer hands the
+// failure to lost(), which shows it on the status line at once and keeps it for the
+// file until the next operation on it takes it (takeFailure: a cursor's operation,
+// a whole-table operation, a query reading the file), which then fails with it.
+//
 // One user-interface thread; files are identified by absolute path. Internal to the host.
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QString>
 #include <map>
+
+#include "host/status.h"
 
 namespace host {
 
@@ -41,12 +52,20 @@ class ScratchWrites {
   void commitAll();
   bool isOpen(const QString& path) const { return writers_.count(path) > 0; }
 
+  // The group on path could not be committed: failure goes on the status line and is
+  // kept for path (a later one replaces it).
+  void lost(const QString& path, const Status& failure);
+  // True when a failure is kept for path: hands it over in *failure and forgets it.
+  bool takeFailure(const QString& path, Status* failure);
+
  private:
   ScratchWrites() = default;
   void scheduleCommit();
 
   std::map<QString, ScratchWriter*> writers_;
-  bool scheduled_ = false;
+  std::map<QString, Status> failures_;
+  QPointer<QCoreApplication> scheduledIn_;  // a commit is due in this application's event loop
+  QPointer<QAbstractEventDispatcher> hookedTo_;
   bool hooked_ = false;
 };
 

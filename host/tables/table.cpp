@@ -5,10 +5,11 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "host/tables/changelog.h"
 #include "host/tables/database.h"
 #include "host/tables/privatefolder.h"
+#include "host/tables/scratchwrites.h"
 #include "host/tables/tablefile.h"
+#include "host/tables/tablefilecopy.h"
 #include "host/tables/tablelocation.h"
 #include "host/tables/tableregistry.h"
 
@@ -31,33 +32,9 @@ bool openExisting(const TableLocation& location, Database* db, Status* error) {
     return false;
   }
   TableFile::configure(*db, location.scratch);
-  return true;
-}
-
-// Copies source into a new file at path with SQLite's backup interface.
-bool backupInto(Database& source, const QString& path, bool scratch, Status* error) {
-  Database target;
-  if (!target.open(path, Database::Mode::Create, error)) return false;
-  Status ignored;
-  target.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=%1;")
-                  .arg(scratch ? QStringLiteral("OFF") : QStringLiteral("FULL")),
-              &ignored);
-  sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-  if (!backup) {
-    *error = target.lastStatus();
-    return false;
-  }
-  const int result = sqlite3_backup_step(backup, -1);
-  sqlite3_backup_finish(backup);
-  if (result != SQLITE_DONE) {
-    *error = {StatusCode::Io, QString::fromUtf8(sqlite3_errstr(result))};
-    return false;
-  }
-  // Locks name records of the source, not of the copy; the copy starts in rollback
-  // mode, and its first user turns WAL on. Its change log is its own from now on, so
-  // that no map of the source, or of the file it replaces, catches up from it.
-  if (!ChangeLog::renew(target, !scratch, error)) return false;
-  if (!target.exec(QStringLiteral("DELETE FROM quennet_locks; PRAGMA journal_mode=DELETE;"), error)) return false;
+  // Opening committed the grouped posts of any cursor on the file; when they (or an
+  // earlier group) were lost, this operation reads without them and so fails.
+  if (ScratchWrites::instance().takeFailure(location.path, error)) return false;
   return true;
 }
 
@@ -76,7 +53,7 @@ bool Table::copy(const QString& targetName) {
   const QString temporary = target.path + temporarySuffix(QStringLiteral("copy"));
   QFile::remove(temporary);
   Status status;
-  if (!backupInto(db, temporary, target.scratch, &status)) {
+  if (!copyTableFile(db, temporary, target.scratch, &status)) {
     QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
     error_ = {StatusCode::Io,
@@ -95,20 +72,26 @@ bool Table::copy(const QString& targetName) {
     error_ = {StatusCode::Io, QStringLiteral("Cannot write %1 (%2)").arg(target.displayName, target.path)};
     return false;
   }
+  // Posts lost from the old target no longer matter: it is the whole copy now.
+  Status replaced;
+  ScratchWrites::instance().takeFailure(target.path, &replaced);
   return true;
 }
 
 bool Table::isEmpty() {
   error_ = {};
   Database db;
-  if (!openExisting(locateTable(name_), &db, &error_)) return true;
+  if (!openExisting(locateTable(name_), &db, &error_)) return false;
   Statement statement(db, QStringLiteral("SELECT 1 FROM records LIMIT 1"));
   if (!statement.isValid()) {
     error_ = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(name_, db.lastStatus().message())};
-    return true;
+    return false;
   }
   if (statement.step()) return false;
-  if (!statement.done()) error_ = db.lastStatus();
+  if (!statement.done()) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read %1: %2").arg(name_, db.lastStatus().message())};
+    return false;
+  }
   return true;
 }
 

@@ -17,8 +17,9 @@ class Table {
   // old target or the complete copy. False when this table is missing or the target
   // cannot be written.
   bool copy(const QString& targetName);
-  // True when the table holds no record. A missing table counts as empty (and sets
-  // lastError()).
+  // True when the table holds no record. False when it holds one, and also when it
+  // cannot be told (a missing or unreadable table): lastError() then says why, so a
+  // failure is never taken for "no records".
   bool isEmpty();
   bool exists() const;
   // Creates the table with this structure; false when it exists already.

@@ -13,6 +13,9 @@
 //                 user TEXT, host TEXT, pid INTEGER, taken TEXT)
 //   quennet_changes(...) and its triggers   -- shared tables only, made on first use:
 //                                           -- the change log (changelog.h)
+//   quennet_linked_deletes(file, field, value)  -- a master table, made on its first
+//                                           -- deletion with linked records: those
+//                                           -- still to delete (linkeddelete.h)
 //
 // Record order: by the key fields then rowid for a unique key, by rowid otherwise.
 // Internal to the host.

@@ -1,5 +1,7 @@
 #include "host/tables/tablestructure.h"
 
+#include "host/values/values.h"
+
 namespace host {
 
 int TableStructure::fieldIndex(const QString& name) const {
@@ -54,7 +56,8 @@ Status TableStructure::checkValue(int index, const QVariant& value) const {
   const FieldDef& field = fields[index];
   switch (field.type) {
     case FieldType::Alpha: {
-      const qsizetype length = value.toString().size();
+      // Characters are code points: an emoji is one, as the user counts it.
+      const int length = textLength(value.toString());
       if (length > field.size) {
         return {StatusCode::InvalidValue,
                 QStringLiteral("%1: %2 characters, at most %3 fit").arg(field.name).arg(length).arg(field.size)};

@@ -12,7 +12,7 @@
 namespace host {
 
 enum class FieldType {
-  Alpha,        // text of at most `size` characters
+  Alpha,        // text of at most `size` characters (code points)
   Short,        // 16-bit signed integer
   LongInteger,  // 32-bit signed integer
 };

@@ -15,8 +15,22 @@
 // lastError(); nothing is cut or lost. A move whose post fails does not move.
 //
 // Every operation that returns bool returns false on failure and keeps the reason in
-// lastError() until the next operation. Writes to shared tables are committed when
-// the call returns.
+// lastError() until the next operation; so do the questions isEmpty() and atLast(),
+// whose false is then "cannot tell", never an answer. nRecords() and recNo() return
+// 0 on failure: a caller that must tell a failure from "no record" asks lastError().
+//
+// Writes to shared tables are committed when the call returns. Posts to a work table
+// of the private folder (":PRIV:") are grouped and committed before anyone else in
+// the process reads the table and when the event loop next turns. When that commit
+// fails (a full disk) the posts since the last commit are lost, although each one
+// returned true: the reason is shown on the status line (host::message) and is the
+// error of the next operation on that table (this cursor's, another cursor's, or a
+// whole-table operation's), which fails with it once. The cursor then stands on what
+// the table holds.
+//
+// Threads: a cursor is used only on the thread that opened it, the user-interface
+// thread (the engine's registries of files, locks and grouped writes are not shared
+// between threads). Debug builds assert it.
 //
 // Further promises:
 // - A pending insert is not yet among the records: nRecords() does not count it and
@@ -57,7 +71,9 @@ using GenFilter = QMap<QString, QString>;
 class tCursor {
  public:
   tCursor();
-  ~tCursor();  // closes (and so posts a pending record; a refused post is lost only here)
+  // Closes, and so posts a pending record; a refused post is lost only here. Grouped
+  // posts that cannot be committed then are told as the header's top says.
+  ~tCursor();
   tCursor(const tCursor&) = delete;
   tCursor& operator=(const tCursor&) = delete;
 
@@ -66,8 +82,11 @@ class tCursor {
   // False when no table of that name exists or the file is not a readable table.
   bool open(const QString& tableName);
   // Posts a pending record, leaves edit mode, frees this cursor's locks and closes.
-  // False, and still open, when the pending record is refused; false, and closed,
-  // when the grouped writes to a work table could not be committed (a full disk).
+  // False in two cases, told apart by isOpen(): the pending record cannot be posted
+  // (the cursor stays open, in edit mode, on that record, still pending with the
+  // values given, so the caller can mend it or cancelRecord() and close again); or
+  // the cursor closed but something could not be written (grouped posts to a work
+  // table that could not be committed and are lost, a lock that could not be freed).
   bool close();
   bool isOpen() const;
   QString tableName() const;  // as given to open()
@@ -83,7 +102,7 @@ class tCursor {
 
   // Deletes every record (also outside edit mode). Lifts nothing else.
   bool empty();
-  bool isEmpty();     // no visible record
+  bool isEmpty();     // no visible record; false also when it cannot be read
   qint64 nRecords();  // visible records
 
   // Blank new record, current and pending. Needs edit mode. Posts a pending one first.
@@ -111,18 +130,31 @@ class tCursor {
   bool end();
   bool nextRecord();   // false at the last record (stays there)
   bool priorRecord();  // false at the first record
-  bool atLast();       // current record is the last visible (or none)
+  bool atLast();       // current record is the last visible (or none); false on failure
   qint64 recNo();      // 1-based position, 0 when no current record
   bool moveToRecord(qint64 recordNumber);
 
   // First visible record (in record order) whose field equals value; false if none
   // (the cursor stays). Text compares ignoring case. locateNext continues after the
-  // current record with the same field and value.
+  // current record with the same field and value. A run of locates reads one
+  // snapshot of the table (what other processes post is not seen) until the cursor
+  // does anything else, another cursor of this process writes the table, the event
+  // loop turns, or a locate comes more than a fifth of a second after the run began.
   bool locate(int fieldNumber, const QVariant& value);
   bool locateNext(int fieldNumber, const QVariant& value);
 
   // Visits each visible record once, in record order, with the cursor on it; body
-  // returns false to stop early. All reads inside share one read transaction.
+  // returns false to stop early. All reads inside share one read transaction. The
+  // cursor then stands on the last record visited. False when reading failed, or a
+  // change that the body made could not be posted (the scan stops on that record).
+  //
+  // The body may read the fields, ask recNo(), nRecords(), isEmpty() and atLast(),
+  // change, lock or delete the current record (a change is posted before the next
+  // visit; a changed key does not make the record come round again), and use any
+  // other cursor, on this table too. It may not move the scanned cursor (home, end,
+  // nextRecord, priorRecord, moveToRecord, locate, locateNext), add a record through
+  // it (insertRecord), empty it, change its filter, scan it again, or open or close
+  // it: each of these is refused with WrongMode and changes nothing.
   bool scan(const std::function<bool()>& body);
 
   // Record lock on the current record, held across processes until unlockRecord,

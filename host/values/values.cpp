@@ -18,6 +18,15 @@ bool isDigits(const QString& text) {
   return true;
 }
 
+// The UTF-16 offset `count` characters on from offset `at`; text.size() when the
+// text ends first. A surrogate pair is one step.
+qsizetype offsetAfter(const QString& text, qsizetype at, qint64 count) {
+  for (; at < text.size() && count > 0; ++at, --count) {
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) ++at;
+  }
+  return at;
+}
+
 bool inLongRange(qint64 number) {
   return number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max();
 }
@@ -68,12 +77,19 @@ qint32 longIntValue(const QVariant& value, bool* ok) {
   return result(parsed && inLongRange(number), number);
 }
 
-int textLength(const QString& text) { return static_cast<int>(text.size()); }
+int textLength(const QString& text) {
+  int count = 0;
+  for (qsizetype at = 0; at < text.size(); ++at, ++count) {
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) ++at;
+  }
+  return count;
+}
 
 int textPosition(const QString& text, const QString& needle) {
   // An empty needle names nothing to find; it counts as absent.
   if (needle.isEmpty()) return 0;
-  return static_cast<int>(text.indexOf(needle)) + 1;
+  const qsizetype at = text.indexOf(needle);
+  return at < 0 ? 0 : textLength(text.left(at)) + 1;
 }
 
 QString subText(const QString& text, int start, int length) {
@@ -81,11 +97,12 @@ QString subText(const QString& text, int start, int length) {
   // the text is simply not there.
   if (length <= 0) return {};
   qint64 first = start;
-  qint64 end = first + length;  // one past the last position wanted
+  const qint64 end = first + length;  // one past the last position wanted
   if (first < 1) first = 1;
-  if (end > text.size() + 1) end = text.size() + 1;
   if (end <= first) return {};
-  return text.mid(first - 1, end - first);
+  const qsizetype from = offsetAfter(text, 0, first - 1);
+  const qsizetype to = offsetAfter(text, from, end - first);
+  return text.mid(from, to - from);
 }
 
 QString fillText(QChar character, int count) {
@@ -96,6 +113,8 @@ QString fillText(QChar character, int count) {
 bool matchPattern(const QString& text, const QString& pattern) { return matchesPattern(text, pattern); }
 
 bool sameText(const QString& a, const QString& b) { return foldText(a) == foldText(b); }
+
+bool containsText(const QString& text, const QString& value) { return foldText(text).contains(foldText(value)); }
 
 bool dateFromText(const QString& text, QDate* date) {
   const QStringList parts = text.split(QLatin1Char('/'));

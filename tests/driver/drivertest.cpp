@@ -7,14 +7,16 @@
 //   #! insert TABLE a | b | ...  add a record (fields in order, " | " between, empty = blank)
 //   #! remove TABLE              delete TABLE's file
 //   #! copy TABLE TARGET         copy TABLE whole onto TARGET, as WORKPREP does
-//   #! exits N                   the run must end with status N
 //   #! garble TABLE              overwrite TABLE's file with bytes that are no table
 //   #! readonly                  run on a working folder whose files and folder are
 //                                read-only (as the user "nobody" when run as root,
 //                                since root writes whatever the permissions say)
+//   #! strict                    run the driver with --strict
+//   #! exits N                   the run must end with status N
 // TABLE may be a work table (":PRIV:"). In the expected transcript WORKDIR and PRIVDIR
 // stand for the run's folders. Unless "#! exits" says otherwise, a case whose
-// transcript holds an "error:" line must exit with status 1, any other 0.
+// transcript holds an "error:" line, or a strict case that shows an "ERROR" box, must
+// exit with status 1, any other 0.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -59,7 +61,8 @@ bool prepare(const QString& directive, const QString& workDir, const QString& pr
   const QString table = rest.section(QLatin1Char(' '), 0, 0);
   host::Session::current().setWorkDir(workDir);
   host::Session::current().setPrivDir(privDir);
-  if (verb == QLatin1String("exits") || verb == QLatin1String("readonly")) return true;
+  if (verb == QLatin1String("exits") || verb == QLatin1String("readonly") || verb == QLatin1String("strict"))
+    return true;
   if (verb == QLatin1String("garble")) {
     bool exists = false;
     QFile file(host::Session::current().resolveTable(table, &exists));
@@ -120,6 +123,7 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
 
   const QStringList lines = readFile(script).split(QLatin1Char('\n'));
+  const bool strict = lines.contains(QStringLiteral("#! strict"));
   int exitCode = -1;
   bool readOnly = false;
   for (const QString& line : lines) {
@@ -132,7 +136,9 @@ TEST_P(DriverCase, PrintsItsTranscript) {
 
   QString program = QStringLiteral(QUENNET_EXE);
   QStringList arguments{QStringLiteral("--workdir"), workDir, QStringLiteral("--privdir"), privDir,
-                        QStringLiteral("drive"),     script};
+                        QStringLiteral("drive")};
+  if (strict) arguments.append(QStringLiteral("--strict"));
+  arguments.append(script);
   if (readOnly) {
     ASSERT_TRUE(QDir().mkpath(privDir));
     ASSERT_TRUE(QFile::setPermissions(privDir, kAllPermissions));
@@ -165,8 +171,9 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   transcript.replace(privDir, QStringLiteral("PRIVDIR"));
   EXPECT_EQ(transcript.toStdString(), expected.toStdString())
       << "stderr: " << drive.readAllStandardError().toStdString();
-  const bool expectsError =
-      expected.startsWith(QLatin1String("error:")) || expected.contains(QLatin1String("\nerror:"));
+  const bool expectsError = expected.startsWith(QLatin1String("error:")) ||
+                            expected.contains(QLatin1String("\nerror:")) ||
+                            (strict && expected.contains(QLatin1String("box ERROR:")));
   EXPECT_EQ(drive.exitCode(), exitCode >= 0 ? exitCode : expectsError ? 1 : 0);
 }
 

@@ -11,6 +11,7 @@
 #include "host/forms/formhost.h"
 #include "host/forms/formregistry.h"
 #include "host/reports/report.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "records/catalogue.h"
 #include "search/searchmodule.h"
@@ -168,6 +169,33 @@ TEST_F(SearchFilterTest, PrintCurrentAndNewItemWorkOnTheRecordTheFilteredViewSho
 
   push(desk, QStringLiteral("Reset"));
   EXPECT_EQ(number(desk, QStringLiteral("Number_of_Records")), 201);
+}
+
+// Hits that cannot be read are a failure the user is told of, with the reason, not
+// "nothing found" (which leaves the old view looking like the search's answer).
+TEST_F(SearchFilterTest, AHitTableThatCannotBeReadIsReportedAndKeepsTheView) {
+  host::Form& desk = openForm();
+  desk.moveToRecNo(9);
+  QTimer::singleShot(0, [] {
+    host::Form* form = finder();
+    if (!form) return;
+    EXPECT_TRUE(form->setValue(QStringLiteral("DocumentTitle"), QStringLiteral("ZEBRA")));
+    push(*form, QStringLiteral("RunSearchButton"));
+    host::TableFaults::failAfter(kHitTable, host::TableFaults::Operation::Read);
+    push(*form, QStringLiteral("DoneButton"));
+  });
+  sink_.clear();
+  push(desk, QStringLiteral("Find"));
+  host::TableFaults::clear();
+  const QStringList shown = boxes();
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(shown.last().startsWith(QStringLiteral("ERROR: Could Not Read\nTable: :PRIV:SrchHits.DB!\n")))
+      << shown.join(QChar('|')).toStdString();
+  EXPECT_EQ(number(desk, QStringLiteral("Number_of_Records")), 200);
+  EXPECT_EQ(number(desk, QStringLiteral("Record_Number")), 9);
+  // Readable again, the same hits filter the view.
+  ASSERT_TRUE(find(desk, QStringLiteral("ZEBRA")));
+  EXPECT_EQ(viewIds(desk), (QList<qint64>{12, 57, 103}));
 }
 
 TEST_F(SearchFilterTest, WithoutTheSearchFormFindSaysSoAndKeepsTheView) {

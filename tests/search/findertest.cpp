@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QProgressBar>
 
 #include "host/forms/form.h"
@@ -12,6 +13,8 @@
 #include "host/forms/formhost.h"
 #include "host/forms/formruntime.h"
 #include "host/messages/messages.h"
+#include "host/session.h"
+#include "host/transfer/lastsearch.h"
 #include "search/finder.h"
 #include "search/procwait.h"
 #include "search/searchmodule.h"
@@ -155,6 +158,20 @@ TEST_F(FinderTest, RunSearchShowsProgressAndTheResultAndKeepsTheCriteria) {
   ASSERT_TRUE(finder_.isOpen());
   EXPECT_EQ(value("DocumentTitle"), "MOTION");
   EXPECT_EQ(value("Manuf1"), "BM");
+}
+
+TEST_F(FinderTest, RunSearchNotesTheCriteriaTypedForAnExportOfItsHits) {
+  set("DocumentTitle", "motion");
+  set("CourtName", "court");
+  set("Manuf1", "BM");
+  push("RunSearchButton");
+  host::LastSearch search;
+  ASSERT_TRUE(host::LastSearch::load(&search));
+  EXPECT_EQ(search.criteria,
+            (QList<QPair<QString, QString>>{{"Manuf1", "BM"}, {"CourtName", "COURT"}, {"DocumentTitle", "MOTION"}}));
+  EXPECT_EQ(search.found, 1);
+  EXPECT_EQ(search.catalogueFolder, QDir::toNativeSeparators(host::Session::current().workDir()));
+  EXPECT_LE(search.time.secsTo(QDateTime::currentDateTime()), 60);
 }
 
 TEST_F(FinderTest, RunSearchReportsAnInvalidDateAsEntered) {

@@ -1,6 +1,6 @@
 // The search run when a table it needs cannot be used: the run says so in one box,
-// "ERROR" / "Search Failed!" with the reason, and never shows a count or "No
-// matching records" made from a step done in part.
+// titled "ERROR", that names the table and gives the reason, and never shows a count
+// or "No matching records" made from a step done in part.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "host/messages/messages.h"
-#include "host/tables/storefaults.h"
+#include "host/tables/tablefaults.h"
 #include "search/searchrun.h"
 #include "tests/search/searchfixture.h"
 
@@ -20,7 +20,8 @@ struct FailureCase {
   const char* name;
   std::function<void(const SearchCatalogue&)> spoil;
   Criteria criteria;
-  const char* reason;       // a part of the box's text after "Search Failed!\n"
+  const char* heading;      // the box's first lines: "Could Not Read\nTable: NAME!"
+  const char* reason;       // a part of the reason that follows them
   bool hitsEmptied = true;  // false where the hit table itself cannot be written
 };
 
@@ -43,38 +44,47 @@ const FailureCase kFailureCases[] = {
     {"CandidateTableMissing",
      [](const SearchCatalogue& c) { removeTable(c.privDir(), QStringLiteral("SRCHTEMP.DB")); },
      {{"DocumentTitle", "SILICONE"}},
+     "Could Not Read\nTable: :PRIV:SrchTemp.DB!",
      ":PRIV:SRCHTEMP.DB does not exist"},
     {"HitTableMissing",
      [](const SearchCatalogue& c) { removeTable(c.privDir(), QStringLiteral("SRCHHITS.DB")); },
      {{"DocumentTitle", "SILICONE"}},
+     "Could Not Write\nTable: :PRIV:SrchHits.DB!",
      ":PRIV:SRCHHITS.DB does not exist",
      false},
     {"PassTableMissing",
      [](const SearchCatalogue& c) { removeTable(c.privDir(), QStringLiteral("SRCHHIT2.DB")); },
      {{"Manuf1", "BM"}},
+     "Could Not Read\nTable: :PRIV:SrchHit2.DB!",
      ":PRIV:SRCHHIT2.DB does not exist"},
-    // The main table damaged: a date range reads it, and so does a run without one.
+    // The main table damaged: a date range reads it, and a run without one copies it.
     {"MainTableDamagedDateRange",
      [](const SearchCatalogue& c) { fillWithGarbage(QDir(c.workDir()).filePath(QStringLiteral("TAVOMAIN.DB"))); },
      {{"StartYear", 93}, {"EndYear", 95}},
-     "TAVOMAIN.DB"},
+     "Could Not Read\nTable: TavoMain.DB!",
+     "file is not a database"},
     {"MainTableDamagedNoDates",
      [](const SearchCatalogue& c) { fillWithGarbage(QDir(c.workDir()).filePath(QStringLiteral("TAVOMAIN.DB"))); },
      {{"DocumentTitle", "SILICONE"}},
-     "TAVOMAIN.DB"},
+     "Could Not Copy\nTable: TavoMain.DB!",
+     "file is not a database"},
     // A detail table missing is no document without that entry.
     {"ManufacturersMissing",
      [](const SearchCatalogue& c) { removeTable(c.workDir(), QStringLiteral("TAVOMANU.DB")); },
      {{"Manuf1", "BM"}},
+     "Could Not Read\nTable: TavoManu.DB!",
      "TAVOMANU.DB does not exist"},
-    {"PrivateFolderFull",
-     [](const SearchCatalogue& c) { host::StoreFaults::setFull(c.privDir(), true); },
+    {"CandidateTableOnAFullDisk",
+     [](const SearchCatalogue&) {
+       host::TableFaults::failAfter(search::kCandidateTable, host::TableFaults::Operation::Write);
+     },
      {{"StartYear", 93}, {"EndYear", 95}},
-     "database or disk is full",
-     false},
+     "Could Not Write\nTable: :PRIV:SrchTemp.DB!",
+     "database or disk is full"},
     {"PrivateFolderReadOnly",
-     [](const SearchCatalogue& c) { host::StoreFaults::setReadOnly(c.privDir(), true); },
+     [](const SearchCatalogue& c) { host::TableFaults::setReadOnlyFolder(c.privDir(), true); },
      {{"DocumentTitle", "SILICONE"}},
+     "Could Not Write\nTable: :PRIV:SrchHits.DB!",
      "is read-only",
      false},
 };
@@ -86,7 +96,7 @@ class SearchFailureCases : public ::testing::TestWithParam<FailureCase> {
     host::setMessageSink(&sink_);
   }
   void TearDown() override {
-    host::StoreFaults::clear();
+    host::TableFaults::clear();
     host::setMessageSink(nullptr);
   }
 
@@ -107,7 +117,8 @@ TEST_P(SearchFailureCases, SaysWhyInOneBoxAndFindsNothing) {
   search::runSearch(vars_, context);
   const QStringList shown = boxes(sink_);
   ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
-  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("ERROR: Search Failed!\n"))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("ERROR: %1\n").arg(QString::fromUtf8(c.heading))))
+      << shown[0].toStdString();
   EXPECT_TRUE(shown[0].contains(QString::fromUtf8(c.reason))) << shown[0].toStdString();
   EXPECT_TRUE(vars_.failed);
   if (c.hitsEmptied) {

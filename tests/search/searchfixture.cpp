@@ -41,6 +41,13 @@ const Document kDocuments[] = {
     {10, "LEGAL REFERENCE", 0, 0, 0, "REPORT A, B", "X|Y", "", "PAGES 1..2", "SAID \"QUOTED\" TWICE", "A OR B"},
     {11, "MEDICAL, ARTICLE", 3, 3, 2005, "SILICONE STUDY", "", "", "", "", ""},
     {12, "GENERAL INFORMATION", 7, 4, 1992, "BETA AND ALPHA", "X", "", "PAGES 1 TO 2", "SAID QUOTED", "A"},
+    // Undated. 13 and 15 are typed with what the query language reads at the start of
+    // a cell, 14 and 16 with what remains once it is read; 13's title is stored with
+    // "É" precomposed, 14's with E and a combining accent.
+    {13, "CHECK REQUESTS", 0, 0, 0, "\xC3\x89TUDE CLINIQUE", "", "", "", "", ""},
+    {14, "REQUESTS", 0, 0, 0, "E\xCC\x81" "COLE DENTAIRE", "", "", "", "", ""},
+    {15, "_X MEMOS", 0, 0, 0, "MEMO FILE", "", "", "", "", ""},
+    {16, "MEMOS", 0, 0, 0, "MEMO INDEX", "", "", "", "", ""},
 };
 
 const QList<QPair<qint32, QString>> kManufacturers = {
@@ -49,9 +56,16 @@ const QList<QPair<qint32, QString>> kManufacturers = {
 const QList<QPair<qint32, QString>> kKeywords = {
     {1, "LUPUS"}, {2, "LUPUS NEPHRITIS"}, {3, "RUPTURE"}, {3, "GEL BLEED"}, {5, "lupus"}, {7, "RUPTURE"}, {7, "LUPUS"},
 };
+// Names with dots, which a pattern would read as "..": 10 holds the texts the literal
+// search looks for, 4 and 12 what a pattern reading of them would find too.
 const QList<QPair<qint32, QString>> kNames = {
-    {1, "JOHN SMITH"}, {2, "SMITHSON"},   {3, "JANE DOE"}, {3, "A. SMITH"},
-    {5, "BROWN"},      {7, "smith anna"}, {8, "SMYTHE"},
+    {1, "JOHN SMITH"},  {2, "SMITHSON"},
+    {3, "JANE DOE"},    {3, "A. SMITH"},
+    {3, "J. SMITH"},    {4, "DR. WATSON"},
+    {5, "BROWN"},       {7, "smith anna"},
+    {8, "SMYTHE"},      {10, "DR..SEUSS"},
+    {10, "A..B LTD"},   {12, "DR.EVANS"},
+    {12, "ABBOTT LAB"}, {14, QString::fromUtf8("REN\xC3\x89 LAFONT")},
 };
 
 QVariant blankOr(const char* text) { return *text ? QVariant(QString::fromUtf8(text)) : QVariant(); }

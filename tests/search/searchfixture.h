@@ -1,6 +1,6 @@
 #pragma once
 // A small catalogue on disk for the search tests, small enough to check every answer
-// by hand. Twelve documents (the table in searchfixture.cpp), their manufacturers,
+// by hand. Sixteen documents (the table in searchfixture.cpp), their manufacturers,
 // keywords and names, the three lookup lists, and the user's work tables, all made
 // from the system's table definitions in a temporary working and private directory.
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/messages/messages.h"
+#include "host/tables/tablefaults.h"
 #include "search/searchrun.h"
 #include "tests/search/searchfixture.h"
 
@@ -150,6 +151,25 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"LaterPassValueNoHitCarries", {{"Manuf1", "BM"}, {"DocName1", "BROWN"}}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Values typed as a user types them are searched for as they stand: whatever the
+// query language or a pattern would read in them is taken literally, and an accent
+// typed as a combining mark matches the precomposed letter (and the other way round).
+INSTANTIATE_TEST_SUITE_P(
+    Literals, SearchRunCases,
+    ::testing::Values(
+        // Unquoted, "CHECK" would be a mark and "_X" an example, leaving REQUESTS / MEMOS.
+        RunCase{"ItemTypeStartingWithCheck", {{"DocumentType", "CHECK REQUESTS"}}, {13}, {}},
+        RunCase{"ItemTypeStartingWithAnExample", {{"DocumentType", "_X MEMOS"}}, {15}, {}},
+        // Read as a pattern "..DR..." would ask for a name ending in a dot.
+        RunCase{"NameEndingInADot", {{"DocName1", "DR."}}, {4, 10, 12}, {}},
+        RunCase{"NameHoldingTwoDots", {{"DocName1", "DR.."}}, {10}, {}},
+        RunCase{"InitialWithADot", {{"DocName1", "J."}}, {3}, {}},
+        RunCase{"NameDotsAreNotAnyRun", {{"DocName1", "A..B"}}, {10}, {}},
+        RunCase{"TitleTypedWithACombiningAccent", {{"DocumentTitle", QString::fromUtf8("E\xCC\x81TUDE")}}, {13}, {}},
+        RunCase{"TitleStoredWithACombiningAccent", {{"DocumentTitle", QString::fromUtf8("\xC3\x89" "COLE")}}, {14}, {}},
+        RunCase{"NameTypedWithACombiningAccent", {{"DocName1", QString::fromUtf8("RENE\xCC\x81")}}, {14}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SearchRunTest, SameKeywordTwiceEntersThePassTableTwiceAndTheHitTableOnce) {
   // Step by step, to look at the pass table before the name pass empties it.
   TestContext context({{"KeyWord1", "LUPUS"}, {"KeyWord2", "LUPUS"}});
@@ -165,7 +185,7 @@ TEST_F(SearchRunTest, SameKeywordTwiceEntersThePassTableTwiceAndTheHitTableOnce)
 TEST_F(SearchRunTest, ClosingTextsAreExact) {
   EXPECT_EQ(run({{"DocumentType", "WITNESSES"}}).last(), "ATTENTION: 1 Matching records\nwere found!");
   EXPECT_EQ(run({{"DocumentType", "NONE"}}).last(), "ATTENTION: No matching records\nwere found!");
-  EXPECT_EQ(run({}).last(), "ATTENTION: 12 Matching records\nwere found!");
+  EXPECT_EQ(run({}).last(), "ATTENTION: 16 Matching records\nwere found!");
 }
 
 // A run that ends early must not hand on what an earlier run found.
@@ -195,6 +215,50 @@ TEST_F(SearchRunTest, FailedQueryEndsTheRunWithNoDocument) {
   EXPECT_EQ(run({{"DocumentTitle", "SILICONE"}}),
             (QStringList{"ERROR: Query Failed!", "ATTENTION: No matching records\nwere found!"}));
   EXPECT_TRUE(tableIds(kHitTable).isEmpty());
+}
+
+// A work table that cannot be read when the run asks whether it is empty is
+// reported with the reason; it is never taken for "no documents" (the run would
+// then say none were found, or search the whole catalogue instead of a range), and
+// the run ends with that box: no count and no "No matching records" follow.
+TEST_F(SearchRunTest, AnUnreadableWorkTableIsAnErrorNotAnEmptyTable) {
+  struct Case {
+    const char* name;
+    const char* armedAt;  // the wait text after which reading the table fails
+    QString table;
+    Criteria criteria;
+    QStringList boxes;  // beyond the first line of the ERROR box
+  };
+  const QString unreadable = QStringLiteral("ERROR: Could Not Read\nTable: %1!\n");
+  const QList<Case> cases = {
+      {"the candidate table, before the query", "Checking Date Range", search::kCandidateTable, {}, {}},
+      {"the answer, after the query", "Running Query 1", search::kAnswerTable, {{"DocumentTitle", "SILICONE"}}, {}},
+      {"the hit table, for the closing box", "Checking Names", kHitTable, {}, {}},
+  };
+  // Arms the fault on the table once the run shows the wait text.
+  class ArmingContext : public TestContext {
+   public:
+    ArmingContext(const Case& c) : TestContext(c.criteria), case_(c) {}
+    void showWaitMessage(const QString& text) override {
+      TestContext::showWaitMessage(text);
+      if (text == QLatin1String(case_.armedAt))
+        host::TableFaults::failAfter(case_.table, host::TableFaults::Operation::Read);
+    }
+
+   private:
+    const Case& case_;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.clear();
+    ArmingContext context(c);
+    search::runSearch(vars_, context);
+    host::TableFaults::clear();
+    const QStringList shown = boxes(sink_);
+    EXPECT_EQ(shown.size(), c.boxes.size() + 1) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown.value(0).startsWith(unreadable.arg(c.table))) << shown.value(0).toStdString();
+    EXPECT_EQ(shown.mid(1), c.boxes);
+  }
 }
 
 TEST_F(SearchRunTest, WaitTextsFollowTheSteps) {

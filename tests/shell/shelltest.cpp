@@ -18,8 +18,8 @@
 #include "host/forms/formregistry.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
-#include "host/tables/storefaults.h"
 #include "host/tables/table.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "menu/menumodule.h"
 #include "records/catalogue.h"
@@ -110,13 +110,13 @@ TEST_F(ShellTest, WorkprepCopiesFromAReadOnlyCatalogueAndBlamesTheRightFolder) {
     return boxes;
   };
 
-  host::StoreFaults::setReadOnly(dir_.path(), true);
+  host::TableFaults::setReadOnlyFolder(dir_.path(), true);
   EXPECT_EQ(workprep(), QStringList{QStringLiteral("DONE: Copy Completed!")});
-  host::StoreFaults::clear();
+  host::TableFaults::clear();
 
-  host::StoreFaults::setReadOnly(privDir, true);
+  host::TableFaults::setReadOnlyFolder(privDir, true);
   QStringList boxes = workprep();
-  host::StoreFaults::clear();
+  host::TableFaults::clear();
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("ERROR: Unable to Copy OneRecrd.DB\nto Private Directory!\n")))
       << boxes[0].toStdString();

@@ -263,9 +263,9 @@ TEST_F(InitTest, BadArgumentsAreExplainedAndTouchNothing) {
     QStringList arguments;
     const char* reason;
   } cases[] = {
-      {{}, "folder"},
-      {{"--demo", "5"}, "folder"},
-      {{"@DIR", "--demo"}, "--demo needs"},
+      {{}, "DIR is missing"},
+      {{"--demo", "5"}, "DIR is missing"},
+      {{"@DIR", "--demo"}, "--demo"},
       {{"@DIR", "--demo", "abc"}, "\"abc\""},
       {{"@DIR", "--demo", "-5"}, "\"-5\""},
       {{"@DIR", "--demo", "1.5"}, "\"1.5\""},
@@ -274,7 +274,7 @@ TEST_F(InitTest, BadArgumentsAreExplainedAndTouchNothing) {
       {{"@DIR", "--demo=x"}, "\"x\""},
       {{"@DIR", "--demo", "2", "--demo", "3"}, "twice"},
       {{"@DIR", "--frobnicate"}, "--frobnicate"},
-      {{"@DIR", "@DIR"}, "one folder"},
+      {{"@DIR", "@DIR"}, "one argument too many"},
   };
   for (auto& c : cases) {
     for (QString& argument : c.arguments) argument.replace("@DIR", folder("never"));

@@ -13,7 +13,7 @@
 #include "app/startupcheck.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
-#include "host/tables/storefaults.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tablehealth.h"
 #include "host/tables/tcursor.h"
 
@@ -30,7 +30,7 @@ class StartUpCheckTest : public ::testing::Test {
   }
   void TearDown() override {
     host::setMessageSink(nullptr);
-    host::StoreFaults::clear();
+    host::TableFaults::clear();
   }
 
   QString workDir() const { return temp_.filePath(QStringLiteral("catalogue")); }
@@ -107,7 +107,7 @@ TEST_F(StartUpCheckTest, WorkTablesThePrivateFolderLacksAreMadeAndTheOthersKept)
 TEST_F(StartUpCheckTest, APrivateFolderThatCannotTakeTheWorkTablesIsReported) {
   init();
   ASSERT_TRUE(QDir().mkpath(privDir()));
-  host::StoreFaults::setReadOnly(privDir(), true);
+  host::TableFaults::setReadOnlyFolder(privDir(), true);
   EXPECT_EQ(check(), StartUpCheck::Damaged);
   const QStringList shown = boxes();
   ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();

@@ -24,12 +24,15 @@ host::FieldSpec field(const QString& name, const QString& picture, bool multilin
 }
 
 struct TypingCase {
+  const char* name;
   const char* picture;
   bool multiline;
   bool pickList;
   const char* typed;
   const char* held;
 };
+
+void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
 
 class PictureTyping : public FormsTest, public ::testing::WithParamInterface<TypingCase> {};
 
@@ -43,19 +46,29 @@ TEST_P(PictureTyping, FieldHoldsWhatThePictureLetsThrough) {
   QWidget* editor = form.object(QStringLiteral("Target")).editor();
   ASSERT_NE(editor, nullptr);
   if (auto* combo = qobject_cast<QComboBox*>(editor)) editor = combo->lineEdit();
-  QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+  typeKeys(editor, QString::fromUtf8(c.typed));
   EXPECT_EQ(form.value(QStringLiteral("Target")).toString().toStdString(), c.held);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PictureTyping,
-                         ::testing::Values(TypingCase{"*!", false, false, "pleadings, sample", "PLEADINGS, SAMPLE"},
-                                           TypingCase{"*!", false, false, "dr. jones' 12", "DR. JONES' 12"},
-                                           TypingCase{"*!", true, false, "see also vol 2", "SEE ALSO VOL 2"},
-                                           TypingCase{"*!", false, true, "gel bleed", "GEL BLEED"},
-                                           TypingCase{"{##}", false, false, "1a2", "12"},
-                                           TypingCase{"{##}", false, false, "123", "12"},
-                                           TypingCase{"{####}", false, false, "19967", "1996"},
-                                           TypingCase{"", false, false, "Mixed Case", "Mixed Case"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureTyping,
+    ::testing::Values(TypingCase{"UpperLine", "*!", false, false, "pleadings, sample", "PLEADINGS, SAMPLE"},
+                      TypingCase{"UpperKeepsMarks", "*!", false, false, "dr. jones' 12", "DR. JONES' 12"},
+                      TypingCase{"UpperLines", "*!", true, false, "see also vol 2", "SEE ALSO VOL 2"},
+                      TypingCase{"UpperPickList", "*!", false, true, "gel bleed", "GEL BLEED"},
+                      // A letter beyond the BMP upper-cases too (Deseret).
+                      TypingCase{"UpperBeyondTheBmp", "*!", false, false, "\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},
+                      TypingCase{"DigitsDropALetter", "{##}", false, false, "1a2", "12"},
+                      TypingCase{"TwoDigits", "{##}", false, false, "123", "12"},
+                      TypingCase{"FourDigits", "{####}", false, false, "19967", "1996"},
+                      // Digits of other scripts are not the digits of a date.
+                      TypingCase{"ArabicIndicDigitsRefused", "{##}", false, false, "\xD9\xA1\xD9\xA2", ""},
+                      TypingCase{"FullwidthDigitRefused", "{####}", false, false,
+                                 "\xEF\xBC\x91"
+                                 "9",
+                                 "9"},
+                      TypingCase{"NoPicture", "", false, false, "Mixed Case", "Mixed Case"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormsTest, SetValueAppliesThePictureAndRefusesWhatItCannotHold) {
   defineForm(QStringLiteral("Values.FDL"), [](TestForm& form) {

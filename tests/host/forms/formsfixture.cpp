@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 #include "host/forms/formhost.h"
 #include "host/forms/formregistry.h"
@@ -100,6 +101,14 @@ QStringList FormsTest::boxes() const {
     if (entry.kind == host::RecordingSink::Entry::Box) list.append(entry.title + QStringLiteral(": ") + entry.text);
   }
   return list;
+}
+
+void typeKeys(QWidget* editor, const QString& text) {
+  for (const uint character : QStringView(text).toUcs4()) {
+    const char32_t c = character;
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&c, 1));
+    QApplication::sendEvent(editor, &press);
+  }
 }
 
 host::FieldDef alpha(const QString& name, int size) { return {name, host::FieldType::Alpha, size}; }

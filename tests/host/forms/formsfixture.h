@@ -56,5 +56,9 @@ host::TableStructure structureOf(QList<host::FieldDef> fields, host::KeyKind key
                                  int keyFields = 0);
 // Lets queued events run (deferred deletes, single-shot timers).
 void settle();
+// Sends one key event per character, each carrying the whole character as its text,
+// as a keyboard or an input method delivers it (an emoji in one event). Unlike
+// QTest::keyClicks it takes any character, not only ASCII.
+void typeKeys(QWidget* editor, const QString& text);
 
 }  // namespace formstest

@@ -52,4 +52,23 @@ TEST(MessagesTest, WithoutAnInstalledSinkTheDefaultKeepsTheMessages) {
   EXPECT_EQ(&host::messageSink(), fallback) << "nullptr restores the default";
 }
 
+TEST(MessagesTest, QuestionsTakeTheQueuedAnswerOrTheButtonThatChangesNothing) {
+  host::RecordingSink sink;
+  host::setMessageSink(&sink);
+  const QStringList buttons{QStringLiteral("Drop Change"), QStringLiteral("Keep Editing")};
+  sink.queueAnswer(QStringLiteral("drop change"));  // matched ignoring case
+  sink.queueAnswer(QStringLiteral("Maybe"));        // no such button: the default
+  const QString safe = QStringLiteral("Keep Editing");
+  EXPECT_EQ(host::ask(QStringLiteral("ATTENTION"), QStringLiteral("q1"), buttons, safe), QStringLiteral("Drop Change"));
+  EXPECT_EQ(host::ask(QStringLiteral("ATTENTION"), QStringLiteral("q2"), buttons, safe), safe);
+  EXPECT_EQ(host::ask(QStringLiteral("ATTENTION"), QStringLiteral("q3"), buttons, safe), safe) << "nothing queued";
+  host::setMessageSink(nullptr);
+  ASSERT_EQ(sink.entries().size(), 3);
+  EXPECT_EQ(sink.entries()[0].kind, host::RecordingSink::Entry::Question);
+  EXPECT_EQ(sink.entries()[0].text, QStringLiteral("q1"));
+  EXPECT_EQ(sink.entries()[0].answer, QStringLiteral("Drop Change"));
+  EXPECT_EQ(host::matchButton({QStringLiteral("&Yes"), QStringLiteral("&No")}, QStringLiteral("no")),
+            QStringLiteral("&No"));
+}
+
 }  // namespace

@@ -116,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"OrInsidePatternQuoted", "..\" OR \"..", {15}}, SelectCase{"BarInsideQuotes", "..\"|\"..", {8}},
         SelectCase{"QuoteDoubledInsideQuotes", "..\"\"\"HI\"\"\"..", {9}},
         SelectCase{"QuotedDotsAreLiteral", "\"A..B\"", {14}}, SelectCase{"QuotedDotsInsidePattern", "..\"..\"..", {14}},
+        // Accents compare after normalization: typed as E + U+0301 they find the
+        // precomposed letters of rows 11 and 17.
+        SelectCase{"CombiningAccentMatchesPrecomposed", "..E\xCC\x81TUDE..", {11, 17}},
+        SelectCase{"CombiningAccentEquals", "E\xCC\x81TUDE", {17}},
         SelectCase{"UnquotedDotsInLiteralArePattern", "A..B", {14}}, SelectCase{"Apostrophe", "..SJOGREN'S..", {10}},
         SelectCase{"ApostropheWholeValue", "PRIMARY SJOGREN'S SYNDROME", {10}},
         SelectCase{"AccentedUpperFindsLower", "..ÉTUDE..", {11, 17}},

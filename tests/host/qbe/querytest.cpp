@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMap>
 
+#include "host/qbe/criterion.h"
 #include "host/qbe/query.h"
 #include "host/session.h"
 #include "host/tables/database.h"
@@ -172,6 +173,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, JoinQueryTest,
                                          JoinCase{"PassedIdOutsideHitsLeft", {5, 11}, {3, 5, 7, 9}, {5}},
                                          JoinCase{"EmptyPassLeavesNoHit", {}, {3, 5}, {}}),
                          [](const testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
+
+// A value quoted by quoteLiteral and set alone into a cell finds the record that
+// holds it, whatever the query language would read in it unquoted: a mark at the
+// start of the cell, an example element, an operator, blanks at the edges. Each
+// value's record stands beside decoys holding what the unquoted text would mean
+// (case is ignored, so "CHECK" finds "check" too).
+struct LiteralCase {
+  const char* name;
+  const char* value;
+};
+
+void PrintTo(const LiteralCase& c, std::ostream* out) { *out << c.name; }
+
+class LiteralInACellTest : public QueryTest, public testing::WithParamInterface<LiteralCase> {};
+
+const char* const kLiteralValues[] = {
+    "CHECK REQUESTS",
+    "REQUESTS",
+    "CHECK",
+    "check",
+    "CHECKPLUS FORMS",
+    "FORMS",
+    "_X MEMOS",
+    "MEMOS",
+    "_x",
+    "blank",
+    "BLANK FORMS",
+    "! URGENT",
+    "URGENT",
+    "<5",
+    "5",
+    "=A",
+    "A",
+    " LEADING",
+    "LEADING",
+    "TRAILING ",
+    "TRAILING",
+    ".5 MM",
+    "A..B",
+    "AXB",
+    "A, B",
+    "B",
+    "X|Y",
+    "SAY \"HI\"",
+    "A OR B",
+    "NOT FILED",
+    "FILED",
+};
+
+TEST_P(LiteralInACellTest, FindsTheRecordHoldingTheValue) {
+  Rows rows;
+  for (const char* value : kLiteralValues) rows.append({number(rows.size() + 1), alpha(value)});
+  rows.append({number(rows.size() + 1), QVariant()});  // a blank value, for the word blank
+  createTable("VALUES.DB", qbetest::structureOf({{"ID", FieldType::LongInteger, 0}, {"V", FieldType::Alpha, 40}}),
+              rows);
+  const QString value = QString::fromUtf8(GetParam().value);
+  run(QStringLiteral("Query\n\nVALUES.DB | ID    | V |\n          | Check | %1 |\n\nEndQuery")
+          .arg(host::qbe::quoteLiteral(value)),
+      ":PRIV:ANSWER.DB");
+  Rows expected;
+  for (const QVariantList& row : rows) {
+    if (!row[1].isNull() && host::foldText(row[1].toString()) == host::foldText(value)) expected.append({row[0]});
+  }
+  EXPECT_EQ(readRows(":PRIV:ANSWER.DB"), expected) << host::qbe::quoteLiteral(value).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LiteralInACellTest,
+    testing::Values(LiteralCase{"LeadingWordCheck", "CHECK REQUESTS"}, LiteralCase{"WordCheckAlone", "CHECK"},
+                    LiteralCase{"WordCheckInLowerCase", "check"}, LiteralCase{"LeadingCheckPlus", "CHECKPLUS FORMS"},
+                    LiteralCase{"LeadingExampleElement", "_X MEMOS"}, LiteralCase{"ExampleElementAlone", "_x"},
+                    LiteralCase{"WordBlank", "blank"}, LiteralCase{"LeadingWordBlank", "BLANK FORMS"},
+                    LiteralCase{"LeadingBang", "! URGENT"}, LiteralCase{"LeadingLessThan", "<5"},
+                    LiteralCase{"LeadingEquals", "=A"}, LiteralCase{"LeadingNot", "NOT FILED"},
+                    LiteralCase{"LeadingBlank", " LEADING"}, LiteralCase{"TrailingBlank", "TRAILING "},
+                    LiteralCase{"LeadingDot", ".5 MM"}, LiteralCase{"Dots", "A..B"}, LiteralCase{"CommaBlank", "A, B"},
+                    LiteralCase{"Bar", "X|Y"}, LiteralCase{"Quotes", "SAY \"HI\""}, LiteralCase{"Or", "A OR B"},
+                    LiteralCase{"Plain", "REQUESTS"}),
+    [](const testing::TestParamInfo<LiteralCase>& info) { return std::string(info.param.name); });
 
 // Rules of table images beyond the search's two texts, on a keyed document table, a
 // keyword detail table and a keyword list.

@@ -14,8 +14,10 @@
 
 #include "host/messages/messages.h"
 #include "host/reports/report.h"
+#include "host/reports/reporttemplate.h"
 #include "host/session.h"
 #include "host/tables/table.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 
 namespace {
@@ -178,6 +180,24 @@ TEST_F(ReportTest, RefusesWithAReasonAndPrintsNothing) {
   }
   EXPECT_TRUE(pdfFiles().isEmpty());
   EXPECT_TRUE(sink_.entries().isEmpty()) << "a refused print is not announced";
+}
+
+// A table that cannot be read is a failure with its reason, not "no record".
+TEST_F(ReportTest, ATableThatCannotBeReadIsNotAnEmptyOne) {
+  makeTable({{1, QStringLiteral("One"), 1990}});
+  host::ReportTemplate report;
+  ASSERT_TRUE(report.parse(kTwoFieldReport));
+  host::TableFaults::install();
+  host::tCursor cursor;
+  ASSERT_TRUE(cursor.open(report.tableName()));
+  host::TableFaults::failAfter(report.tableName(), host::TableFaults::Operation::Read);
+  QString html;
+  EXPECT_FALSE(report.render(cursor, &html));
+  host::TableFaults::clear();
+  EXPECT_EQ(report.lastError().code(), host::StatusCode::Io);
+  EXPECT_TRUE(report.lastError().message().contains(QStringLiteral("could not be read")))
+      << report.lastError().message().toStdString();
+  EXPECT_TRUE(report.render(cursor, &html)) << report.lastError().message().toStdString();
 }
 
 TEST_F(ReportTest, APdfFolderThatCannotBeMadeFailsThePrint) {

@@ -3,8 +3,10 @@
 // the cursor shows after other connections wrote the file.
 
 #include <QFile>
+#include <functional>
 
 #include "host/tables/table.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 
@@ -207,10 +209,14 @@ TEST_F(CursorTest, ARefusedPostKeepsTheRecordPendingAndCutsNothing) {
     EXPECT_EQ(cursor.errorText(), QString::fromUtf8(test.message));
     EXPECT_TRUE(cursor.hasPendingRecord());
     EXPECT_EQ(cursor.fieldValue(2).toString(), QStringLiteral("Dave"));
-    // A move whose post fails does not move; endEdit stays in edit mode.
+    // A move whose post fails does not move; endEdit stays in edit mode; close
+    // leaves the cursor open on the record, still pending.
     EXPECT_FALSE(cursor.home());
     EXPECT_FALSE(cursor.endEdit());
     EXPECT_TRUE(cursor.isEdit());
+    EXPECT_FALSE(cursor.close());
+    EXPECT_TRUE(cursor.isOpen() && cursor.isEdit() && cursor.hasPendingRecord());
+    EXPECT_EQ(cursor.fieldValue(2).toString(), QStringLiteral("Dave"));
     EXPECT_EQ(readAll(QStringLiteral("PEOPLE.DB")).size(), 3);
     // Mended, the same record posts.
     ASSERT_TRUE(cursor.setFieldValue(1, 25));
@@ -381,6 +387,101 @@ TEST_F(CursorTest, EmptyRemovesEveryRecordInEditModeOrNot) {
       EXPECT_EQ(cursor.recNo(), 1);
     }
   }
+}
+
+// The questions answer only what they read: a cursor, or a whole-table operation,
+// that cannot read the table says false and why, never "empty" or "at the last".
+TEST_F(CursorTest, IsEmptyAndAtLastGiveNoAnswerWhenTheyCannotRead) {
+  makeTable(QStringLiteral(":PRIV:NONE.DB"), peopleStructure(KeyKind::Unique));
+  struct Case {
+    const char* name;
+    std::function<bool(tCursor&)> ask;
+    bool readsWithoutARecord;  // atLast knows a cursor with no record is at no record
+  };
+  const QList<Case> questions = {
+      {"isEmpty", [](tCursor& cursor) { return cursor.isEmpty(); }, true},
+      {"atLast", [](tCursor& cursor) { return cursor.atLast(); }, false},
+  };
+  TableFaults::install();
+  for (const Case& question : questions) {
+    SCOPED_TRACE(question.name);
+    tCursor closed;
+    EXPECT_FALSE(question.ask(closed));
+    EXPECT_EQ(closed.lastError().code(), StatusCode::WrongMode);
+
+    // The answers when the table reads: an empty table is empty and has no record
+    // past the last; record 1 of 3 is neither.
+    tCursor none;
+    ASSERT_TRUE(none.open(QStringLiteral(":PRIV:NONE.DB")));
+    EXPECT_TRUE(question.ask(none));
+    tCursor people;
+    ASSERT_TRUE(people.open(QStringLiteral("PEOPLE.DB")));
+    EXPECT_FALSE(question.ask(people));
+    EXPECT_TRUE(people.lastError().isOk());
+
+    for (tCursor* cursor : {&none, &people}) {
+      if (cursor == &none && !question.readsWithoutARecord) continue;
+      TableFaults::failAfter(cursor->tableName(), TableFaults::Operation::Read);
+      EXPECT_FALSE(question.ask(*cursor)) << cursor->tableName().toStdString();
+      EXPECT_EQ(cursor->lastError().code(), StatusCode::Io) << cursor->errorText().toStdString();
+      TableFaults::clear();
+    }
+    EXPECT_TRUE(question.ask(none)) << "the disk works again";
+  }
+
+  TableFaults::failAfter(QStringLiteral(":PRIV:NONE.DB"), TableFaults::Operation::Read);
+  Table unreadable(QStringLiteral(":PRIV:NONE.DB"));
+  EXPECT_FALSE(unreadable.isEmpty());
+  EXPECT_EQ(unreadable.lastError().code(), StatusCode::Io) << unreadable.lastError().message().toStdString();
+  TableFaults::clear();
+  EXPECT_TRUE(unreadable.isEmpty());
+}
+
+// A scan body may change the record it is on; what would move the cursor under the
+// scan is refused and changes nothing, and the scan visits every record.
+TEST_F(CursorTest, AScanBodyMayChangeItsRecordButNotMoveOrReopenTheCursor) {
+  struct Case {
+    const char* name;
+    std::function<bool(tCursor&)> operation;
+  };
+  const QList<Case> refused = {
+      {"home", [](tCursor& c) { return c.home(); }},
+      {"end", [](tCursor& c) { return c.end(); }},
+      {"nextRecord", [](tCursor& c) { return c.nextRecord(); }},
+      {"priorRecord", [](tCursor& c) { return c.priorRecord(); }},
+      {"moveToRecord", [](tCursor& c) { return c.moveToRecord(1); }},
+      {"locate", [](tCursor& c) { return c.locate(1, 10); }},
+      {"locateNext", [](tCursor& c) { return c.locateNext(1, 10); }},
+      {"insertRecord", [](tCursor& c) { return c.insertRecord(); }},
+      {"empty", [](tCursor& c) { return c.empty(); }},
+      {"setGenFilter",
+       [](tCursor& c) {
+         return c.setGenFilter({{QStringLiteral("ID"), QStringLiteral("10")}});
+       }},
+      {"scan", [](tCursor& c) { return c.scan([] { return true; }); }},
+      {"open", [](tCursor& c) { return c.open(QStringLiteral("PEOPLE.DB")); }},
+      {"close", [](tCursor& c) { return c.close(); }},
+  };
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("PEOPLE.DB")));
+  ASSERT_TRUE(cursor.edit());
+  QList<qint64> seen;
+  ASSERT_TRUE(cursor.scan([&] {
+    seen << cursor.fieldValue(1).toLongLong();
+    for (const Case& operation : refused) {
+      EXPECT_FALSE(operation.operation(cursor)) << operation.name;
+      EXPECT_EQ(cursor.lastError().code(), StatusCode::WrongMode) << operation.name;
+      EXPECT_EQ(cursor.fieldValue(1).toLongLong(), seen.last()) << operation.name;
+    }
+    EXPECT_TRUE(cursor.isOpen());
+    EXPECT_EQ(cursor.recNo(), seen.size());
+    return cursor.setFieldValue(3, cursor.fieldValue(3).toLongLong() * 10);
+  }));
+  EXPECT_EQ(seen, (QList<qint64>{10, 20, 30}));
+  ASSERT_TRUE(cursor.close());
+  EXPECT_EQ(
+      readAll(QStringLiteral("PEOPLE.DB")),
+      (Rows{{10, QStringLiteral("Alice"), 10}, {20, QStringLiteral("Bob"), 20}, {30, QStringLiteral("Carol"), 30}}));
 }
 
 TEST_F(CursorTest, CopyRecordTakesTheOtherCursorsValuesByPosition) {

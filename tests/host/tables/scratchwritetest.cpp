@@ -1,14 +1,16 @@
 // Grouped writes to private work tables: posts that a cursor has not yet committed
 // are seen by every other reader of this process (a second cursor, a whole-table
 // operation, any connection the host opens, as the query engine does) and are
-// committed when the event loop turns. Shared tables never group.
+// committed when the event loop turns. Shared tables never group. A group that
+// cannot be committed (the disk is full, made so by the engine's fault seam) is
+// told on the status line and fails the next operation on the table.
 
-#include <QCoreApplication>
-#include <QTimer>
-#include <memory>
+#include <functional>
 
+#include "host/messages/messages.h"
 #include "host/tables/database.h"
 #include "host/tables/table.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 
@@ -76,12 +78,7 @@ TEST_F(ScratchWriteTest, EveryReaderOfTheProcessSeesPostsNotYetCommitted) {
 }
 
 TEST_F(ScratchWriteTest, GroupsAreCommittedWhenTheEventLoopTurnsAndSharedPostsAtOnce) {
-  std::unique_ptr<QCoreApplication> application;
-  int argc = 1;
-  char name[] = "scratchwritetest";
-  char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) application = std::make_unique<QCoreApplication>(argc, argv);
-
+  EventLoop loop;
   tCursor work;
   tCursor shared;
   ASSERT_TRUE(work.open(QStringLiteral(":PRIV:WORK.DB")));
@@ -105,14 +102,75 @@ TEST_F(ScratchWriteTest, GroupsAreCommittedWhenTheEventLoopTurnsAndSharedPostsAt
   EXPECT_EQ(rawCount(privPath(QStringLiteral("WORK.DB"))), 0);  // still grouped
 
   // One turn of the event loop commits the group, with the cursor still open.
-  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-  QCoreApplication::exec();
+  EventLoop::turn();
   EXPECT_EQ(rawCount(privPath(QStringLiteral("WORK.DB"))), 2);
   // And the cursor goes on grouping afterwards.
   post(work, {3});
   EXPECT_EQ(work.nRecords(), 3);
   work.close();
   EXPECT_EQ(rawCount(privPath(QStringLiteral("WORK.DB"))), 3);
+}
+
+// Posts that each returned true and then could not be committed: the status line
+// says so at once, and the next operation on the table, whoever makes it, fails
+// with the reason once; the table holds what was committed before.
+TEST_F(ScratchWriteTest, ALostGroupIsToldAndFailsTheNextOperationOnTheTable) {
+  EventLoop loop;
+  RecordingSink sink;
+  setMessageSink(&sink);
+  TableFaults::install();
+
+  struct Case {
+    const char* name;
+    bool commitByClose;                  // else the event loop commits
+    std::function<bool(tCursor&)> next;  // the next operation on the table
+  };
+  const QList<Case> cases = {
+      {"the writer moves", false, [](tCursor& writer) { return writer.home(); }},
+      {"another cursor opens the table", false,
+       [](tCursor&) { return tCursor().open(QStringLiteral(":PRIV:WORK.DB")); }},
+      {"a whole-table operation", false,
+       [](tCursor&) { return Table(QStringLiteral(":PRIV:WORK.DB")).copy(QStringLiteral(":PRIV:COPY.DB")); }},
+      {"the writer closes, a whole-table operation", true,
+       [](tCursor&) { return Table(QStringLiteral(":PRIV:WORK.DB")).copy(QStringLiteral(":PRIV:COPY.DB")); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    sink.clear();
+    tCursor writer;
+    ASSERT_TRUE(writer.open(QStringLiteral(":PRIV:WORK.DB")));
+    ASSERT_TRUE(writer.empty());
+    post(writer, {1});
+    EventLoop::turn();
+    post(writer, {2, 3});
+    TableFaults::failAfter(QStringLiteral(":PRIV:WORK.DB"), TableFaults::Operation::Write);
+    if (test.commitByClose) {
+      EXPECT_FALSE(writer.close());
+      EXPECT_FALSE(writer.isOpen());
+    } else {
+      EventLoop::turn();
+    }
+    TableFaults::clear();
+
+    EXPECT_TRUE(sink.currentStatus().contains(QStringLiteral("could not be written and are lost")))
+        << sink.currentStatus().toStdString();
+    EXPECT_TRUE(sink.currentStatus().contains(QStringLiteral("full"))) << sink.currentStatus().toStdString();
+    EXPECT_FALSE(test.next(writer));
+    if (!test.commitByClose && std::string(test.name) == "the writer moves") {
+      EXPECT_EQ(writer.lastError().code(), StatusCode::Io);
+      EXPECT_EQ(writer.errorText(), sink.currentStatus());
+    }
+    EXPECT_TRUE(test.next(writer)) << "the failure is told once";
+    EXPECT_EQ(readAll(QStringLiteral(":PRIV:WORK.DB")), (Rows{{1, "n1", QVariant()}}));
+    if (writer.isOpen()) {
+      EXPECT_EQ(writer.nRecords(), 1);
+      EXPECT_EQ(writer.fieldValue(1).toLongLong(), 1);
+      post(writer, {4});  // and it writes again
+      ASSERT_TRUE(writer.close());
+      EXPECT_EQ(readAll(QStringLiteral(":PRIV:WORK.DB")).size(), 2);
+    }
+  }
+  setMessageSink(nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // Tables on disks that fail: a table file that is missing, unreadable, cut short or
 // damaged is told from an empty table; a read-only file or folder opens for reading
-// and refuses every change; a full disk refuses writes with its reason; and the
-// temporary files of processes that died part-way are cleared from the private
-// folder.
+// and refuses every change; and the temporary files of processes that died part-way
+// are cleared from the private folder.
 
 #include <unistd.h>
 
@@ -15,8 +14,8 @@
 
 #include "host/messages/messages.h"
 #include "host/session.h"
-#include "host/tables/storefaults.h"
 #include "host/tables/table.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tablehealth.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
@@ -38,7 +37,7 @@ class TableFaultTest : public TablesTest {
     TableHealth::forget();
     makeTable(QStringLiteral("PEOPLE.DB"), peopleStructure(KeyKind::Unique), kPeople);
   }
-  void TearDown() override { StoreFaults::clear(); }
+  void TearDown() override { TableFaults::clear(); }
 
   // A table of n records, large enough to span many pages: filled as a work table
   // (no sync) and copied into the working directory.
@@ -177,17 +176,17 @@ void expectReadOnlyTable(const QString& table) {
 }
 
 TEST_F(TableFaultTest, AReadOnlyFolderIsReadAndRefusesEveryChange) {
-  StoreFaults::setReadOnly(workPath(QString()), true);
+  TableFaults::setReadOnlyFolder(workPath(QString()), true);
   expectReadOnlyTable(QStringLiteral("PEOPLE.DB"));
   Table fresh(QStringLiteral("FRESH.DB"));
   EXPECT_FALSE(fresh.create(peopleStructure(KeyKind::None)));
   EXPECT_FALSE(fresh.exists());
-  StoreFaults::setReadOnly(workPath(QString()), false);
+  TableFaults::setReadOnlyFolder(workPath(QString()), false);
   EXPECT_EQ(readAll(QStringLiteral("PEOPLE.DB")), kPeople);
 
   // A work table on a read-only private folder names itself.
   makeTable(QStringLiteral(":PRIV:HITS.DB"), peopleStructure(KeyKind::None), {{1, "one", 1}});
-  StoreFaults::setReadOnly(privPath(QString()), true);
+  TableFaults::setReadOnlyFolder(privPath(QString()), true);
   tCursor hits;
   ASSERT_TRUE(hits.open(QStringLiteral(":PRIV:HITS.DB")));
   EXPECT_FALSE(hits.empty());
@@ -258,34 +257,6 @@ INSTANTIATE_TEST_SUITE_P(Chmod, ReadOnlyPermissionCases,
                          ::testing::Values(PermissionCase{"ReadOnlyFile", false},
                                            PermissionCase{"ReadOnlyFolder", true}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
-// A full disk
-
-TEST_F(TableFaultTest, AFullDiskRefusesWritesWithItsReasonAndLeavesNoTemporaryFile) {
-  makeLargeTable(QStringLiteral("BIG.DB"), 3000);
-  makeTable(QStringLiteral(":PRIV:HITS.DB"), peopleStructure(KeyKind::Unique));
-  StoreFaults::setFull(privPath(QString()), true);
-  tCursor hits;
-  ASSERT_TRUE(hits.open(QStringLiteral(":PRIV:HITS.DB")));
-  ASSERT_TRUE(hits.edit());
-  bool refused = false;
-  for (int i = 1; i <= 2000 && !refused; ++i) {
-    refused = !(hits.insertRecord() && hits.setFieldValue(1, i) &&
-                hits.setFieldValue(2, QStringLiteral("name number %1").arg(i)) && hits.updateRecord());
-  }
-  ASSERT_TRUE(refused) << "2000 records fit in a table that may not grow";
-  EXPECT_EQ(hits.lastError().code(), StatusCode::Io);
-  EXPECT_TRUE(hits.errorText().contains(QStringLiteral("database or disk is full"))) << hits.errorText().toStdString();
-  hits.cancelRecord();
-  hits.close();
-
-  Table big(QStringLiteral("BIG.DB"));
-  EXPECT_FALSE(big.copy(QStringLiteral(":PRIV:BIG.DB")));
-  EXPECT_TRUE(big.lastError().message().contains(QStringLiteral(":PRIV:BIG.DB")))
-      << big.lastError().message().toStdString();
-  EXPECT_EQ(QDir(privPath(QString())).entryList({QStringLiteral("BIG.DB.*")}, QDir::Files), QStringList());
-}
 
 // ---------------------------------------------------------------------------
 // Leftovers of dead processes

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "host/session.h"
 #include "host/tables/table.h"
+#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 
 namespace host::testing {
@@ -21,6 +23,7 @@ TableStructure peopleStructure(KeyKind keyKind) {
 }
 
 void TablesTest::SetUp() {
+  TableFaults::clear();  // a test that failed half-way leaves no fault behind
   ASSERT_TRUE(dir_.isValid());
   QDir(dir_.path()).mkdir(QStringLiteral("work"));
   QDir(dir_.path()).mkdir(QStringLiteral("priv"));
@@ -62,6 +65,15 @@ QList<QVariantList> TablesTest::readAll(const QString& name) {
     return true;
   });
   return rows;
+}
+
+EventLoop::EventLoop() {
+  if (!QCoreApplication::instance()) application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+}
+
+void EventLoop::turn() {
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
 }
 
 QString testBinary() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <memory>
 
 #include "host/tables/tablestructure.h"
 
@@ -27,6 +29,21 @@ class TablesTest : public ::testing::Test {
   QList<QVariantList> readAll(const QString& name);
 
   QTemporaryDir dir_;
+};
+
+// The event loop, for a test whose code waits for it to turn: the process's
+// application, made for this test while none exists.
+class EventLoop {
+ public:
+  EventLoop();
+  // Runs the loop until it has handled what is due now.
+  static void turn();
+
+ private:
+  int argc_ = 1;
+  char name_[16] = "test_tables";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QCoreApplication> application_;
 };
 
 // Runs this test binary again as a second process: the test named by filter runs

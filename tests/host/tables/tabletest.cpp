@@ -80,7 +80,7 @@ TEST_F(TableTest, EmptinessExistenceAndCreationByName) {
   EXPECT_TRUE(Table(QStringLiteral("Main.db")).exists());
   Table fresh(QStringLiteral(":PRIV:Fresh.DB"));
   EXPECT_FALSE(fresh.exists());
-  EXPECT_TRUE(fresh.isEmpty());  // missing counts as empty, with a reason
+  EXPECT_FALSE(fresh.isEmpty());  // missing is not "empty": no answer, and the reason
   EXPECT_EQ(fresh.lastError().code(), StatusCode::NotFound);
   ASSERT_TRUE(fresh.create(peopleStructure(KeyKind::Index)));
   EXPECT_TRUE(fresh.exists());

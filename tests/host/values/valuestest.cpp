@@ -108,6 +108,10 @@ TEST(TextHelpersTest, NumberTextLengthAndFill) {
   EXPECT_EQ(host::numberText(4294967296LL), QStringLiteral("4294967296"));
   EXPECT_EQ(host::textLength(QString()), 0);
   EXPECT_EQ(host::textLength(QStringLiteral("SJÖGREN")), 7);
+  EXPECT_EQ(host::textLength(QString::fromUtf8("A\xF0\x9F\x98\x80"
+                                               "B")),
+            3)
+      << "an emoji is one character";
   EXPECT_EQ(host::fillText(QLatin1Char('0'), 2), QStringLiteral("00"));
   EXPECT_EQ(host::fillText(QLatin1Char('0'), 0), QString());
   EXPECT_EQ(host::fillText(QLatin1Char('0'), -1), QString());
@@ -120,6 +124,7 @@ TEST(TextHelpersTest, PositionCountsFromOne) {
   EXPECT_EQ(host::textPosition(QStringLiteral("PLEADINGS"), QStringLiteral(",")), 0);
   EXPECT_EQ(host::textPosition(QStringLiteral("ABAB"), QStringLiteral("AB")), 1);
   EXPECT_EQ(host::textPosition(QStringLiteral("ABC"), QString()), 0);
+  EXPECT_EQ(host::textPosition(QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80,X"), QStringLiteral(",")), 3);
 }
 
 TEST(TextHelpersTest, SubTextKeepsToTheText) {
@@ -137,6 +142,10 @@ TEST(TextHelpersTest, SubTextKeepsToTheText) {
   }
   // The item-type criterion's split: what follows the first comma, at most 50 characters.
   EXPECT_EQ(host::subText(QStringLiteral("EXPERTS, DEFENSE"), 9, 50), QStringLiteral(" DEFENSE"));
+  // Positions count characters; no part holds half of an emoji.
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  EXPECT_EQ(host::subText(emoji + emoji + QStringLiteral("AB"), 2, 2), emoji + QStringLiteral("A"));
+  EXPECT_EQ(host::subText(QStringLiteral("X,") + emoji.repeated(60), 3, 50), emoji.repeated(50));
 }
 
 TEST(TextHelpersTest, PatternsAndSameTextIgnoreCaseForAllOfUnicode) {
@@ -157,6 +166,32 @@ TEST(TextHelpersTest, PatternsAndSameTextIgnoreCaseForAllOfUnicode) {
       host::sameText(QStringLiteral("Primary Sjögren's Syndrome"), QStringLiteral("PRIMARY SJÖGREN'S SYNDROME")));
   EXPECT_TRUE(host::sameText(QStringLiteral("ΣΟΦΙΑ"), QStringLiteral("σοφια")));
   EXPECT_FALSE(host::sameText(QStringLiteral("SMITH"), QStringLiteral("SMITHSON")));
+}
+
+// "É" precomposed and as E + a combining accent are one text to every comparison;
+// "containsText" reads its value as it stands, dots included.
+TEST(TextHelpersTest, ComparisonsNormalizeAndContainsIsLiteral) {
+  const QString composed = QString::fromUtf8("\xC3\x89TUDE");
+  const QString decomposed = QString::fromUtf8("E\xCC\x81TUDE");
+  EXPECT_TRUE(host::sameText(composed, decomposed));
+  EXPECT_TRUE(host::sameText(decomposed.toLower(), composed));
+  EXPECT_FALSE(host::sameText(QStringLiteral("ETUDE"), composed));
+  EXPECT_TRUE(host::matchPattern(QStringLiteral("UNE ") + composed, QStringLiteral("..") + decomposed));
+  EXPECT_TRUE(host::matchPattern(decomposed + QStringLiteral(" CLINIQUE"), composed + QStringLiteral("..")));
+  struct {
+    const char* text;
+    const char* value;
+    bool contains;
+  } cases[] = {
+      {"DR. WATSON", "DR.", true},       {"DR. WATSON", "DR..", false}, {"DR..SEUSS", "DR..", true},
+      {"J. SMITH", "J.", true},          {"ABBOTT LAB", "A..B", false}, {"A..B LTD", "a..b", true},
+      {"SMITHSON", "smith", true},       {"SMYTHE", "SMITH", false},    {"E\xCC\x81TUDE", "\xC3\xA9tu", true},
+      {"STRASSE", "stra\xC3\x9F", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::containsText(QString::fromUtf8(c.text), QString::fromUtf8(c.value)), c.contains)
+        << c.text << " holds " << c.value;
+  }
 }
 
 }  // namespace

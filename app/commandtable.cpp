@@ -1,0 +1,166 @@
+#include "app/commandtable.h"
+
+#include "app/hostcommands.h"
+#include "app/initcommand.h"
+#include "app/transfercommands.h"
+
+QCommandLineOption workDirOption() {
+  return QCommandLineOption(QStringLiteral("workdir"),
+                            QStringLiteral("The catalogue folder (default: the current folder)."),
+                            QStringLiteral("DIR"));
+}
+
+QCommandLineOption privDirOption() {
+  return QCommandLineOption(
+      QStringLiteral("privdir"),
+      QStringLiteral("Your private folder, :PRIV:, for your work tables (default: a folder of your own; "
+                     "it is made when missing)."),
+      QStringLiteral("DIR"));
+}
+
+QCommandLineOption printToPdfOption() {
+  return QCommandLineOption(QStringLiteral("print-to-pdf"),
+                            QStringLiteral("Write every print as a PDF file into DIR instead of printing it."),
+                            QStringLiteral("DIR"));
+}
+
+const QList<Command>& commandTable() {
+  static const QList<Command> table = {
+      {
+          .name = QStringLiteral("init"),
+          .summary = QStringLiteral("Make a new, empty catalogue in a folder"),
+          .arguments = QStringLiteral("DIR"),
+          .description =
+              QStringLiteral("Makes every catalogue table in DIR (made when missing), with the counter at 1, the "
+                             "lookup lists seeded and the report template. DIR must not hold a catalogue yet. "
+                             "With --from, DIR is made from a backup instead, once the backup is checked "
+                             "against its manifest."),
+          .options = {QCommandLineOption(QStringLiteral("demo"),
+                                         QStringLiteral("Add N fictional documents, the same on every run."),
+                                         QStringLiteral("N")),
+                      QCommandLineOption(QStringLiteral("from"),
+                                         QStringLiteral("Restore the backup BACKUP (a folder or .zip file that "
+                                                        "`quennet backup` made) into the new folder DIR."),
+                                         QStringLiteral("BACKUP"))},
+          .minimumArguments = 1,
+          .maximumArguments = 1,
+          .application = Command::Application::Core,
+          .run = runInit,
+      },
+      {
+          .name = QStringLiteral("run"),
+          .summary = QStringLiteral("Run one script (WORKPREP) without a window, print what it says"),
+          .arguments = QStringLiteral("SCRIPT"),
+          .description =
+              QStringLiteral("Runs the script SCRIPT without a window and prints its boxes and status texts as the "
+                             "driver's transcript does (docs/driver.md). `quennet run WORKPREP` prepares your private "
+                             "folder."),
+          .options = {workDirOption(), privDirOption(), printToPdfOption()},
+          .minimumArguments = 1,
+          .maximumArguments = 1,
+          .application = Command::Application::Headless,
+          .run = runScriptCommand,
+      },
+      {
+          .name = QStringLiteral("drive"),
+          .summary = QStringLiteral("Run a script of user actions without a window, print a transcript"),
+          .arguments = QStringLiteral("SCRIPT|-"),
+          .description =
+              QStringLiteral("Runs the forms without a window from a script of commands (open, set, push, ...) and "
+                             "prints one line for each thing that happens; - reads the script from standard input. "
+                             "docs/driver.md describes the format. Exits with status 1 when a command failed, "
+                             "and with --strict also when an ERROR box was shown."),
+          .options = {workDirOption(), privDirOption(), printToPdfOption(),
+                      QCommandLineOption(QStringLiteral("strict"),
+                                         QStringLiteral("Exit with status 1 when any ERROR box was shown."))},
+          .minimumArguments = 1,
+          .maximumArguments = 1,
+          .application = Command::Application::Headless,
+          .run = runDrive,
+      },
+      {
+          .name = QStringLiteral("export"),
+          .summary = QStringLiteral("Write the catalogue's documents, or the last search's hits, to CSV or XLSX"),
+          .arguments = QStringLiteral("OUT"),
+          .description = QStringLiteral(
+              "Writes every field of each document, then its Manufacturers, Keywords and Names, to OUT: a CSV file "
+              "(UTF-8, values a spreadsheet would run as a formula after an apostrophe) with what produced the rows "
+              "in OUT.search.txt, or an XLSX workbook with the sheets Documents and Search. The format follows "
+              "OUT's name (.xlsx) unless --format says it."),
+          .options = {workDirOption(), privDirOption(),
+                      QCommandLineOption(QStringLiteral("ids-from-hits"),
+                                         QStringLiteral("Only the documents the last search found (the hit table "
+                                                        ":PRIV:SrchHits.DB), with the criteria it was given.")),
+                      QCommandLineOption(QStringLiteral("format"), QStringLiteral("csv or xlsx."),
+                                         QStringLiteral("FORMAT"))},
+          .minimumArguments = 1,
+          .maximumArguments = 1,
+          .application = Command::Application::Core,
+          .run = runExport,
+      },
+      {
+          .name = QStringLiteral("import"),
+          .summary = QStringLiteral("Bring documents from a CSV file into the catalogue, all or nothing"),
+          .arguments = QStringLiteral("FILE.csv"),
+          .description = QStringLiteral(
+              "Reads a CSV file whose first row names the columns (matched to fields by name, ignoring case and "
+              "blanks, or by a mapping file) and adds one document for each further row. Every row is checked "
+              "first; a refused row is reported with its line, column and reason, and then nothing is imported "
+              "(status 1) unless --skip-bad is given. Rows without an ID take numbers from the counter."),
+          .options = {workDirOption(),
+                      QCommandLineOption(QStringLiteral("dry-run"),
+                                         QStringLiteral("Check every row and report; write nothing.")),
+                      QCommandLineOption(QStringLiteral("map"),
+                                         QStringLiteral("Lines COLUMN = FIELD that say which field a column fills "
+                                                        "(FIELD \"-\" leaves the column out)."),
+                                         QStringLiteral("FILE")),
+                      QCommandLineOption(QStringLiteral("skip-bad"),
+                                         QStringLiteral("Import the good rows and list the refused ones.")),
+                      QCommandLineOption(QStringLiteral("add-to-lists"),
+                                         QStringLiteral("Add the manufacturers, keywords and item types that the "
+                                                        "lookup lists do not hold."))},
+          .minimumArguments = 1,
+          .maximumArguments = 1,
+          .application = Command::Application::Core,
+          .run = runImport,
+      },
+      {
+          .name = QStringLiteral("backup"),
+          .summary = QStringLiteral("Copy every catalogue table, consistently, into a new folder or .zip file"),
+          .arguments = QStringLiteral("DEST"),
+          .description = QStringLiteral(
+              "Copies each table of the catalogue folder as it stands at one moment, with what is still in its -wal "
+              "file, while others may go on working, into the new folder DEST or, when DEST ends in .zip, into a "
+              "zip file, with a manifest (time, records per table, the counter). `quennet init DIR --from DEST` "
+              "restores it. Copying the .DB files by hand while Quennet runs misses records."),
+          .options = {workDirOption()},
+          .minimumArguments = 1,
+          .maximumArguments = 1,
+          .application = Command::Application::Core,
+          .run = runBackup,
+      },
+  };
+  return table;
+}
+
+const Command& windowCommand() {
+  static const Command window = {
+      .name = QString(),
+      .summary = QStringLiteral("Open Quennet's window on the catalogue"),
+      .arguments = QString(),
+      .description = QString(),
+      .options = {workDirOption(), privDirOption(), printToPdfOption()},
+      .minimumArguments = 0,
+      .maximumArguments = 0,
+      .application = Command::Application::Window,
+      .run = runHost,
+  };
+  return window;
+}
+
+const Command* findCommand(const QString& name) {
+  for (const Command& command : commandTable()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}

@@ -1,0 +1,22 @@
+#include "app/initfrombackup.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/transferlayout.h"
+#include "host/transfer/backup.h"
+
+int runInitFromBackup(const CommandCall& call) {
+  if (call.isSet(QStringLiteral("demo"))) return call.refuse(QStringLiteral("--demo and --from do not go together"));
+  const QString path = QFileInfo(call.arguments.first()).absoluteFilePath();
+  host::CatalogueBackup restore(catalogueLayout());
+  if (!restore.restore(call.value(QStringLiteral("from")), path, catalogueTableNames())) {
+    call.err << "init: " << restore.lastError().message() << "; nothing was restored\n";
+    return 1;
+  }
+  const host::BackupManifest& manifest = restore.manifest();
+  call.out << "Catalogue restored in " << QDir::toNativeSeparators(path) << " from the backup of "
+           << manifest.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << " (" << manifest.tables.size()
+           << " tables; " << manifest.counterTable << " holds " << manifest.counter << ")\n";
+  return 0;
+}

@@ -1,0 +1,117 @@
+#include "app/transfercommands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+#include <memory>
+
+#include "app/transferlayout.h"
+#include "host/session.h"
+#include "host/transfer/backup.h"
+#include "host/transfer/csvexport.h"
+#include "host/transfer/exporter.h"
+#include "host/transfer/importer.h"
+#include "records/catalogue.h"
+
+namespace {
+
+constexpr qint64 kProgressFrom = 10000;  // rows
+// The import counts its progress in bytes, twice over the file (it reads it twice);
+// rows of 100 bytes make 10 000 rows.
+constexpr qint64 kImportProgressFrom = 2 * 100 * kProgressFrom;
+
+// The catalogue folder and, for the commands that take it, the private folder.
+void useFolders(const CommandCall& call) {
+  host::Session& session = host::Session::current();
+  const QString workDir = call.value(QStringLiteral("workdir"));
+  session.setWorkDir(workDir.isEmpty() ? QDir::currentPath() : workDir);
+  for (const QCommandLineOption& option : call.command.options) {
+    if (option.names().contains(QStringLiteral("privdir")) && call.isSet(QStringLiteral("privdir")))
+      session.setPrivDir(call.value(QStringLiteral("privdir")));
+  }
+}
+
+// Progress on err, when there is enough to wait for: "\rexport: 42%", a line when done.
+std::function<bool(qint64, qint64)> progressTo(QTextStream& err, const QString& what, qint64 from) {
+  auto shown = std::make_shared<int>(-1);
+  return [&err, what, from, shown](qint64 done, qint64 total) {
+    if (total <= from || *shown == 100) return true;
+    const int percent = int(done * 100 / total);
+    if (percent != *shown) {
+      *shown = percent;
+      err << '\r' << what << ": " << percent << '%' << (percent == 100 ? "\n" : "");
+      err.flush();
+    }
+    return true;
+  };
+}
+
+}  // namespace
+
+int runExport(const CommandCall& call) {
+  useFolders(call);
+  const QString output = QFileInfo(call.arguments.first()).absoluteFilePath();
+  const QString format = call.value(QStringLiteral("format"));
+  host::Exporter::Format chosen = host::Exporter::formatOf(output);
+  if (format == QLatin1String("csv")) {
+    chosen = host::Exporter::Format::Csv;
+  } else if (format == QLatin1String("xlsx")) {
+    chosen = host::Exporter::Format::Xlsx;
+  } else if (!format.isEmpty()) {
+    return call.refuse(QStringLiteral("--format takes csv or xlsx, not \"%1\"").arg(format));
+  }
+  host::ExportSelection selection;
+  host::Status status;
+  if (call.isSet(QStringLiteral("ids-from-hits")) &&
+      !host::ExportSelection::fromHitTable(QStringLiteral(":PRIV:") + records::kHitTable, &selection, &status)) {
+    call.err << "export: cannot read the hits of the last search: " << status.message() << "; nothing was written\n";
+    return 1;
+  }
+  host::Exporter exporter(catalogueLayout());
+  if (!exporter.run(output, chosen, selection, progressTo(call.err, QStringLiteral("export"), kProgressFrom))) {
+    call.err << "export: " << exporter.lastError().message() << "; nothing was written\n";
+    return 1;
+  }
+  call.out << "Exported " << exporter.written() << " documents"
+           << (selection.fromSearch ? " found by the last search" : "") << " to " << QDir::toNativeSeparators(output);
+  if (chosen == host::Exporter::Format::Csv)
+    call.out << "\nWhat produced them is in " << QDir::toNativeSeparators(host::CsvExport::factsPath(output));
+  call.out << '\n';
+  return 0;
+}
+
+int runImport(const CommandCall& call) {
+  useFolders(call);
+  host::Importer importer(catalogueLayout());
+  host::Importer::Options options;
+  options.mapFile = call.value(QStringLiteral("map"));
+  options.dryRun = call.isSet(QStringLiteral("dry-run"));
+  options.skipBad = call.isSet(QStringLiteral("skip-bad"));
+  options.addToLists = call.isSet(QStringLiteral("add-to-lists"));
+  options.progress = progressTo(call.err, QStringLiteral("import"), kImportProgressFrom);
+  const bool done = importer.run(call.arguments.first(), options);
+  const host::ImportReport& report = importer.report();
+  call.out << report.text();
+  if (report.hasUnknownValues() && !options.addToLists)
+    call.out << "To add the values that the lookup lists do not hold, import with --add-to-lists.\n";
+  if (!report.fileError.isEmpty()) call.err << "import: " << report.fileError << '\n';
+  return done ? 0 : 1;
+}
+
+int runBackup(const CommandCall& call) {
+  useFolders(call);
+  const QString destination = QFileInfo(call.arguments.first()).absoluteFilePath();
+  host::CatalogueBackup backup(catalogueLayout());
+  if (!backup.make(host::Session::current().workDir(), destination)) {
+    call.err << "backup: " << backup.lastError().message() << "; no backup was made\n";
+    return 1;
+  }
+  const host::BackupManifest& manifest = backup.manifest();
+  call.out << "Backed up " << manifest.tables.size() << " tables into " << QDir::toNativeSeparators(destination)
+           << ":\n";
+  for (const host::BackupManifest::Table& table : manifest.tables)
+    call.out << "  " << table.file << ": " << table.records << " records\n";
+  call.out << "  " << manifest.counterTable << " holds " << manifest.counter << "\n"
+           << "Restore it with: quennet init NEWFOLDER --from " << QDir::toNativeSeparators(destination) << '\n';
+  return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// ColumnMap: which field each column of an imported file fills. A column is matched
+// by its header to a main-table field, a detail column (by its header, such as
+// "Manufacturers", or by the detail field's name), or "Date" (the whole date in one
+// column, read into the three date fields), comparing without regard to case and
+// blanks ("Case Num" is CaseNum). A mapping file can say it instead, one line a
+// column:
+//
+//     # comments and empty lines are skipped
+//     Document Title = Title
+//     Year = DateYear
+//     Notes = -            (a column to leave out)
+//
+// Columns the mapping file does not name are matched by their headers. Nothing is
+// left out silently: a column that matches nothing, two columns for one field, a
+// "Date" column beside a date-part column, or a mapping line that names no field is
+// refused with the reason (and the file is not imported).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "host/status.h"
+#include "host/tables/tablestructure.h"
+#include "host/transfer/cataloguelayout.h"
+
+namespace host {
+
+struct ColumnTarget {
+  enum class Kind { Field, Detail, Date, Ignored } kind = Kind::Ignored;
+  int index = -1;  // the main-table field (Field) or the detail column (Detail), from 0
+};
+
+class ColumnMap {
+ public:
+  // Reads a mapping file (see above); false with the reason and its line.
+  bool readMappingFile(const QString& path, Status* error);
+  // Matches the header's columns; false with the reason.
+  bool match(const QStringList& header, const TableStructure& main, const CatalogueLayout& layout, Status* error);
+
+  const QList<ColumnTarget>& targets() const { return targets_; }
+  const QStringList& header() const { return header_; }
+  // The column (from 0) that fills the main-table field, or -1.
+  int columnOfField(int field) const;
+  bool hasDateColumn() const;
+
+ private:
+  QList<QPair<QString, QString>> mapping_;  // column header, target name, as written
+  QStringList header_;
+  QList<ColumnTarget> targets_;
+};
+
+}  // namespace host

@@ -1,0 +1,120 @@
+#include "host/transfer/csvreader.h"
+
+#include <QStringDecoder>
+
+namespace host {
+
+namespace {
+constexpr qint64 kChunk = 1 << 20;
+}
+
+int CsvReader::peek() {
+  if (position_ >= chunk_.size()) {
+    if (device_->atEnd()) return -1;
+    chunk_ = device_->read(kChunk);
+    position_ = 0;
+    if (chunk_.isEmpty()) return -1;
+  }
+  if (!started_) {
+    started_ = true;
+    if (chunk_.startsWith("\xEF\xBB\xBF")) position_ = 3;
+    return peek();
+  }
+  return static_cast<unsigned char>(chunk_[position_]);
+}
+
+int CsvReader::get() {
+  const int c = peek();
+  if (c >= 0) ++position_;
+  return c;
+}
+
+// Takes the bytes up to the next one that means something (a quote inside quotes; a
+// comma, quote or line break outside them) from the chunk in one piece.
+void CsvReader::appendRun(bool quoted) {
+  const char* data = chunk_.constData();
+  qsizetype end = position_;
+  while (end < chunk_.size()) {
+    const char c = data[end];
+    if (c == '"' || c == '\r' || c == '\n' || (!quoted && c == ',')) break;
+    ++end;
+  }
+  field_.append(data + position_, end - position_);
+  position_ = end;
+}
+
+bool CsvReader::fail(const QString& message) {
+  error_ = message;
+  return false;
+}
+
+bool CsvReader::finishField(QStringList* fields, qint64 fieldLine) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(field_);
+  if (decoder.hasError()) {
+    return fail(QStringLiteral("line %1: value %2 is not UTF-8 text; save the file as CSV in UTF-8")
+                    .arg(fieldLine)
+                    .arg(fields->size() + 1));
+  }
+  fields->append(std::move(text));
+  field_.clear();
+  return true;
+}
+
+bool CsvReader::next(QStringList* fields, qint64* line) {
+  fields->clear();
+  field_.clear();
+  if (!error_.isEmpty()) return false;
+  // Lines with nothing on them are skipped.
+  int c = peek();
+  while (c == '\r' || c == '\n') {
+    get();
+    if (c == '\r' && peek() == '\n') get();
+    ++line_;
+    c = peek();
+  }
+  if (c < 0) {
+    atEnd_ = true;
+    return false;
+  }
+  *line = line_;
+  for (;;) {
+    const qint64 fieldLine = line_;
+    c = get();
+    if (c == '"') {
+      for (;;) {
+        appendRun(true);
+        c = get();
+        if (c < 0)
+          return fail(QStringLiteral("line %1: the quoted value that begins here has no closing quote").arg(fieldLine));
+        if (c == '"') {
+          if (peek() != '"') break;
+          get();
+        } else if (c == '\n' || (c == '\r' && peek() != '\n')) {
+          ++line_;
+        }
+        field_.append(char(c));
+      }
+      c = get();
+      if (c != ',' && c != '\r' && c != '\n' && c >= 0) {
+        return fail(QStringLiteral("line %1: value %2 goes on after its closing quote; a quote inside a quoted "
+                                   "value is written twice")
+                        .arg(line_)
+                        .arg(fields->size() + 1));
+      }
+    } else {
+      while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
+        field_.append(char(c));
+        appendRun(false);
+        c = get();
+      }
+    }
+    if (!finishField(fields, fieldLine)) return false;
+    if (c == ',') continue;
+    if (c == '\r' && peek() == '\n') get();
+    if (c >= 0) ++line_;
+    return true;
+  }
+}
+
+}  // namespace host

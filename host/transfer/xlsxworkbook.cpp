@@ -1,0 +1,106 @@
+#include "host/transfer/xlsxworkbook.h"
+
+#include <xlsxwriter.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace host {
+
+XlsxWorkbook::~XlsxWorkbook() {
+  if (!workbook_) return;
+  // Dropped without close(): the library writes its file on close, so let it write
+  // the temporary name and remove that.
+  workbook_close(workbook_);
+  QFile::remove(QFile::decodeName(temporary_));
+}
+
+bool XlsxWorkbook::fail(int code, const QString& what) {
+  error_ = {StatusCode::Io, QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(lxw_error(code))))};
+  return false;
+}
+
+bool XlsxWorkbook::open(const QString& path) {
+  error_ = {};
+  path_ = QFileInfo(path).absoluteFilePath();
+  // Written beside the target and renamed at the end, so a failed or cancelled
+  // export leaves no half-written workbook under the user's name.
+  temporary_ = QFile::encodeName(QStringLiteral("%1.part-%2").arg(path_).arg(QCoreApplication::applicationPid()));
+  const QByteArray tmpdir = QFile::encodeName(QFileInfo(path_).absolutePath());
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = const_cast<char*>(tmpdir.constData());
+  options.use_zip64 = LXW_TRUE;
+  workbook_ = workbook_new_opt(temporary_.constData(), &options);
+  if (!workbook_) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot make a workbook at %1").arg(path_)};
+    return false;
+  }
+  bold_ = workbook_add_format(workbook_);
+  format_set_bold(bold_);
+  return true;
+}
+
+bool XlsxWorkbook::addSheet(const QString& name, bool header) {
+  sheet_ = workbook_add_worksheet(workbook_, name.toUtf8().constData());
+  if (!sheet_) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot add the sheet %1").arg(name)};
+    return false;
+  }
+  headerRow_ = header;
+  row_ = 0;
+  if (header) worksheet_freeze_panes(sheet_, 1, 0);
+  return true;
+}
+
+void XlsxWorkbook::setColumnWidth(int column, double width) {
+  worksheet_set_column(sheet_, lxw_col_t(column), lxw_col_t(column), width, nullptr);
+}
+
+bool XlsxWorkbook::writeRow(const QVariantList& values) {
+  lxw_format* format = headerRow_ && row_ == 0 ? bold_ : nullptr;
+  for (int column = 0; column < values.size(); ++column) {
+    const QVariant& value = values[column];
+    lxw_error result = LXW_NO_ERROR;
+    if (value.isNull()) continue;
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int ||
+        value.typeId() == QMetaType::Double) {
+      result = worksheet_write_number(sheet_, row_, lxw_col_t(column), value.toDouble(), format);
+    } else {
+      const QString text = value.toString();
+      if (text.isEmpty()) continue;
+      result = worksheet_write_string(sheet_, row_, lxw_col_t(column), text.toUtf8().constData(), format);
+    }
+    if (result != LXW_NO_ERROR) return fail(result, QStringLiteral("Row %1, column %2").arg(row_ + 1).arg(column + 1));
+  }
+  ++row_;
+  return true;
+}
+
+bool XlsxWorkbook::writeRow(const QStringList& values) {
+  QVariantList row;
+  row.reserve(values.size());
+  for (const QString& value : values) row << value;
+  return writeRow(row);
+}
+
+bool XlsxWorkbook::close() {
+  const lxw_error result = workbook_close(workbook_);
+  workbook_ = nullptr;
+  const QString temporary = QFile::decodeName(temporary_);
+  if (result != LXW_NO_ERROR) {
+    QFile::remove(temporary);
+    return fail(result, QStringLiteral("Cannot write %1").arg(path_));
+  }
+  if (std::rename(temporary_.constData(), QFile::encodeName(path_).constData()) != 0) {
+    QFile::remove(temporary);
+    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1").arg(path_)};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

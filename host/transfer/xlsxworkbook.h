@@ -1,0 +1,58 @@
+#pragma once
+// XlsxWorkbook: a spreadsheet file in the XLSX format, written through libxlsxwriter
+// one row after the other (its constant-memory mode, so a sheet of a million rows
+// needs little memory). Text is stored as text, never read as a formula; numbers as
+// numbers; a blank value leaves its cell empty.
+//
+// Nothing is at path until close() succeeds; a workbook dropped without close()
+// leaves no file. Every false return keeps its reason in lastError().
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+#include "host/status.h"
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace host {
+
+class XlsxWorkbook {
+ public:
+  XlsxWorkbook() = default;
+  ~XlsxWorkbook();
+  XlsxWorkbook(const XlsxWorkbook&) = delete;
+  XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
+
+  bool open(const QString& path);
+  // Adds a sheet and makes it the one rows go to; its first row is the header row
+  // (bold, stays in view while scrolling) when header is true.
+  bool addSheet(const QString& name, bool header);
+  // Writes the next row of the current sheet: qint64 and double as numbers, text as
+  // text, null or "" as an empty cell.
+  bool writeRow(const QVariantList& values);
+  bool writeRow(const QStringList& values);
+  // Widens a column of the current sheet (characters).
+  void setColumnWidth(int column, double width);
+  // Writes the file; false (and no file) when it cannot be written.
+  bool close();
+
+  Status lastError() const { return error_; }
+
+ private:
+  bool fail(int code, const QString& what);
+
+  lxw_workbook* workbook_ = nullptr;
+  lxw_worksheet* sheet_ = nullptr;
+  lxw_format* bold_ = nullptr;
+  QString path_;
+  QByteArray temporary_;
+  bool headerRow_ = false;
+  unsigned row_ = 0;
+  Status error_;
+};
+
+}  // namespace host

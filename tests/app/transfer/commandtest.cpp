@@ -1,0 +1,130 @@
+// quennet export, import, backup and init --from as a user types them: a search run
+// through FINDER by the driver and its hits exported with the criteria it was given,
+// and the exit status and message of each refusal.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+
+#include "app/commandline.h"
+#include "app/commandtable.h"
+#include "tests/app/transfer/transferfixture.h"
+
+namespace transfer_testing {
+namespace {
+
+struct CommandRun {
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+CommandRun quennet(const QStringList& arguments) {
+  CommandRun run;
+  QTextStream out(&run.out), err(&run.err);
+  const Command* command = findCommand(arguments.first());
+  if (!command) return run;
+  run.status = runCommand(*command, arguments.mid(1), out, err);
+  out.flush();
+  err.flush();
+  return run;
+}
+
+class CommandTest : public TransferTest {};
+
+TEST_F(CommandTest, TheHitsOfASearchRunInFinderExportWithTheCriteriaTyped) {
+  addDocuments(awkwardDocuments());
+  QFile script(path(QStringLiteral("search.script")));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("run WORKPREP\nopen Finder.FDL\nset DocumentTitle e\npush \"Run Search\"\npush Done\n");
+  script.close();
+  QProcess driver;
+  driver.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("drive"), script.fileName(), QStringLiteral("--workdir"),
+                                             catalogue_, QStringLiteral("--privdir"), privDir()});
+  ASSERT_TRUE(driver.waitForFinished(60000));
+  ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().toStdString();
+  EXPECT_TRUE(driver.readAllStandardOutput().contains("box ATTENTION: 2 Matching records\\nwere found!"));
+
+  const QString book = path(QStringLiteral("hits.xlsx"));
+  const CommandRun run = quennet({QStringLiteral("export"), book, QStringLiteral("--ids-from-hits"),
+                                  QStringLiteral("--workdir"), catalogue_, QStringLiteral("--privdir"), privDir()});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(
+      run.out,
+      QStringLiteral("Exported 2 documents found by the last search to %1\n").arg(QDir::toNativeSeparators(book)));
+  const QJsonObject read = readBack(QStringLiteral("xlsx"), book);
+  const QJsonArray rows = read.value(QStringLiteral("Documents")).toArray();
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[1].toArray()[0][QStringLiteral("v")].toInt(), 1);  // "He said ..."
+  EXPECT_EQ(rows[2].toArray()[0][QStringLiteral("v")].toInt(), 2);  // "Windows\r\nline break"
+  QStringList search;
+  for (const QJsonValue& row : read.value(QStringLiteral("Search")).toArray())
+    search << row.toArray()[0][QStringLiteral("v")].toString() + QLatin1Char('=') +
+                  row.toArray()[1][QStringLiteral("v")].toVariant().toString();
+  EXPECT_TRUE(search.contains(QStringLiteral("DocumentTitle=E")));
+  EXPECT_TRUE(search.contains(QStringLiteral("Found by the search=2")));
+  EXPECT_FALSE(search.contains(QStringLiteral("Note=")));
+}
+
+TEST_F(CommandTest, RefusalsSayWhyAndExitWithTheirStatus) {
+  addDocuments(awkwardDocuments());
+  const QString csv = path(QStringLiteral("all.csv"));
+  ASSERT_EQ(quennet({QStringLiteral("export"), csv, QStringLiteral("--workdir"), catalogue_}).status, 0);
+  ASSERT_EQ(quennet({QStringLiteral("backup"), path(QStringLiteral("backup")), QStringLiteral("--workdir"), catalogue_})
+                .status,
+            0);
+  const QString other = makeCatalogue(QStringLiteral("other"));
+  const struct {
+    const char* name;
+    QStringList arguments;
+    int status;
+    QString says;  // the start of what err (or, for a refused import, out) says
+  } cases[] = {
+      {"an import into a catalogue that has the IDs",
+       {"import", csv, "--workdir", catalogue_},
+       1,
+       "line 2, column 1 (ID): ID 1 is already used by a document of the catalogue\n"},
+      {"a file that is not there",
+       {"import", path("none.csv"), "--workdir", other},
+       1,
+       "import: Cannot read " + path("none.csv")},
+      {"a format that is none",
+       {"export", path("x.csv"), "--format", "pdf", "--workdir", catalogue_},
+       2,
+       "quennet export: --format takes csv or xlsx, not \"pdf\"\nusage: quennet export OUT"},
+      {"a backup over an existing one",
+       {"backup", path("backup"), "--workdir", catalogue_},
+       1,
+       "backup: " + QDir::toNativeSeparators(path("backup")) + " exists already"},
+      {"a restore from nothing",
+       {"init", path("new"), "--from", path("nothing")},
+       1,
+       "init: There is no backup " + QDir::toNativeSeparators(path("nothing"))},
+      {"a restore with demo documents",
+       {"init", path("new"), "--from", path("backup"), "--demo", "5"},
+       2,
+       "quennet init: --demo and --from do not go together"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = quennet(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    const QString said =
+        c.arguments.first() == QLatin1String("import") && c.status == 1 && run.err.isEmpty() ? run.out : run.err;
+    EXPECT_TRUE(said.startsWith(c.says)) << said.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(path("new")));
+
+  // The good ones: the import into an empty catalogue, and the restore.
+  CommandRun run = quennet({QStringLiteral("import"), csv, QStringLiteral("--workdir"), other});
+  EXPECT_EQ(run.status, 0) << run.out.toStdString();
+  EXPECT_TRUE(run.out.endsWith(QStringLiteral("Imported 3 documents. The counter now holds 8.\n")))
+      << run.out.toStdString();
+  run = quennet({QStringLiteral("init"), path("new"), QStringLiteral("--from"), path("backup")});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.startsWith(QStringLiteral("Catalogue restored in ") + QDir::toNativeSeparators(path("new"))));
+}
+
+}  // namespace
+}  // namespace transfer_testing

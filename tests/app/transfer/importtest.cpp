@@ -1,0 +1,281 @@
+// Import of a CSV file into a catalogue: the round trip through export, the checks
+// that refuse a row (with its line, column and reason), the numbers rows without an
+// ID take from the counter, the Date column, mapping files, the lookup lists, and an
+// import that cannot finish leaving the catalogue exactly as it was.
+
+#include <QDir>
+#include <QFile>
+
+#include "app/transferlayout.h"
+#include "host/tables/database.h"
+#include "host/tables/tablefaults.h"
+#include "host/tables/tcursor.h"
+#include "host/transfer/exporter.h"
+#include "host/transfer/importer.h"
+#include "tests/app/transfer/transferfixture.h"
+
+namespace transfer_testing {
+namespace {
+
+const QByteArray kHeader = "ID,ItemType,DateMon,DateDay,DateYear,Title,Manufacturers,Keywords,Names\r\n";
+
+class ImportTest : public TransferTest {
+ protected:
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString file = path(name);
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    return file;
+  }
+  bool import(const QString& file, host::Importer::Options options = {}) {
+    host::Importer importer(catalogueLayout());
+    const bool ok = importer.run(file, options);
+    report_ = importer.report();
+    return ok;
+  }
+  bool exportAll(const QString& file) {
+    host::Exporter exporter(catalogueLayout());
+    return exporter.run(file, host::Exporter::Format::Csv, {});
+  }
+  // Every table of the catalogue a failed import must leave as it was.
+  QStringList snapshot() {
+    QStringList all;
+    for (const char* table : {"TAVOMAIN.DB", "TAVOMANU.DB", "TAVOKEYS.DB", "TAVONAME.DB", "MANULIST.DB", "KEYWORDS.DB",
+                              "ITEMTYPE.DB", "AUTONUM.DB"})
+      all << QLatin1String(table) << tableLines(QLatin1String(table));
+    return all;
+  }
+  QStringList reportLines() const { return report_.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+  host::ImportReport report_;
+};
+
+TEST_F(ImportTest, ExportImportIntoANewCatalogueAndExportAgainGivesTheSameBytes) {
+  addDocuments(awkwardDocuments());
+  const QString first = path(QStringLiteral("first.csv"));
+  ASSERT_TRUE(exportAll(first));
+
+  makeCatalogue(QStringLiteral("second"));
+  ASSERT_TRUE(import(first)) << report_.text().toStdString();
+  EXPECT_EQ(report_.toImport, 3);
+  EXPECT_EQ(counterValue(), 8);  // above the highest ID imported
+  const QString second = path(QStringLiteral("second.csv"));
+  ASSERT_TRUE(exportAll(second));
+  EXPECT_EQ(fileBytes(second), fileBytes(first));
+}
+
+TEST_F(ImportTest, EveryRefusedRowIsReportedWithLineColumnAndReasonAndNothingIsWritten) {
+  addDocuments({{{QVariant::fromValue<qint64>(5), QStringLiteral("PLEADINGS")}, {}, {}, {}}});
+  const QByteArray rows = kHeader +
+                          "1,ARTICLE,3,14,1993,Good row,DC,LUPUS,Smith\r\n"
+                          "2,,13,1,1993,Month 13,,,\r\n"
+                          "3,,2,30,1993,\"Day 30 of February,\r\nover two lines\",,,\r\n"
+                          "4,,1,1,19x3,Year with a letter,,,\r\n"
+                          "abc,,,,,ID with letters,,,\r\n"
+                          "5,,,,,ID in the catalogue,,,\r\n"
+                          "1,,,,,ID given twice,,,\r\n"
+                          "8,,,,," +
+                          QByteArray(151, 'T') +
+                          ",,,\r\n"
+                          "9,,,,,Detail too long,DC; TOOLONG,,\r\n"
+                          "10,,,,,Too few values\r\n"
+                          ",,,,,Good row without an ID,,,\r\n";
+  const QString file = writeFile(QStringLiteral("bad.csv"), rows);
+  const QStringList before = snapshot();
+
+  host::Importer::Options dryRun;
+  dryRun.dryRun = true;
+  EXPECT_FALSE(import(file, dryRun));
+  const QStringList expected = {
+      "line 3, column 3 (DateMon): DateMon: there is no month 13",
+      "line 4, column 4 (DateDay): DateDay: 2/30/1993 is no day of the calendar",
+      "line 6, column 5 (DateYear): DateYear: \"19x3\" is not a whole number",
+      "line 7, column 1 (ID): ID: \"abc\" is not a whole number",
+      "line 8, column 1 (ID): ID 5 is already used by a document of the catalogue",
+      "line 9, column 1 (ID): ID 1 is given twice, on line 2 and here",
+      "line 10, column 6 (Title): Title: 151 characters, at most 150 fit",
+      "line 11, column 7 (Manufacturers): MfgAbbrev: 7 characters, at most 2 fit",
+      "line 12: 6 values, but the header has 9 columns",
+  };
+  EXPECT_EQ(reportLines().mid(0, expected.size()), expected);
+  EXPECT_TRUE(report_.text().contains(QStringLiteral("11 rows read, 9 refused, 2 good.")))
+      << report_.text().toStdString();
+  EXPECT_EQ(snapshot(), before);
+
+  EXPECT_FALSE(import(file));  // the import itself: all or nothing
+  EXPECT_FALSE(report_.written);
+  EXPECT_TRUE(report_.text().contains(QStringLiteral("Nothing was imported: 9 rows were refused.")));
+  EXPECT_EQ(snapshot(), before);
+
+  host::Importer::Options skipBad;
+  skipBad.skipBad = true;
+  EXPECT_TRUE(import(file, skipBad)) << report_.text().toStdString();
+  EXPECT_EQ(report_.refused.size(), 9);
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")),
+            (QStringList{"1|ARTICLE|3|14|1993|Good row||||||||||", "5|PLEADINGS||||||||||||||",
+                         "6|||||Good row without an ID||||||||||"}));
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOMANU.DB")), QStringList{"1|DC"});
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOKEYS.DB")), QStringList{"1|LUPUS"});
+  EXPECT_EQ(tableLines(QStringLiteral("TAVONAME.DB")), QStringList{"1|Smith"});
+  EXPECT_EQ(counterValue(), 7);
+}
+
+TEST_F(ImportTest, RowsWithoutAnIdTakeNumbersAboveEveryIdAndTheCounterEndsAboveTheHighest) {
+  const struct {
+    const char* name;
+    qint64 counter;
+    QStringList ids;  // the IDs of the rows in file order, after the import
+    qint64 counterAfter;
+  } cases[] = {
+      {"counter below an ID of the file", 4, {"10", "11", "12"}, 13},
+      {"counter above every ID", 50, {"10", "50", "51"}, 52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeCatalogue(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+    setCounterValue(c.counter);
+    const QString file =
+        writeFile(QStringLiteral("numbers.csv"), "ID,Title,Names\r\n10,Ten,A\r\n,First new,B\r\n,Second new,C\r\n");
+    ASSERT_TRUE(import(file)) << report_.text().toStdString();
+    QStringList ids;
+    for (const QString& line : tableLines(QStringLiteral("TAVOMAIN.DB"))) ids << line.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(tableLines(QStringLiteral("TAVONAME.DB")),
+              (QStringList{"10|A", c.ids[1] + QStringLiteral("|B"), c.ids[2] + QStringLiteral("|C")}));
+    EXPECT_EQ(counterValue(), c.counterAfter);
+    EXPECT_TRUE(report_.text().contains(
+        QStringLiteral("2 rows without an ID took the numbers %1 to %2.").arg(c.ids[1], c.ids[2])));
+  }
+}
+
+TEST_F(ImportTest, ADateColumnTakesFourWrittenFormsAndRefusesTheRest) {
+  const struct {
+    const char* text;
+    const char* stored;  // DateMon|DateDay|DateYear, or the reason it is refused
+  } cases[] = {
+      {"3/14/1993", "3|14|1993"},
+      {"1993-03-14", "3|14|1993"},
+      {"1993", "0|0|1993"},
+      {"3/1993", "3|0|1993"},
+      {"", "||"},
+      {"2/29/1996", "2|29|1996"},
+      {"2/29/1995", "Date: \"2/29/1995\": 2/29/1995 is no day of the calendar"},
+      {"14/3/1993", "Date: \"14/3/1993\": there is no month 14"},
+      {"3/14/93", "Date: \"3/14/93\": write the year with four digits"},
+      {"March 1993", "Date: \"March 1993\" is no date: write m/d/yyyy, yyyy-mm-dd, yyyy or m/yyyy"},
+      {"0/1993", "Date: \"0/1993\" is no date: a month, day or year of 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    host::tCursor main;
+    ASSERT_TRUE(main.open(QStringLiteral("TAVOMAIN.DB")) && main.empty());
+    main.close();
+    const QString file = writeFile(QStringLiteral("dates.csv"), QByteArray("Title,Date\r\nA,") + c.text + "\r\n");
+    const bool imported = import(file);
+    const QString stored = QString::fromUtf8(c.stored);
+    if (stored.contains(QLatin1Char(':'))) {
+      EXPECT_FALSE(imported);
+      ASSERT_EQ(report_.refused.size(), 1);
+      EXPECT_EQ(report_.refused[0].problems[0].column, 2);
+      EXPECT_EQ(report_.refused[0].problems[0].reason, stored);
+    } else {
+      ASSERT_TRUE(imported) << report_.text().toStdString();
+      const QString line = tableLines(QStringLiteral("TAVOMAIN.DB")).value(0);
+      EXPECT_EQ(line.section(QLatin1Char('|'), 2, 4), stored);
+    }
+  }
+}
+
+TEST_F(ImportTest, ColumnsMatchByNameIgnoringCaseAndBlanksOrByAMappingFile) {
+  const QString file = writeFile(QStringLiteral("mapped.csv"),
+                                 "item type,Case Num,Doc Title,Notes,Year\r\nMEMO,12-A,Hello,ignore me,1990\r\n");
+  EXPECT_FALSE(import(file));
+  EXPECT_EQ(report_.fileError, QStringLiteral("Column 3 \"Doc Title\", column 4 \"Notes\", column 5 \"Year\" match no "
+                                              "field; name the field in a mapping file (--map), or map it to \"-\" "
+                                              "to leave it out"));
+  EXPECT_TRUE(tableLines(QStringLiteral("TAVOMAIN.DB")).isEmpty());
+
+  host::Importer::Options mapped;
+  mapped.mapFile =
+      writeFile(QStringLiteral("map.txt"), "# our spreadsheet\nDoc Title = Title\n\nNotes = -\nYear = DateYear\n");
+  ASSERT_TRUE(import(file, mapped)) << report_.text().toStdString();
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")), QStringList{"1|MEMO|||1990|Hello|||12-A|||||||"});
+
+  mapped.mapFile = writeFile(QStringLiteral("badmap.txt"), "Doc Title = Titel\n");
+  EXPECT_FALSE(import(file, mapped));
+  EXPECT_EQ(report_.fileError, QStringLiteral("The mapping file maps \"Doc Title\" to \"Titel\", which is no field"));
+
+  const QString twice = writeFile(QStringLiteral("twice.csv"), "Title,Date,DateYear\r\nA,1990,1990\r\n");
+  EXPECT_FALSE(import(twice));
+  EXPECT_EQ(report_.fileError,
+            QStringLiteral("The file has a Date column and a DateYear column: give the date one way only"));
+}
+
+TEST_F(ImportTest, ValuesTheLookupListsDoNotHoldAreReportedAndAddedOnRequest) {
+  const QString file = writeFile(QStringLiteral("lists.csv"), kHeader +
+                                                                  ",MEMO,,,,A,DC; ZZ,LUPUS; new word,\r\n"
+                                                                  ",memo,,,,B,zz,NEW WORD,\r\n");
+  host::Importer::Options dryRun;
+  dryRun.dryRun = true;
+  ASSERT_TRUE(import(file, dryRun));
+  EXPECT_TRUE(report_.text().contains(
+      QStringLiteral("Not in the lookup lists (they can be added to them):\n  ItemType (ITEMTYPE.DB): MEMO\n"
+                     "  Manufacturers (MANULIST.DB): ZZ\n  Keywords (KEYWORDS.DB): new word\n")))
+      << report_.text().toStdString();
+
+  host::Importer::Options add;
+  add.addToLists = true;
+  ASSERT_TRUE(import(file, add)) << report_.text().toStdString();
+  EXPECT_TRUE(tableLines(QStringLiteral("MANULIST.DB")).contains(QStringLiteral("ZZ|")));
+  EXPECT_TRUE(tableLines(QStringLiteral("KEYWORDS.DB")).contains(QStringLiteral("NEW WORD")));
+  EXPECT_TRUE(tableLines(QStringLiteral("ITEMTYPE.DB")).contains(QStringLiteral("MEMO")));
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOKEYS.DB")), (QStringList{"1|LUPUS", "1|new word", "2|NEW WORD"}));
+}
+
+TEST_F(ImportTest, AnImportThatCannotFinishLeavesTheCatalogueExactlyAsItWas) {
+  addDocuments(awkwardDocuments());
+  const QString file =
+      writeFile(QStringLiteral("good.csv"), kHeader + ",,,,,New one,DC,LUPUS,Smith\r\n20,,,,,Twenty,,,\r\n");
+  const QStringList before = snapshot();
+
+  // Another user's long write holds the keyword table: the main table's rows,
+  // already inserted in their transaction, go back.
+  {
+    host::Database other;
+    host::Status status;
+    ASSERT_TRUE(
+        other.open(QDir(catalogue_).filePath(QStringLiteral("TAVOKEYS.DB")), host::Database::Mode::ReadWrite, &status));
+    ASSERT_TRUE(other.exec(QStringLiteral("PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;"), &status));
+    EXPECT_FALSE(import(file));
+    EXPECT_TRUE(report_.text().contains(QStringLiteral("Nothing was imported; the catalogue is as it was.")))
+        << report_.text().toStdString();
+    EXPECT_EQ(snapshot(), before);
+  }
+
+  // The disk refuses the name table when it commits, after the main table and the
+  // other details have committed: those are taken out again.
+  host::TableFaults::install();
+  host::TableFaults::failAfter(QStringLiteral("TAVONAME.DB"), host::TableFaults::Operation::Write);
+  EXPECT_FALSE(import(file));
+  host::TableFaults::clear();
+  EXPECT_TRUE(report_.failure.startsWith(QStringLiteral("Cannot write TAVONAME.DB: "))) << report_.failure.toStdString();
+  EXPECT_EQ(snapshot(), before);
+
+  // The counter locked by someone taking a number: nothing is written, the lock stays theirs.
+  host::tCursor holder;
+  ASSERT_TRUE(holder.open(QStringLiteral("AUTONUM")) && holder.edit() && holder.lockRecord());
+  EXPECT_FALSE(import(file));
+  EXPECT_TRUE(report_.failure.startsWith(QStringLiteral("Cannot take the counter AUTONUM.DB: Record is locked by ")))
+      << report_.failure.toStdString();
+  EXPECT_EQ(snapshot(), before);
+  holder.close();
+
+  // Free again, the same file imports whole, and the counter is free afterwards.
+  ASSERT_TRUE(import(file)) << report_.text().toStdString();
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")).size(), 5);
+  host::tCursor counter;
+  EXPECT_TRUE(counter.open(QStringLiteral("AUTONUM")) && counter.edit() && counter.lockRecord());
+}
+
+}  // namespace
+}  // namespace transfer_testing
