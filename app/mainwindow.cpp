@@ -10,12 +10,17 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
+#include "app/listcommand.h"
 #include "app/printsettings.h"
 #include "app/transfermenu.h"
+#include "app/viewzoom.h"
+#include "host/forms/form.h"
 #include "host/forms/formregistry.h"
 #include "host/forms/formruntime.h"
+#include "host/forms/zoom.h"
 #include "host/reports/report.h"
 
 MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) {
@@ -42,6 +47,8 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   file->addAction(exit);
   addTransferEntries(this, file);
   addDeleteDocument();
+  buildViewMenu();
+  buildWindowMenu();
 
   toolBar_ = addToolBar(QStringLiteral("Tools"));
   toolBar_->setObjectName(QStringLiteral("ToolBar"));
@@ -49,9 +56,12 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
 
   status_->setObjectName(QStringLiteral("StatusText"));
   statusBar()->addWidget(status_, 1);
+  addListCommands();
   resize(1024, 720);
   quitHandler_ = [] { QApplication::quit(); };
   host::setFormHost(this);
+  host::setFormZoomPercent(viewzoom::savedPercent());
+  updateZoomActions();
 }
 
 MainWindow::~MainWindow() {
@@ -145,4 +155,118 @@ void MainWindow::setPdfFolder(const QString& folder) {
   printToPdf_->setChecked(!folder.isEmpty());
   hint(folder.isEmpty() ? QStringLiteral("Prints go to the default printer")
                         : QStringLiteral("Prints are written as PDF files into %1").arg(folder));
+}
+
+void MainWindow::addListCommands() {
+  listCommand_ = new ListCommand(area_, this);
+  editMenu()->addAction(listCommand_->action());
+  // A tool bar of its own: the record form hides the host's tool bar when it opens.
+  QToolBar* records = addToolBar(QStringLiteral("Records"));
+  records->setObjectName(QStringLiteral("RecordToolBar"));
+  records->addAction(listCommand_->action());
+}
+
+bool MainWindow::showAsList() { return listCommand_->trigger(); }
+
+void MainWindow::buildViewMenu() {
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  zoomIn_ = view->addAction(QStringLiteral("Zoom &In"), this,
+                            [this] { setZoomPercent(host::nextZoomStep(host::formZoomPercent(), 1)); });
+  zoomIn_->setObjectName(QStringLiteral("ZoomIn"));
+  // Ctrl+= too: on most keyboards "+" is a shifted "=".
+  zoomIn_->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
+  zoomOut_ = view->addAction(QStringLiteral("Zoom &Out"), this,
+                             [this] { setZoomPercent(host::nextZoomStep(host::formZoomPercent(), -1)); });
+  zoomOut_->setObjectName(QStringLiteral("ZoomOut"));
+  zoomOut_->setShortcut(QKeySequence(QStringLiteral("Ctrl+-")));
+  QAction* actual = view->addAction(QStringLiteral("&Actual Size"), this, [this] { setZoomPercent(100); });
+  actual->setObjectName(QStringLiteral("ActualSize"));
+  actual->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
+}
+
+void MainWindow::setZoomPercent(int percent) {
+  host::setFormZoomPercent(percent);
+  viewzoom::savePercent(host::formZoomPercent());
+  updateZoomActions();
+  hint(QStringLiteral("Forms drawn at %1 %").arg(host::formZoomPercent()));
+}
+
+void MainWindow::updateZoomActions() {
+  zoomIn_->setEnabled(host::formZoomPercent() < host::zoomSteps().last());
+  zoomOut_->setEnabled(host::formZoomPercent() > host::zoomSteps().first());
+}
+
+void MainWindow::buildWindowMenu() {
+  windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
+  windowMenu_->setObjectName(QStringLiteral("WindowMenu"));
+  QAction* cascade = windowMenu_->addAction(QStringLiteral("&Cascade"), this, &MainWindow::cascadeForms);
+  cascade->setObjectName(QStringLiteral("Cascade"));
+  QAction* tile = windowMenu_->addAction(QStringLiteral("&Tile"), area_, &QMdiArea::tileSubWindows);
+  tile->setObjectName(QStringLiteral("Tile"));
+  windowMenu_->addSeparator();
+  QAction* next = windowMenu_->addAction(QStringLiteral("&Next Form"), this, [this] { activateNeighbourForm(1); });
+  next->setObjectName(QStringLiteral("NextForm"));
+  next->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Tab")), QKeySequence(QStringLiteral("Ctrl+F6"))});
+  QAction* previous =
+      windowMenu_->addAction(QStringLiteral("&Previous Form"), this, [this] { activateNeighbourForm(-1); });
+  previous->setObjectName(QStringLiteral("PreviousForm"));
+  previous->setShortcuts(
+      {QKeySequence(QStringLiteral("Ctrl+Shift+Tab")), QKeySequence(QStringLiteral("Ctrl+Shift+F6"))});
+  windowMenu_->addSeparator();
+  connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::listOpenForms);
+}
+
+void MainWindow::cascadeForms() {
+  // Each form at its page's size where the area has room (the form area's own
+  // cascade makes every window small), each a title bar lower and further right.
+  QMdiSubWindow* current = area_->currentSubWindow();
+  const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  const QSize room = area_->viewport()->size();
+  QPoint place(0, 0);
+  for (host::Form* form : host::openForms()) {
+    auto* window = qobject_cast<QMdiSubWindow*>(form->runtime()->window());
+    if (!window || window->isHidden() || !window->widget()) continue;
+    window->showNormal();
+    const QSize decoration = window->size() - window->widget()->size();
+    const QSize wanted = form->page()->size() + decoration;
+    window->setGeometry(QRect(place, wanted.boundedTo(room - QSize(place.x(), place.y()))));
+    window->raise();
+    place += QPoint(step, step);
+  }
+  if (current) area_->setActiveSubWindow(current);
+}
+
+void MainWindow::listOpenForms() {
+  qDeleteAll(formEntries_);
+  formEntries_.clear();
+  const QList<host::Form*> forms = host::openForms();
+  QWidget* current = area_->currentSubWindow();
+  for (int i = 0; i < forms.size(); ++i) {
+    host::Form* form = forms[i];
+    const QString number = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QString();
+    QAction* entry = windowMenu_->addAction(number + form->title());
+    entry->setCheckable(true);
+    entry->setChecked(form->runtime()->window() == current);
+    const QPointer<host::Form> target = form;
+    connect(entry, &QAction::triggered, this, [target] {
+      if (target) host::activateForm(*target);
+    });
+    formEntries_.append(entry);
+  }
+}
+
+void MainWindow::activateNeighbourForm(int direction) {
+  // Forms that take input, in the order they opened; a form that waits is passed by.
+  QList<host::Form*> forms;
+  for (host::Form* form : host::openForms()) {
+    QWidget* window = form->runtime()->window();
+    if (window && window->isEnabled() && !window->isHidden()) forms.append(form);
+  }
+  if (forms.isEmpty()) return;
+  int index = -1;
+  for (int i = 0; i < forms.size(); ++i)
+    if (forms[i]->runtime()->window() == area_->currentSubWindow()) index = i;
+  const int count = int(forms.size());
+  const int target = index < 0 ? 0 : ((index + direction) % count + count) % count;
+  host::activateForm(*forms[target]);
 }

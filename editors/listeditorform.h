@@ -10,6 +10,7 @@ namespace editors {
 
 struct ListEditorLayout {
   QString fileName;  // "KindList.FDL"
+  QString title;     // the window's title, "Item Types"
   host::TableFrameSpec frame;
   QRect doneButton;
 };

@@ -27,6 +27,7 @@ host::ColumnSpec column(const QString& field, const QString& header, double widt
 ListEditorLayout kindListLayout() {
   ListEditorLayout layout;
   layout.fileName = QStringLiteral("KindList.FDL");
+  layout.title = QStringLiteral("Item Types");
   layout.frame = frame(QStringLiteral("ITEMTYPE"), QStringLiteral("ITEMTYPE.DB"), QRectF(0.01, 0.56, 3.44, 2.34), 0.27);
   layout.frame.columns = {column(QStringLiteral("ItemType"), QStringLiteral("ItemType"), 3.31)};
   layout.doneButton = host::inches(3.74, 2.04, 0.80, 0.30);
@@ -36,6 +37,7 @@ ListEditorLayout kindListLayout() {
 ListEditorLayout makersLayout() {
   ListEditorLayout layout;
   layout.fileName = QStringLiteral("Makers.FDL");
+  layout.title = QStringLiteral("Manufacturers");
   layout.frame = frame(QStringLiteral("MANULIST"), QStringLiteral("MANULIST.DB"), QRectF(0.02, 0.56, 4.10, 2.34), 0.44);
   layout.frame.columns = {
       column(QStringLiteral("ManuAbbrev"), QStringLiteral("Manuf.\nAbbrev."), 0.89),
@@ -49,6 +51,7 @@ ListEditorLayout makersLayout() {
 ListEditorLayout keywEditLayout() {
   ListEditorLayout layout = kindListLayout();
   layout.fileName = QStringLiteral("KeywEdit.FDL");
+  layout.title = QStringLiteral("Keywords");
   layout.frame.name = QStringLiteral("KEYWORDS");
   layout.frame.table = QStringLiteral("KEYWORDS.DB");
   layout.frame.columns = {column(QStringLiteral("KeyWord"), QStringLiteral("KeyWord"), 3.31)};

@@ -5,6 +5,7 @@ namespace menu {
 XavForm::XavForm() : host::Form(QStringLiteral("XAV.FDL")) {
   using host::inches;
   setPage(host::inchesSize(8.00, 5.93), QColor(255, 255, 255));
+  setTitle(QStringLiteral("Main Menu"));
   addBox(QStringLiteral("ezTempBox"), inches(0.25, 1.06, 6.68, 4.81), QColor(192, 192, 192));
   const host::FontSpec arial{QStringLiteral("Arial"), 10, false};
   addButton(

@@ -72,6 +72,7 @@ const FrameLayout kDetailFrames[] = {
 
 void XavDeskForm::buildPage() {
   setPage(QSize(host::twipsToPixels(9600), host::twipsToPixels(6915)), QColor(192, 192, 192));
+  setTitle(QStringLiteral("Document Record"));
 
   setMasterTable(kMainTable, QStringLiteral("TavoMain"), QStringLiteral("document"));
   addLinkedTable(kManufacturerList);
@@ -159,24 +160,26 @@ void XavDeskForm::buildPage() {
   struct NavigationButton {
     const char* name;
     const char* caption;
+    const char* toolTip;  // the caption's signs say it only to those who know them
     std::function<void()> push;
   };
   const NavigationButton navigation[] = {
-      {"FirstRecordButton", "||<", [this] { firstRecordButton(); }},
-      {"Back1000Button", "|<<", [this] { stepBack(1000); }},
-      {"Back100Button", "|<", [this] { stepBack(100); }},
-      {"Back10Button", "<<", [this] { stepBack(10); }},
-      {"PriorRecordButton", "<", [this] { priorRecordButton(); }},
-      {"NextRecordButton", ">", [this] { nextRecordButton(); }},
-      {"Forward10Button", ">>", [this] { stepForward(10); }},
-      {"Forward100Button", ">|", [this] { stepForward(100); }},
-      {"Forward1000Button", ">>|", [this] { stepForward(1000); }},
-      {"LastRecordButton", ">||", [this] { lastRecordButton(); }},
+      {"FirstRecordButton", "||<", "First record", [this] { firstRecordButton(); }},
+      {"Back1000Button", "|<<", "Back 1000 records", [this] { stepBack(1000); }},
+      {"Back100Button", "|<", "Back 100 records", [this] { stepBack(100); }},
+      {"Back10Button", "<<", "Back 10 records", [this] { stepBack(10); }},
+      {"PriorRecordButton", "<", "Previous record", [this] { priorRecordButton(); }},
+      {"NextRecordButton", ">", "Next record", [this] { nextRecordButton(); }},
+      {"Forward10Button", ">>", "Forward 10 records", [this] { stepForward(10); }},
+      {"Forward100Button", ">|", "Forward 100 records", [this] { stepForward(100); }},
+      {"Forward1000Button", ">>|", "Forward 1000 records", [this] { stepForward(1000); }},
+      {"LastRecordButton", ">||", "Last record", [this] { lastRecordButton(); }},
   };
   int x = 5085;
   for (const NavigationButton& button : navigation) {
-    addButton(QString::fromLatin1(button.name), QString::fromLatin1(button.caption), twips(x, 1485, 390, 345),
-              button.push, kBold);
+    const QString name = QString::fromLatin1(button.name);
+    addButton(name, QString::fromLatin1(button.caption), twips(x, 1485, 390, 345), button.push, kBold);
+    object(name).setToolTip(QString::fromLatin1(button.toolTip));
     x += 405;
   }
 }

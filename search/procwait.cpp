@@ -10,6 +10,7 @@ namespace search {
 
 ProcWaitForm::ProcWaitForm() : host::Form(QStringLiteral("ProcWait.FDL")) {
   setPage(host::inchesSize(4.2, 1.2), QColor(192, 192, 192));
+  setTitle(QStringLiteral("Please Wait"));
   host::FieldSpec message;
   message.name = QStringLiteral("WAITMESSAGE");
   message.rect = host::inches(0.2, 0.2, 3.8, 0.32);

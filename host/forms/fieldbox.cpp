@@ -6,20 +6,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 
 #include "host/forms/formhost.h"
+#include "host/forms/pagelayout.h"
+#include "host/forms/zoom.h"
 
 namespace host {
 
-QFont toFont(const FontSpec& design) {
-  QFont font(design.family);
-  font.setPointSize(design.points);
-  font.setBold(design.bold);
-  return font;
-}
-
 namespace {
+
+// The edit area's frame, and the margin around the text of a several-lines field.
+constexpr int kBorder = 1;
+constexpr int kTextMargin = 1;
 
 // A several-lines edit area that runs every insertion (a key, a paste) through the
 // box's rule before it lands, since QPlainTextEdit has no validator of its own.
@@ -72,25 +72,11 @@ FieldBox::FieldBox(const FieldSpec& design, QWidget* page)
       rule_(design.name, Picture(design.picture), 0,
             design.multiline ? EntryRule::Lines::Many : EntryRule::Lines::One) {
   setObjectName(design.name);
-  setGeometry(design.rect);
-  const QRect area(QPoint(0, 0), design.rect.size());
-  QRect editArea = area;
   if (!design.label.isEmpty()) {
     label_ = new QLabel(design.label, this);
-    label_->setFont(toFont(design.labelFont));
-    const QFontMetrics metrics(label_->font());
-    if (design.labelAbove) {
-      const int height = metrics.height() + 2;
-      label_->setGeometry(0, 0, area.width(), height);
-      editArea.setTop(height);
-    } else {
-      const int width = design.labelWidth >= 0 ? design.labelWidth : metrics.horizontalAdvance(design.label) + 4;
-      label_->setGeometry(0, 0, width, area.height());
-      label_->setAlignment(design.multiline ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
-      editArea.setLeft(width);
-    }
+    label_->setAlignment(design.multiline || design.labelAbove ? Qt::AlignLeft | Qt::AlignTop
+                                                               : Qt::AlignLeft | Qt::AlignVCenter);
   }
-  QWidget* editor = nullptr;
   if (design.pickList) {
     combo_ = new QComboBox(this);
     combo_->setEditable(true);
@@ -103,7 +89,6 @@ FieldBox::FieldBox(const FieldSpec& design, QWidget* page)
     setValidator(combo_->lineEdit(), combo_);
     connect(combo_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { emit edited(text); });
     connect(combo_, &QComboBox::activated, this, [this] { emit edited(combo_->currentText()); });
-    editor = combo_;
   } else if (design.multiline) {
     lines_ = new RuledTextEdit(
         [this](QString* inserted, QString* reason) {
@@ -119,17 +104,59 @@ FieldBox::FieldBox(const FieldSpec& design, QWidget* page)
     connect(lines_, &QPlainTextEdit::textChanged, this, [this] {
       if (!showing_) emit edited(lines_->toPlainText());
     });
-    editor = lines_;
   } else {
     line_ = new QLineEdit(this);
+    line_->setFrame(false);
     setValidator(line_, line_);
     connect(line_, &QLineEdit::textEdited, this, [this](const QString& text) { emit edited(text); });
-    editor = line_;
   }
-  editor->setFont(toFont(design.valueFont));
-  editor->setGeometry(editArea);
+  if (lines_) {
+    lines_->setFrameShape(QFrame::NoFrame);
+    lines_->document()->setDocumentMargin(kTextMargin);
+  }
   setEditable(!design.readOnly);
+  layOut(1.0);
 }
+
+void FieldBox::layOut(double zoom) {
+  setGeometry(scaledRect(spec_.rect, zoom));
+  QRect editArea = rect();
+  if (label_) {
+    label_->setFont(formFont(spec_.labelFont, zoom));
+    const QFontMetrics metrics(label_->font());
+    if (spec_.labelAbove) {
+      const int height = metrics.height() + 2;
+      label_->setGeometry(0, 0, width(), height);
+      editArea.setTop(height);
+    } else {
+      const int labelWidth = spec_.labelWidth >= 0 ? scaledLength(spec_.labelWidth, zoom)
+                                                   : metrics.horizontalAdvance(spec_.label) + scaledLength(4, zoom);
+      label_->setGeometry(0, 0, labelWidth, height());
+      editArea.setLeft(labelWidth);
+    }
+  }
+  editor()->setFont(formFont(spec_.valueFont, zoom));
+  setEditArea(editArea);
+}
+
+void FieldBox::setEditArea(const QRect& area) {
+  editArea_ = area;
+  // A drop-down list draws its own frame around the list's button.
+  const int border = combo_ ? 0 : kBorder;
+  editor()->setGeometry(area.adjusted(border, border, -border, -border));
+  update();
+}
+
+void FieldBox::paintEvent(QPaintEvent*) {
+  // The edit area's frame: one thin line, so that the text keeps the room of the box.
+  if (!editArea_.isValid() || combo_) return;
+  QPainter painter(this);
+  painter.setPen(QColor(96, 96, 96));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(editArea_.adjusted(0, 0, -1, -1));
+}
+
+QRect FieldBox::labelArea() const { return label_ ? labelTextRect(*label_) : QRect(); }
 
 QWidget* FieldBox::editor() const {
   if (combo_) return combo_;

@@ -56,9 +56,22 @@ class FieldBox : public QWidget {
 
   QWidget* editor() const;
 
+  // Places the box, its label and its edit area at zoom (1.0 = the design's size):
+  // the label as wide as its text (or labelWidth), left of the edit area or above it.
+  void layOut(double zoom);
+  // The edit area in the box's coordinates; the page's layout may cut it back so that
+  // it runs under no other object (pagelayout.h).
+  QRect editArea() const { return editArea_; }
+  void setEditArea(const QRect& area);
+  // Where the label's text is drawn, in the box's coordinates; empty without a label.
+  QRect labelArea() const;
+
  signals:
   // The user (or the driver) changed the text.
   void edited(const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void refused(const QString& reason);
@@ -69,13 +82,11 @@ class FieldBox : public QWidget {
   bool numeric_ = false;
   bool showing_ = false;  // true while showText sets the editor
   QString dataSource_;
+  QRect editArea_;  // the editor and its frame
   QLabel* label_ = nullptr;
   QLineEdit* line_ = nullptr;
   QPlainTextEdit* lines_ = nullptr;
   QComboBox* combo_ = nullptr;
 };
-
-// Applies a FontSpec to a widget.
-QFont toFont(const FontSpec& design);
 
 }  // namespace host

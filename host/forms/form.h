@@ -126,6 +126,7 @@ class Form : public QObject {
   bool edit();  // edit mode: bound fields and table frames can be changed
   bool isEdit() const;
   void maximize();
+  // The title of the form's window; a form that sets none is titled by its file name.
   void setTitle(const QString& title);
   QString title() const;
   bool home();

@@ -36,7 +36,9 @@ bool FormHandle::wait() {
   QPointer<Form> awaited = form_;
   Form* caller = FormRuntime::runningForm();
   QPointer<QWidget> callerWindow = (caller && caller != awaited) ? caller->runtime()->window() : nullptr;
+  QPointer<Form> waiter = (caller && caller != awaited) ? caller : nullptr;
   if (callerWindow) callerWindow->setEnabled(false);
+  if (waiter) waiter->runtime()->setAwaited(awaited);
   QEventLoop loop;
   QObject::connect(awaited->runtime(), &FormRuntime::closed, &loop, &QEventLoop::quit);
   QObject::connect(awaited, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -44,6 +46,7 @@ bool FormHandle::wait() {
     notifyWaitStarted(*awaited);
     loop.exec();
   }
+  if (waiter) waiter->runtime()->setAwaited(nullptr);
   if (callerWindow) callerWindow->setEnabled(true);
   return true;
 }

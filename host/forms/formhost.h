@@ -51,6 +51,10 @@ void removeFormObserver(FormObserver* observer);
 // The open forms, oldest first.
 QList<Form*> openForms();
 
+// Brings the form to the front for the user to work in (the Window menu); a form that
+// waits for another brings that one to the front instead, since only it takes input.
+void activateForm(Form& form);
+
 // Closes every open form, newest first, as their windows' close commands do. False
 // when one refuses (a pending row the table refuses): that form and the older ones
 // stay open, and the refusal has been shown to the user.

@@ -76,6 +76,12 @@ bool FormObject::setDataSource(const QString& source) {
   return true;
 }
 
+bool FormObject::setToolTip(const QString& text) {
+  if (!widget_) return false;
+  widget_->setToolTip(text);
+  return true;
+}
+
 QStringList FormObject::entries() const {
   auto* box = qobject_cast<FieldBox*>(widget_.data());
   return box ? box->entries() : QStringList();

@@ -25,6 +25,8 @@ class FormObject {
   // "[Table.Field]": the list takes the values of that column, now and each time it
   // opens; a missing or empty table gives an empty list.
   bool setDataSource(const QString& source);
+  // The text shown when the pointer rests on the object; false when it is gone.
+  bool setToolTip(const QString& text);
   QStringList entries() const;  // a pick list's entries
   QWidget* widget() const { return widget_; }
   // The widget that takes the user's typing: a field's edit area (line, lines or

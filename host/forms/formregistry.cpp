@@ -12,6 +12,7 @@ namespace {
 struct Entries {
   QMap<QString, FormRegistry::FormFactory> forms;
   QMap<QString, FormRegistry::ScriptFactory> scripts;
+  QMap<QString, QString> formNames;    // key -> file name as registered
   QMap<QString, QString> scriptNames;  // key -> name as registered
 };
 
@@ -31,12 +32,15 @@ FormRegistry& FormRegistry::instance() {
 
 void FormRegistry::registerForm(const QString& fileName, FormFactory factory) {
   entries().forms.insert(keyOf(fileName), std::move(factory));
+  entries().formNames.insert(keyOf(fileName), fileName);
 }
 
 void FormRegistry::registerScript(const QString& name, ScriptFactory factory) {
   entries().scripts.insert(keyOf(name), std::move(factory));
   entries().scriptNames.insert(keyOf(name), name);
 }
+
+QStringList FormRegistry::formNames() const { return entries().formNames.values(); }
 
 QStringList FormRegistry::scriptNames() const { return entries().scriptNames.values(); }
 
@@ -57,6 +61,7 @@ bool FormRegistry::hasScript(const QString& name) const { return entries().scrip
 
 void FormRegistry::unregister(const QString& name) {
   entries().forms.remove(keyOf(name));
+  entries().formNames.remove(keyOf(name));
   entries().scripts.remove(keyOf(name));
   entries().scriptNames.remove(keyOf(name));
 }

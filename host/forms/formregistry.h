@@ -34,6 +34,8 @@ class FormRegistry {
   std::unique_ptr<Script> createScript(const QString& name) const;
   bool hasForm(const QString& fileName) const;
   bool hasScript(const QString& name) const;
+  // The registered forms' file names, as registered.
+  QStringList formNames() const;
   // The registered scripts' names, as registered (for the host's Run Script menu).
   QStringList scriptNames() const;
   // Removes a registration (tests use it to stand for a missing form file).

@@ -10,13 +10,17 @@
 #include <algorithm>
 #include <exception>
 
+#include "host/forms/cellhints.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
 #include "host/forms/formobject.h"
 #include "host/forms/masterdeletion.h"
 #include "host/forms/masterview.h"
+#include "host/forms/pagelayout.h"
+#include "host/forms/recordkeys.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
+#include "host/forms/zoom.h"
 #include "host/messages/messages.h"
 #include "host/tables/linkeddelete.h"
 #include "host/tables/tablehealth.h"
@@ -116,24 +120,30 @@ FormRuntime::~FormRuntime() {
 }
 
 void FormRuntime::setPage(QSize size, QColor colour) {
+  pageDesign_ = size;
   page_->setFixedSize(size);
   setBackground(page_, colour);
+}
+
+void FormRuntime::place(QWidget* widget, QRect rect, std::optional<FontSpec> font, bool background) {
+  widget->setGeometry(rect);
+  if (font) widget->setFont(formFont(*font, 1.0));
+  placed_.append({widget, rect, font, background});
 }
 
 QWidget* FormRuntime::addBox(const QString& name, QRect rect, QColor colour) {
   auto* box = new QFrame(page_);
   box->setObjectName(name);
-  box->setGeometry(rect);
   setBackground(box, colour);
   box->lower();  // a box stands behind the objects placed on it
+  place(box, rect, std::nullopt, true);
   return box;
 }
 
 QWidget* FormRuntime::addText(const QString& text, QRect rect, const FontSpec& font) {
   auto* label = new QLabel(text, page_);
-  label->setGeometry(rect);
-  label->setFont(toFont(font));
   label->setWordWrap(text.contains(QLatin1Char('\n')));
+  place(label, rect, font, false);
   return label;
 }
 
@@ -141,8 +151,7 @@ QWidget* FormRuntime::addButton(const QString& name, const QString& caption, QRe
                                 std::function<void()> pushButton, const FontSpec& font) {
   auto* button = new QPushButton(caption, page_);
   button->setObjectName(name);
-  button->setGeometry(rect);
-  button->setFont(toFont(font));
+  place(button, rect, font, false);
   auto handler = std::make_shared<std::function<void()>>(std::move(pushButton));
   connect(button, &QPushButton::clicked, this, [this, handler] {
     if (isOpen() && *handler) dispatch(*handler);
@@ -165,6 +174,7 @@ QWidget* FormRuntime::addField(const FieldSpec& design) {
 
 QWidget* FormRuntime::addTableFrame(const TableFrameSpec& design) {
   auto* frame = new TableFrame(design, page_);
+  new CellHints(frame);
   frames_.append(frame);
   return frame;
 }
@@ -173,8 +183,72 @@ void FormRuntime::setMasterTable(const QString& tableName, const QString& modelN
   delete master_;
   recordName_ = recordName.isEmpty() ? QStringLiteral("record") : recordName;
   master_ = new MasterView(tableName, modelName, this);
+  if (!recordKeys_) recordKeys_ = new RecordKeys(form_, page_, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
   connect(master_, &MasterView::refused, this, [](const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); });
+}
+
+void FormRuntime::layOut() {
+  const double zoom = formZoom();
+  if (!adopted_) {
+    adopted_ = true;
+    adoptModuleWidgets();
+  }
+  page_->setFixedSize(scaledRect(QRect(QPoint(0, 0), pageDesign_), zoom).size());
+  for (const PlacedObject& object : placed_) {
+    if (!object.widget) continue;
+    object.widget->setGeometry(scaledRect(object.design, zoom));
+    if (object.font) object.widget->setFont(formFont(*object.font, zoom));
+  }
+  for (TableFrame* frame : frames_) frame->layOut(zoom);
+  for (FieldBox* box : fields_) box->layOut(zoom);
+  settleEditAreas();
+  if (subWindow_ && !subWindow_->isMaximized() && subWindow_->widget() && subWindow_->mdiArea()) {
+    // The window takes the page's size as far as the form area has room; beyond that
+    // the page scrolls in it.
+    const QSize decoration = subWindow_->size() - subWindow_->widget()->size();
+    subWindow_->resize((page_->size() + decoration).boundedTo(subWindow_->mdiArea()->viewport()->size()));
+    keepInArea();
+  }
+}
+
+void FormRuntime::keepInArea() {
+  const QSize room = subWindow_->mdiArea()->viewport()->size();
+  QPoint place = subWindow_->pos();
+  place.setX(qBound(0, place.x(), qMax(0, room.width() - subWindow_->width())));
+  place.setY(qBound(0, place.y(), qMax(0, room.height() - subWindow_->height())));
+  subWindow_->move(place);
+}
+
+void FormRuntime::adoptModuleWidgets() {
+  const QList<QWidget*> children = page_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) {
+    const bool known = std::any_of(placed_.cbegin(), placed_.cend(),
+                                   [child](const PlacedObject& object) { return object.widget == child; }) ||
+                       qobject_cast<FieldBox*>(child) || qobject_cast<TableFrame*>(child);
+    if (!known) placed_.append({child, child->geometry(), std::nullopt, false});
+  }
+}
+
+void FormRuntime::settleEditAreas() {
+  // One pixel between an edit area's frame and what it gives way to, at any zoom.
+  constexpr int kGap = 1;
+  QList<QRect> obstacles;
+  for (const PlacedObject& object : placed_) {
+    if (!object.widget || object.background || object.widget->isHidden()) continue;
+    auto* label = qobject_cast<QLabel*>(object.widget.data());
+    obstacles.append(label ? labelTextRect(*label) : object.widget->geometry());
+  }
+  for (TableFrame* frame : frames_) obstacles.append(frame->geometry());
+  for (FieldBox* box : fields_) {
+    const QRect label = box->labelArea();
+    if (label.isValid()) obstacles.append(label.translated(box->pos()));
+  }
+  for (FieldBox* box : fields_) {
+    const QRect kept = giveWay(box->editArea().translated(box->pos()), obstacles, kGap);
+    box->setEditArea(kept.translated(-box->pos()));
+    obstacles.append(kept);
+  }
 }
 
 FieldBox* FormRuntime::field(const QString& name) const {
@@ -281,6 +355,10 @@ void FormRuntime::fillDataSources() {
 
 bool FormRuntime::show() {
   if (state_ != State::Built) return false;
+  // Before the form area moves the keyboard: showing a window over a maximised one
+  // restores that one, which passes its keyboard on to its next widget.
+  if (Form* opener = runningForm()) opener->runtime()->keepFocusForReturn();
+  layOut();
   window_ = new FormWindow(this);
   window_->setWidget(page_);
   if (title_.isEmpty()) title_ = form_->fileName();
@@ -293,11 +371,7 @@ bool FormRuntime::show() {
     subWindow_->resize(subWindow_->sizeHint().expandedTo(page_->size() + QSize(8, 32)));
     subWindow_->show();
     // The area cascades new windows; keep this one inside it where it fits.
-    const QSize room = area->viewport()->size();
-    QPoint place = subWindow_->pos();
-    place.setX(qBound(0, place.x(), qMax(0, room.width() - subWindow_->width())));
-    place.setY(qBound(0, place.y(), qMax(0, room.height() - subWindow_->height())));
-    subWindow_->move(place);
+    keepInArea();
     area->setActiveSubWindow(subWindow_);
   } else {
     window_->setAttribute(Qt::WA_DeleteOnClose);
@@ -306,6 +380,7 @@ bool FormRuntime::show() {
     window_->show();
   }
   state_ = State::Open;
+  opener_ = runningForm();
   openList().append(form_);
   openDataModel();
   QPointer<Form> self = form_;
@@ -354,7 +429,10 @@ bool FormRuntime::close() {
   openList().removeAll(form_);
   for (FormObserver* observer : observers()) observer->formClosed(*form_);
   if (subWindow_) {
+    QMdiArea* area = subWindow_->mdiArea();
+    const bool inFront = area && (!area->currentSubWindow() || area->currentSubWindow() == subWindow_);
     subWindow_->close();
+    if (inFront) handBackActivation();
   } else if (window_) {
     window_->close();
   }
@@ -386,13 +464,7 @@ void FormRuntime::setTitle(const QString& title) {
 }
 
 void FormRuntime::bringForward() {
-  if (subWindow_) {
-    if (QMdiArea* area = subWindow_->mdiArea()) area->setActiveSubWindow(subWindow_);
-    subWindow_->raise();
-  } else if (window_) {
-    window_->raise();
-    window_->activateWindow();
-  }
+  activate();
   for (FormObserver* observer : observers()) observer->formBroughtForward(*form_);
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <functional>
+#include <optional>
 
 #include "host/forms/form.h"
 
@@ -56,6 +57,11 @@ class FormRuntime : public QObject {
   QWidget* addTableFrame(const TableFrameSpec& design);
   void setMasterTable(const QString& tableName, const QString& modelName, const QString& recordName);
   QString recordName() const { return recordName_; }
+  // Places the page and every object on it at the host's zoom (zoom.h): the design's
+  // places, sizes and fonts scaled, and each field's edit area cut back where it would
+  // run under another object (pagelayout.h). A window that is not maximised takes the
+  // page's new size.
+  void layOut();
   void addLinkedTable(const QString& tableName) { linkedTables_.append(tableName); }
 
   // Shows the form in the host, opens its data model and runs its open and arrive
@@ -72,7 +78,19 @@ class FormRuntime : public QObject {
   void maximize();
   void setTitle(const QString& title);
   QString title() const { return title_; }
+  // A second open into the form's handle: the form comes to the front (activate())
+  // and the observers hear of it.
   void bringForward();
+  // Makes the form the one the user works in: its window comes to the front and takes
+  // the keyboard. A form that waits for another hands this on to the form it waits
+  // for, since only that one takes input (formactivation.cpp).
+  void activate();
+  // The form whose handler opened this one; nullptr when a script, the driver or the
+  // user did. When this form closes while in front, the front goes back to it, and
+  // the keyboard to the widget that had it when this form opened.
+  Form* opener() const { return opener_.data(); }
+  // The form one of this form's handlers waits for (FormHandle::wait); nullptr ends it.
+  void setAwaited(Form* awaited) { awaited_ = awaited; }
 
   MasterView* master() const { return master_; }
   // Posts the linked frames' pending rows and then moves the master.
@@ -105,6 +123,25 @@ class FormRuntime : public QObject {
 
  private:
   enum class State { Built, Open, Closing, Closed };
+  // A box, text, button or a widget of the module's own, with its design at 100 %.
+  struct PlacedObject {
+    QPointer<QWidget> widget;
+    QRect design;
+    std::optional<FontSpec> font;
+    bool background = false;  // a box: objects stand on it, nothing gives way to it
+  };
+  void place(QWidget* widget, QRect rect, std::optional<FontSpec> font, bool background);
+  // Widgets a module put on the page itself take their geometry then as their design.
+  void adoptModuleWidgets();
+  void settleEditAreas();
+  // Moves the child window back inside the form area where it fits.
+  void keepInArea();
+  // After this form's window, in front, closed: the front goes back to the opener if
+  // it is open, else to the form in front before this one.
+  void handBackActivation();
+  // Keeps the widget of this form that has the keyboard (as a form it opens comes in
+  // front), to give it back when this form comes to the front again.
+  void keepFocusForReturn();
   void openDataModel();
   void showMasterRecord();
   void fillDataSources();
@@ -122,6 +159,13 @@ class FormRuntime : public QObject {
   QList<FieldBox*> fields_;
   QList<TableFrame*> frames_;
   QList<std::pair<QPointer<QWidget>, std::function<void()>>> buttons_;
+  QSize pageDesign_;
+  QList<PlacedObject> placed_;
+  QObject* recordKeys_ = nullptr;  // the master's keys (recordkeys.h)
+  QPointer<Form> opener_;
+  QPointer<Form> awaited_;
+  QPointer<QWidget> returnFocus_;
+  bool adopted_ = false;
 };
 
 }  // namespace host

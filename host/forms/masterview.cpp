@@ -223,6 +223,7 @@ bool MasterView::post() {
   edited_.clear();
   view_.moveToRecord(position_);
   afterMove(true);
+  emit posted();
   return true;
 }
 

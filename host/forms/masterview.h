@@ -70,7 +70,8 @@ class MasterView : public QObject {
   Status lastError() const { return error_; }
 
  signals:
-  void moved();  // another record is current, or the current one was read afresh
+  void moved();   // another record is current, or the current one was read afresh
+  void posted();  // the user's change of the current record was written to the table
   void refused(const QString& reason);
 
  private:

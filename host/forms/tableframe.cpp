@@ -10,6 +10,7 @@
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
 #include "host/forms/tableframemodel.h"
+#include "host/forms/zoom.h"
 #include "host/messages/messages.h"
 
 namespace host {
@@ -49,25 +50,33 @@ class FrameDelegate : public QStyledItemDelegate {
 TableFrame::TableFrame(const TableFrameSpec& design, QWidget* page)
     : QTableView(page), spec_(design), model_(new TableFrameModel(design, this)) {
   setObjectName(design.name);
-  setGeometry(design.rect);
-  setFont(toFont(design.font));
   setModel(model_);
   setItemDelegate(new FrameDelegate(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   verticalHeader()->hide();
-  if (design.rowHeight > 0) {
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(design.rowHeight);
-  }
-  if (design.headerHeight > 0) horizontalHeader()->setFixedHeight(design.headerHeight);
+  if (design.rowHeight > 0) verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setStretchLastSection(false);
-  for (int i = 0; i < design.columns.size(); ++i) {
-    if (design.columns[i].width > 0) setColumnWidth(i, design.columns[i].width);
-  }
   connect(model_, &TableFrameModel::refusedRow, this, &TableFrame::showRefusal);
+  layOut(1.0);
+}
+
+void TableFrame::layOut(double zoom) {
+  zoom_ = zoom;
+  setGeometry(scaledRect(spec_.rect, zoom));
+  setFont(formFont(spec_.font, zoom));
+  horizontalHeader()->setFont(font());
+  if (spec_.rowHeight > 0) verticalHeader()->setDefaultSectionSize(scaledLength(spec_.rowHeight, zoom));
+  if (spec_.headerHeight > 0) horizontalHeader()->setFixedHeight(scaledLength(spec_.headerHeight, zoom));
+  setColumnWidths();
+}
+
+void TableFrame::setColumnWidths() {
+  for (int i = 0; i < spec_.columns.size(); ++i) {
+    if (spec_.columns[i].width > 0) setColumnWidth(i, scaledLength(spec_.columns[i].width, zoom_));
+  }
 }
 
 QString TableFrame::editKeysHelp() {
@@ -86,9 +95,7 @@ bool TableFrame::openTable() {
     setToolTip(reason);
     if (FormHost* host = formHost()) host->hint(reason);
   }
-  for (int i = 0; i < spec_.columns.size(); ++i) {
-    if (spec_.columns[i].width > 0) setColumnWidth(i, spec_.columns[i].width);
-  }
+  setColumnWidths();
   return ok;
 }
 

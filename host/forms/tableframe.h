@@ -31,6 +31,9 @@ class TableFrame : public QTableView {
   TableFrameModel* frameModel() const { return model_; }
   bool openTable();  // opens the table; false leaves an empty frame (the reason is kept)
   void setEditMode(bool on);
+  // Places the frame at zoom (1.0 = the design's size): its box, font, header and row
+  // heights and column widths.
+  void layOut(double zoom);
 
   // Makes (row, column) current, posting the row being left. False when that post is
   // refused: the box has been shown and the frame stays on the refused row.
@@ -59,11 +62,13 @@ class TableFrame : public QTableView {
   EntryRule cellRule(int column) const;
   // Hands an open cell editor's text to the model and closes it.
   void finishEditor(QAbstractItemDelegate::EndEditHint hint);
+  void setColumnWidths();
 
   TableFrameSpec spec_;
   TableFrameModel* model_;
   QPointer<QLineEdit> editor_;  // the cell editor while one is open
   bool moving_ = false;         // a move of our own is under way
+  double zoom_ = 1.0;
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 
 #include "host/tables/changelog.h"
 #include "host/tables/keymapcache.h"
+#include "host/tables/keyorder.h"
 #include "host/tables/recordlock.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tablelocation.h"
@@ -1278,6 +1279,66 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
   if (scanDepth_ > 0) --scanDepth_;
   if (scanDepth_ == 0 && db_.isOpen()) endRead();
   return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Ordered key lists
+
+bool CursorImpl::orderFields(const QStringList& names, QList<int>* fields) {
+  if (structure_.fields.isEmpty() || structure_.fields[0].type == FieldType::Alpha) {
+    return fail(StatusCode::WrongMode, QStringLiteral("%1 has no number as its first field").arg(displayName_));
+  }
+  for (const QString& name : names) {
+    const int index = fieldIndex(name);
+    if (index < 0) return fail(StatusCode::NotFound, QStringLiteral("%1 has no field %2").arg(displayName_, name));
+    fields->append(index);
+  }
+  return true;
+}
+
+bool CursorImpl::orderConnection(Database* side) {
+  // Without a filter the order is read on a connection of its own that sorts in
+  // temporary files: this one keeps its temporary data in memory (for filters), and
+  // a sort of a million values would take that much memory for the while.
+  if (!filter_.isEmpty() || scratch_) return false;
+  Status status;
+  if (!side->open(path_, Database::Mode::ReadOnly, &status)) return false;
+  side->exec(QStringLiteral("PRAGMA temp_store=FILE; PRAGMA mmap_size=0;"), &status);
+  return true;
+}
+
+bool CursorImpl::orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys) {
+  if (!enter(NeedOpen) || !post()) return false;
+  QList<int> fields;
+  if (!orderFields(fieldNames, &fields)) return false;
+  if (!scratch_ && !fields.isEmpty()) {
+    // Without the index the order costs a sort of every record (a second at a
+    // million); a file that cannot take it is still read, only more slowly.
+    beforeWrite();
+    Status ignored;
+    KeyOrder::ensureIndex(path_, structure_, fields, &ignored);
+    afterWrite();
+  }
+  Database side;
+  const Database& db = orderConnection(&side) ? side : db_;
+  if (!KeyOrder::ordered(db, structure_, fields, where(), filter_.parameters(), keys, &error_)) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read the order of %1: %2").arg(displayName_, error_.message())};
+    return false;
+  }
+  return true;
+}
+
+bool CursorImpl::orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys) {
+  if (!enter(NeedOpen) || !post()) return false;
+  QList<int> fields;
+  if (!orderFields({fieldName}, &fields)) return false;
+  Database side;
+  const Database& db = orderConnection(&side) ? side : db_;
+  if (!KeyOrder::grouped(db, structure_, fields.first(), separator, where(), filter_.parameters(), keys, &error_)) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read the order of %1: %2").arg(displayName_, error_.message())};
+    return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------

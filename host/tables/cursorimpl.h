@@ -85,6 +85,9 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool locate(int index, const QVariant& value, bool next);
   bool scan(const std::function<bool()>& body);
 
+  bool orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys);
+  bool orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys);
+
   bool lockRecord();
   bool unlockRecord();
   bool copyRecord(const CursorImpl& other);
@@ -165,6 +168,10 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   void mapAfterWrite(bool current);
   qint64 currentPosition();
   bool isVisible(qint64 rowid);
+  // For the ordered key lists: the field indexes of names, checked; false with the reason.
+  bool orderFields(const QStringList& names, QList<int>* fields);
+  // Opens side as the connection an order is read on; false: read it on db_.
+  bool orderConnection(Database* side);
   QString where(const QStringList& extra = {}) const;  // " WHERE filter AND extra..." or ""
 
   // Posting.

@@ -68,6 +68,14 @@ bool tCursor::locateNext(int fieldNumber, const QVariant& value) {
 
 bool tCursor::scan(const std::function<bool()>& body) { return !impl_->refusedInScan("scan") && impl_->scan(body); }
 
+bool tCursor::orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys) {
+  return impl_->orderedKeys(fieldNames, keys);
+}
+
+bool tCursor::orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys) {
+  return impl_->orderedGroupKeys(fieldName, separator, keys);
+}
+
 bool tCursor::lockRecord() { return impl_->lockRecord(); }
 bool tCursor::unlockRecord() { return impl_->unlockRecord(); }
 bool tCursor::copyRecord(const tCursor& other) { return impl_->copyRecord(*other.impl_); }

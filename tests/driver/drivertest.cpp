@@ -135,13 +135,17 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   }
 
   QString program = QStringLiteral(QUENNET_EXE);
+  // Settings the run keeps (the result list's columns) go to the run's own folder.
+  const QString configDir = temp.filePath(QStringLiteral("config"));
   QStringList arguments{QStringLiteral("--workdir"), workDir, QStringLiteral("--privdir"), privDir,
                         QStringLiteral("drive")};
   if (strict) arguments.append(QStringLiteral("--strict"));
   arguments.append(script);
   if (readOnly) {
-    ASSERT_TRUE(QDir().mkpath(privDir));
-    ASSERT_TRUE(QFile::setPermissions(privDir, kAllPermissions));
+    for (const QString& folder : {privDir, configDir}) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+      ASSERT_TRUE(QFile::setPermissions(folder, kAllPermissions));
+    }
     ASSERT_TRUE(QFile::setPermissions(temp.path(), kReadOnlyFolder));
     for (const QString& file : QDir(workDir).entryList(QDir::Files))
       ASSERT_TRUE(QFile::setPermissions(QDir(workDir).filePath(file), kReadOnlyFile));
@@ -158,6 +162,7 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   QProcess drive;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
   drive.setProcessEnvironment(environment);
   drive.start(program, arguments);
   ASSERT_TRUE(drive.waitForFinished(120000));

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/mainwindow.h"
@@ -15,13 +13,6 @@ namespace {
 
 class PrintSettingTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "window_test";
-    static char* argv[] = {name, nullptr};
-    QStandardPaths::setTestModeEnabled(true);  // settings go to a test folder, not the user's
-    static QApplication application(argc, argv);
-  }
   void TearDown() override {
     printsettings::savePdfDirectory(QString());
     host::setPrintToPdfDirectory(QString());
