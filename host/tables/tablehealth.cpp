@@ -129,7 +129,7 @@ void TableHealth::checkAhead(const QStringList& tableNames) {
   for (const QString& name : tableNames) {
     Pending next{locateTable(name), {}, {}};
     Status ignored;
-    if (!next.location.exists || !checkHeader(next.location, &ignored) ||
+    if (next.location.scratch || !next.location.exists || !checkHeader(next.location, &ignored) ||
         !identityOf(next.location.path, &next.identity))
       continue;
     const auto found = kept().quickChecks.find(next.location.path);
