@@ -25,9 +25,10 @@ class TableHealth {
   static bool check(const QString& tableName, Status* why);
 
   // Runs the quick checks that check() would run for these shared tables side by
-  // side, a thread each (work tables are passed over), so that checking a catalogue takes as long as its largest table
-  // rather than all of them; check() then takes their verdicts. Call it from the
-  // thread that calls check(), with no other table work under way.
+  // side, a thread each (work tables are passed over), so that checking a catalogue
+  // takes as long as its largest table rather than all of them; check() then takes
+  // their verdicts. Call it from the thread that calls check(), with no other table
+  // work under way.
   static void checkAhead(const QStringList& tableNames);
 
   // Checks a shared table and, when it fails, shows the reason in a box titled
