@@ -16,7 +16,8 @@ enum class StatusCode {
   Syntax,        // a query or criterion text that does not parse
   InvalidValue,  // a value too long for its field, out of range, or of the wrong kind
   WrongMode,     // the operation needs edit mode, an open cursor, a current record...
-  Io,            // the disk or SQLite refused: read-only, full, damaged file
+  Io,            // the disk or SQLite refused: full, damaged file
+  ReadOnly,      // a read-only file or folder: the table can be read, not changed
 };
 
 class Status {

@@ -28,8 +28,10 @@ void XavDeskForm::newItemButton() {
   // A fresh tc: whatever it stood on and any filter it carried are given up.
   tc.open(kMainTable);
   if (!tc.edit() || !tc.insertRecord()) {
-    // The text is the one users know, "/n" and all.
-    host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could NOT Insert/nNew Record!"));
+    // The text is the one users know, "/n" and all; a read-only catalogue says so.
+    host::msgInfo(QStringLiteral("ERROR"), tc.lastError().code() == host::StatusCode::ReadOnly
+                                               ? tc.errorText()
+                                               : QStringLiteral("Could NOT Insert/nNew Record!"));
     return;
   }
 

@@ -5,6 +5,7 @@
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "host/values/values.h"
+#include "search/stepfailure.h"
 
 namespace search {
 
@@ -18,13 +19,6 @@ QString fieldText(SearchContext& context, const QString& objectName) {
 // One table image block of the main query: header, criteria line, blank line.
 QString block(const QString& header, const QString& criteriaLine) {
   return header + QLatin1Char('\n') + criteriaLine + QStringLiteral("\n\n");
-}
-
-// A work table that cannot be read ends the run as a failed query does.
-void failRead(SearchVars& vars, const QString& tableName, const QString& reason) {
-  showReadFailure(tableName, reason);
-  emptyTable(kHitTable);
-  vars.searchStep = step::Done;
 }
 
 }  // namespace
@@ -99,11 +93,13 @@ void runCriteriaStep(SearchVars& vars, SearchContext& context) {
 void runRunQueryStep(SearchVars& vars, SearchContext& context) {
   host::Table candidates(kCandidateTable);
   const bool noCandidates = candidates.isEmpty();
-  if (!candidates.lastError().isOk()) return failRead(vars, kCandidateTable, candidates.lastError().message());
+  if (!candidates.lastError().isOk())
+    return failStep(vars, TableUse::Read, kCandidateTable, candidates.lastError().message());
   if (noCandidates) {
     // No date range: every document of the catalogue is a candidate.
     context.showWaitMessage(QStringLiteral("Creating Work File - Please Wait!"));
-    host::Table(kMainTable).copy(kCandidateTable);
+    host::Table main(kMainTable);
+    if (!main.copy(kCandidateTable)) return failStep(vars, TableUse::Copy, kMainTable, main.lastError().message());
   }
   context.showWaitMessage(QStringLiteral("Running Query 1"));
   vars.queryText = QString();
@@ -115,37 +111,37 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
     if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
     host::Table answer(kAnswerTable);
     const bool noAnswer = answer.isEmpty();
-    if (!answer.lastError().isOk()) return failRead(vars, kAnswerTable, answer.lastError().message());
+    if (!answer.lastError().isOk()) return failStep(vars, TableUse::Read, kAnswerTable, answer.lastError().message());
     if (noAnswer) {
       vars.searchStep = step::Done;  // the field criteria match no document
       return;
     }
   }
-  fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable);
+  StepFailure failure;
+  if (!fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable, &failure)) return failStep(vars, failure);
   vars.searchStep = step::Manufacturer;
 }
 
-void fillHitTable(const QString& sourceTable) {
+bool fillHitTable(const QString& sourceTable, StepFailure* failure) {
   // Without criteria the source is the candidate table, so a date range alone
   // narrows the result; with criteria it is the query's answer.
   host::tCursor hits;
   host::tCursor source;
-  hits.open(kHitTable);
-  source.open(sourceTable);
-  source.edit();
-  hits.edit();
-  hits.empty();
-  source.scan([&] {
-    // A record that cannot be posted is left out; the copy goes on.
-    if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID")))) {
-      if (!hits.updateRecord()) hits.cancelRecord();
-    } else {
-      hits.cancelRecord();
-    }
-    return true;
+  if (!hits.open(kHitTable)) return failure->set(TableUse::Read, kHitTable, hits.errorText());
+  if (!hits.edit() || !hits.empty()) return failure->set(TableUse::Write, kHitTable, hits.errorText());
+  if (!source.open(sourceTable)) return failure->set(TableUse::Read, sourceTable, source.errorText());
+  const bool read = source.scan([&] {
+    // A record the hit table refuses for its values is left out; the copy goes on.
+    if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID"))) &&
+        hits.updateRecord())
+      return true;
+    const host::Status refusal = hits.lastError();
+    hits.cancelRecord();
+    return leavesRecordOut(refusal) || failure->set(TableUse::Write, kHitTable, refusal.message());
   });
-  hits.close();
-  source.close();
+  if (!read) failure->set(TableUse::Read, sourceTable, source.errorText());
+  if (!failure->failed() && !hits.close()) failure->set(TableUse::Write, kHitTable, hits.errorText());
+  return !failure->failed();
 }
 
 void failQuery(SearchVars& vars) {
@@ -154,14 +150,11 @@ void failQuery(SearchVars& vars) {
   vars.searchStep = step::Done;
 }
 
-void showReadFailure(const QString& tableName, const QString& reason) {
-  host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Read\nTable: %1!\n%2").arg(tableName, reason));
-}
-
-void emptyTable(const QString& tableName) {
+bool emptyTable(const QString& tableName, QString* failure) {
   host::tCursor cursor;
-  if (cursor.open(tableName)) cursor.empty();
-  cursor.close();
+  if (cursor.open(tableName) && cursor.empty() && cursor.close()) return true;
+  if (failure) *failure = cursor.errorText();
+  return false;
 }
 
 }  // namespace search

@@ -3,6 +3,7 @@
 #include "host/messages/messages.h"
 #include "host/tables/tcursor.h"
 #include "host/values/values.h"
+#include "search/stepfailure.h"
 
 namespace search {
 
@@ -137,34 +138,37 @@ QString recordDateText(const QVariant& year, const QVariant& month, const QVaria
          host::numberText(y);
 }
 
-// Copies the main-table documents inside the range into candidates; returns how many.
-qint64 copyDocumentsInRange(SearchVars& vars, host::tCursor& candidates) {
+// Copies the main-table documents inside the range into candidates and counts them
+// in *copied. False with the reason when the main table cannot be read or the
+// candidate table cannot be written.
+bool copyDocumentsInRange(SearchVars& vars, host::tCursor& candidates, qint64* copied, StepFailure* failure) {
   host::tCursor main;
-  if (!main.open(kMainTable)) return 0;
+  if (!main.open(kMainTable)) return failure->set(TableUse::Read, kMainTable, main.errorText());
   // Field numbers, found once by name, so the scan reads by position.
   const host::TableStructure& structure = main.structure();
   const int yearField = structure.fieldIndex(QStringLiteral("DATEYEAR")) + 1;
   const int monthField = structure.fieldIndex(QStringLiteral("DATEMON")) + 1;
   const int dayField = structure.fieldIndex(QStringLiteral("DATEDAY")) + 1;
-  qint64 copied = 0;
-  main.scan([&] {
+  const bool read = main.scan([&] {
     const QString text =
         recordDateText(main.fieldValue(yearField), main.fieldValue(monthField), main.fieldValue(dayField));
     // A record whose parts make no date (month 13, day 31 of April) counts as undated.
     if (text.isEmpty() || !host::dateFromText(text, &vars.recordDate)) return true;
     if (vars.startDate <= vars.recordDate && vars.recordDate <= vars.endDate) {
-      candidates.insertRecord();
-      candidates.copyRecord(main);
-      // A record the candidate table refuses is left out; it must not stay pending.
-      if (candidates.updateRecord())
-        ++copied;
-      else
-        candidates.cancelRecord();
+      if (candidates.insertRecord() && candidates.copyRecord(main) && candidates.updateRecord()) {
+        ++*copied;
+        return true;
+      }
+      // A record the candidate table refuses for its values is left out; it must not
+      // stay pending. A table that cannot be written ends the step.
+      const host::Status refusal = candidates.lastError();
+      candidates.cancelRecord();
+      return leavesRecordOut(refusal) || failure->set(TableUse::Write, kCandidateTable, refusal.message());
     }
     return true;
   });
-  main.close();
-  return copied;
+  if (!read) failure->set(TableUse::Read, kMainTable, main.errorText());
+  return !failure->failed();
 }
 
 }  // namespace
@@ -177,16 +181,17 @@ QString invalidDateText(const QString& side, const QVariant& month, const QVaria
 void runDatesStep(SearchVars& vars, SearchContext& context) {
   context.showWaitMessage(QStringLiteral("Checking Date Range"));
   host::tCursor candidates;
-  candidates.open(kCandidateTable);
-  candidates.edit();
-  candidates.empty();
+  if (!candidates.open(kCandidateTable)) return failStep(vars, TableUse::Read, kCandidateTable, candidates.errorText());
+  if (!candidates.edit() || !candidates.empty())
+    return failStep(vars, TableUse::Write, kCandidateTable, candidates.errorText());
   vars.dateStop = false;
   vars.noDates = false;
   readRange(vars, context);
 
   qint64 inRange = 0;
-  if (!vars.dateStop) inRange = copyDocumentsInRange(vars, candidates);
-  candidates.close();
+  StepFailure failure;
+  if (!vars.dateStop && !copyDocumentsInRange(vars, candidates, &inRange, &failure)) return failStep(vars, failure);
+  if (!candidates.close()) return failStep(vars, TableUse::Write, kCandidateTable, candidates.errorText());
 
   if (vars.dateStop && vars.noDates)
     vars.searchStep = step::DocumentType;  // no range: every document is a candidate

@@ -4,6 +4,7 @@
 #include "host/tables/tcursor.h"
 #include "host/values/values.h"
 #include "search/criteriaquery.h"
+#include "search/stepfailure.h"
 
 namespace search {
 
@@ -18,27 +19,34 @@ bool entryMatches(const DetailPass& pass, const QString& entry, const QString& v
   return pass.match == DetailPass::Match::Equal ? host::sameText(entry, value) : host::containsText(entry, value);
 }
 
-// Adds to the pass table one record per entry of a hit that matches value; returns
-// how many were posted.
-qint64 collectMatches(const DetailPass& pass, const QString& value, host::tCursor& hits, host::tCursor& detail,
-                      int detailField, host::tCursor& passed) {
-  qint64 posted = 0;
-  hits.scan([&] {
+// Adds to the pass table one record per entry of a hit that matches value and counts
+// them in *posted. False with the failure when a table cannot be read or written.
+bool collectMatches(const DetailPass& pass, const QString& value, host::tCursor& hits, host::tCursor& detail,
+                    int detailField, host::tCursor& passed, qint64* posted, StepFailure* failure) {
+  // A locate that finds no entry is the common case; one that cannot read fails.
+  const auto located = [&](bool found) {
+    if (!found && detail.lastError().code() != host::StatusCode::NotFound)
+      failure->set(TableUse::Read, pass.detailTable, detail.errorText());
+    return found;
+  };
+  const bool read = hits.scan([&] {
     const QVariant id = hits.fieldValue(QStringLiteral("ID"));
-    if (id.isNull() || !detail.locate(kIdField, id)) return true;
+    if (id.isNull() || !located(detail.locate(kIdField, id))) return !failure->failed();
     do {
       if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value)) continue;
-      passed.insertRecord();
-      passed.setFieldValue(QStringLiteral("ID"), id);
+      if (passed.insertRecord() && passed.setFieldValue(QStringLiteral("ID"), id) && passed.updateRecord()) {
+        ++*posted;
+        continue;
+      }
       // A record the pass table refuses (a second equal ID under a key) is left out.
-      if (passed.updateRecord())
-        ++posted;
-      else
-        passed.cancelRecord();
-    } while (detail.locateNext(kIdField, id));
-    return true;
+      const host::Status refusal = passed.lastError();
+      passed.cancelRecord();
+      if (!leavesRecordOut(refusal)) return failure->set(TableUse::Write, kPassTable, refusal.message());
+    } while (located(detail.locateNext(kIdField, id)));
+    return !failure->failed();
   });
-  return posted;
+  if (!read) failure->set(TableUse::Read, kHitTable, hits.errorText());
+  return !failure->failed();
 }
 
 }  // namespace
@@ -69,24 +77,27 @@ QString joinQueryText() {
 void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& context) {
   context.showWaitMessage(pass.checkingText);
   host::tCursor passed;
-  passed.open(kPassTable);
-  passed.edit();
-  passed.empty();
+  if (!passed.open(kPassTable)) return failStep(vars, TableUse::Read, kPassTable, passed.errorText());
+  if (!passed.edit() || !passed.empty()) return failStep(vars, TableUse::Write, kPassTable, passed.errorText());
   host::tCursor hits;
-  hits.open(kHitTable);
+  if (!hits.open(kHitTable)) return failStep(vars, TableUse::Read, kHitTable, hits.errorText());
+  // The detail table is needed only when a value was entered for this pass.
   host::tCursor detail;
-  detail.open(pass.detailTable);
+  const bool detailOpen = detail.open(pass.detailTable);
   const int detailField = detail.structure().fieldIndex(pass.detailField) + 1;
 
   bool valueEntered = false;
   qint64 posted = 0;
+  StepFailure failure;
   for (int slot = 1; slot <= kSlots; ++slot) {
     const QVariant value = context.criterionValue(pass.fieldPrefix + host::numberText(slot));
     if (isBlank(value)) continue;  // the slots need not be filled from 1 upwards
     valueEntered = true;
-    posted += collectMatches(pass, value.toString(), hits, detail, detailField, passed);
+    if (!detailOpen) return failStep(vars, TableUse::Read, pass.detailTable, detail.errorText());
+    if (!collectMatches(pass, value.toString(), hits, detail, detailField, passed, &posted, &failure))
+      return failStep(vars, failure);
   }
-  passed.close();
+  if (!passed.close()) return failStep(vars, TableUse::Write, kPassTable, passed.errorText());
   detail.close();
   hits.close();
 
@@ -97,7 +108,8 @@ void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& cont
       return failQuery(vars);
   } else if (valueEntered) {
     // Values that no document of the hit table carries: no document passes.
-    emptyTable(kHitTable);
+    QString why;
+    if (!emptyTable(kHitTable, &why)) return failStep(vars, TableUse::Write, kHitTable, why);
     vars.searchStep = step::Done;
     return;
   }

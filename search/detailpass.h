@@ -9,9 +9,10 @@
 // matching hits are collected in the pass table ":PRIV:SrchHit2.DB" (once per
 // matching entry) and a QBE join then replaces the hit table by the distinct IDs.
 // Comparisons ignore case; a name entry matches when it contains the value as typed
-// ("DR." and "A..B" are searched for as they stand, as a title's value is). Values entered that no hit carries leave no document; a
-// join that fails is reported ("Query Failed!") and ends the run with none. A pass
-// with no value entered leaves the hit table as it is.
+// ("DR." and "A..B" are searched for as they stand, as a title's value is). Values entered that no hit carries leave no
+// document; a join that fails is reported ("Query Failed!") and ends the run with none. A pass with no value entered
+// leaves the hit table as it is, and needs no detail table. A table that cannot be used ends the run as stepfailure.h
+// says.
 
 #include <QList>
 #include <QString>

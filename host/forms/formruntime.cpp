@@ -25,6 +25,7 @@
 #include "host/forms/zoom.h"
 #include "host/messages/messages.h"
 #include "host/tables/linkeddelete.h"
+#include "host/tables/tablehealth.h"
 
 namespace host {
 
@@ -316,6 +317,14 @@ void FormRuntime::dispatch(const std::function<void()>& handler) {
 }
 
 void FormRuntime::openDataModel() {
+  // A catalogue table that is missing or damaged is said once, by name and reason,
+  // before the form shows nothing of it. Start-up has checked them in the window; a
+  // form opened without it checks its tables side by side.
+  QStringList tables;
+  if (master_) tables << master_->tableName();
+  for (TableFrame* frame : frames_) tables << frame->design().table;
+  TableHealth::checkAhead(tables);
+  for (const QString& table : tables) TableHealth::checkAndReport(table);
   if (master_) {
     // A deletion that a crash interrupted is finished before anything is shown.
     const bool linked = std::any_of(frames_.cbegin(), frames_.cend(),

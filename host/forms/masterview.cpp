@@ -159,6 +159,14 @@ void MasterView::setEditedText(const QString& field, const QString& text) {
   const int index = structure().fieldIndex(field);
   if (!open_ || index < 0 || position_ < 1) return;
   const bool starting = edited_.isEmpty();
+  if (starting && !writer_.checkWritable()) {
+    // A read-only table will never take the text: refused, and the field shows the
+    // record again, so nothing is left that cannot be posted.
+    error_ = writer_.lastError();
+    emit refused(error_.message());
+    emit moved();
+    return;
+  }
   if (!starting || displayText(record_.value(index)) != text) edited_.insert(index, text);
   // A record another user changed or deleted is the post's question; a lock held
   // elsewhere is told at once.

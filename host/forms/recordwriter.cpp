@@ -17,6 +17,8 @@ void RecordWriter::close() {
   cursor_.close();
 }
 
+bool RecordWriter::checkWritable() { return cursor_.checkWritable() || failFrom(cursor_); }
+
 bool RecordWriter::setFilter(const GenFilter& filter) {
   if (cursor_.genFilter() == filter) return true;
   return cursor_.setGenFilter(filter) || failFrom(cursor_);

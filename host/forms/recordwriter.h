@@ -30,6 +30,9 @@ class RecordWriter {
   bool open(const QString& tableName);
   void close();
   bool isOpen() const { return cursor_.isOpen(); }
+  // False, with ReadOnly in lastError(), when the table lies on a read-only file or
+  // folder: a form refuses what is typed before it holds any of it.
+  bool checkWritable();
   // The records among which a record without a unique key is looked for by its
   // record number: the view's filter, so that the numbers agree.
   bool setFilter(const GenFilter& filter);

@@ -201,6 +201,12 @@ bool TableFrameModel::fail(const QString& message, StatusCode code) {
 }
 
 bool TableFrameModel::startPending(int row) {
+  if (!writer_.checkWritable()) {
+    // A read-only table takes no row: refused before the row holds anything.
+    error_ = writer_.lastError();
+    emit refusedRow(error_.message());
+    return false;
+  }
   PendingRow pending;
   pending.row = row;
   pending.isNew = row >= count_;

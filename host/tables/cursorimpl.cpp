@@ -122,6 +122,7 @@ bool CursorImpl::connect() {
     error_ = status;
     return false;
   }
+  readOnly_ = db_.isReadOnly();
   TableFile::configure(db_, scratch_);
   // TEMP filter tables in memory. No memory map: every page of the file that a
   // mapped connection touched counts as the process's resident memory (the record
@@ -222,6 +223,11 @@ bool CursorImpl::enter(unsigned needs) {
   }
   if (!(needs & KeepRead)) endLingeringRead();
   if ((needs & NeedEdit) && !edit_) return fail(StatusCode::WrongMode, QStringLiteral("Not in edit mode"));
+  if ((needs & NeedWrite) && readOnly_) {
+    // Refused before anything is begun, so no lock is taken and nothing is half-done.
+    return fail(StatusCode::ReadOnly, scratch_ ? QStringLiteral("Table %1 is read-only").arg(displayName_)
+                                               : QStringLiteral("The catalogue is read-only"));
+  }
   return true;
 }
 
@@ -865,7 +871,7 @@ bool CursorImpl::releaseAllLocks() {
 // Records
 
 bool CursorImpl::empty() {
-  if (!enter(NeedOpen)) return false;
+  if (!enter(NeedOpen | NeedWrite)) return false;
   pending_ = Pending::None;
   releaseImplicitLock();
   beforeWrite(true);
@@ -917,7 +923,7 @@ qint64 CursorImpl::nRecords() {
 }
 
 bool CursorImpl::insertRecord() {
-  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
   if (!post()) return false;
   savedPosition_ = hasCurrent_ ? currentPosition() : lastPosition_;
   savedHasCurrent_ = hasCurrent_;
@@ -952,7 +958,7 @@ bool CursorImpl::cancelRecord() {
 }
 
 bool CursorImpl::deleteRecord() {
-  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
   if (pending_ == Pending::Insert) return cancelRecord();
   if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to delete"));
   if (pending_ == Pending::Change) {
@@ -1017,7 +1023,7 @@ QVariant CursorImpl::fieldValue(int index) const {
 }
 
 bool CursorImpl::setFieldValue(int index, const QVariant& value) {
-  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
   if (index < 0 || index >= structure_.fields.size()) {
     return fail(StatusCode::NotFound, QStringLiteral("%1 has no field number %2").arg(displayName_).arg(index + 1));
   }
@@ -1036,7 +1042,7 @@ bool CursorImpl::setFieldValue(int index, const QVariant& value) {
 }
 
 bool CursorImpl::copyRecord(const CursorImpl& other) {
-  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
   if (!other.open_) return fail(StatusCode::WrongMode, QStringLiteral("The cursor to copy from is not open"));
   if (!other.hasCurrent_ && other.pending_ != Pending::Insert) {
     return fail(StatusCode::NotFound, QStringLiteral("The cursor to copy from has no current record"));
@@ -1339,7 +1345,7 @@ bool CursorImpl::orderedGroupKeys(const QString& fieldName, const QString& separ
 // Locks and filter
 
 bool CursorImpl::lockRecord() {
-  if (!enter(NeedOpen | NeedEdit) || !post()) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite) || !post()) return false;
   if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to lock"));
   if (explicitLocks_.count(rowid_)) return true;
   if (implicitLock_ == rowid_) {

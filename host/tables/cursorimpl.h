@@ -58,6 +58,7 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool edit();
   bool endEdit();
   bool isEdit() const { return edit_; }
+  bool checkWritable() { return enter(NeedOpen | NeedWrite); }
 
   bool empty();
   bool isEmpty();
@@ -106,7 +107,8 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
 
  private:
   enum class Pending { None, Insert, Change };
-  enum Needs : unsigned { NeedOpen = 1, NeedEdit = 2, KeepRead = 4 };
+  // NeedWrite: the operation changes the table, which a read-only file refuses.
+  enum Needs : unsigned { NeedOpen = 1, NeedEdit = 2, KeepRead = 4, NeedWrite = 8 };
 
   // Starts an operation: clears the last error, checks what it needs, reconnects
   // after the file was replaced, ends a lingering read transaction.
@@ -187,6 +189,7 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   QString path_;
   QString displayName_;
   bool scratch_ = false;
+  bool readOnly_ = false;  // the file or its folder is write-protected
   bool open_ = false;
   bool edit_ = false;
   TableStructure structure_;

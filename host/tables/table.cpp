@@ -1,11 +1,12 @@
 #include "host/tables/table.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
 #include "host/tables/database.h"
+#include "host/tables/privatefolder.h"
 #include "host/tables/scratchwrites.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tablefilecopy.h"
@@ -20,7 +21,10 @@ namespace {
 // file can be read while others write it).
 bool openExisting(const TableLocation& location, Database* db, Status* error) {
   if (!location.exists) {
-    *error = {StatusCode::NotFound, QStringLiteral("Table %1 does not exist").arg(location.displayName)};
+    // The folder is named: a copy between two folders must say which one lacks it.
+    *error = {StatusCode::NotFound,
+              QStringLiteral("Table %1 does not exist in %2")
+                  .arg(location.displayName, QDir::toNativeSeparators(QFileInfo(location.path).absolutePath()))};
     return false;
   }
   if (!db->open(location.path, Database::Mode::ReadWrite, error) &&
@@ -46,7 +50,7 @@ bool Table::copy(const QString& targetName) {
   if (!TableFile::readStructure(db, &structure, &error_)) return false;
   if (QFileInfo(source.path).canonicalFilePath() == QFileInfo(target.path).canonicalFilePath()) return true;
 
-  const QString temporary = QStringLiteral("%1.copy-%2").arg(target.path).arg(QCoreApplication::applicationPid());
+  const QString temporary = target.path + temporarySuffix(QStringLiteral("copy"));
   QFile::remove(temporary);
   Status status;
   if (!copyTableFile(db, temporary, target.scratch, &status)) {

@@ -19,6 +19,7 @@ const TableStructure& tCursor::structure() const { return impl_->structure(); }
 bool tCursor::edit() { return impl_->edit(); }
 bool tCursor::endEdit() { return impl_->endEdit(); }
 bool tCursor::isEdit() const { return impl_->isEdit(); }
+bool tCursor::checkWritable() { return impl_->checkWritable(); }
 
 bool tCursor::empty() { return !impl_->refusedInScan("empty") && impl_->empty(); }
 bool tCursor::isEmpty() { return impl_->isEmpty(); }

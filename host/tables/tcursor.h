@@ -47,6 +47,10 @@
 // - open() on an open cursor closes it first; a pending record that cannot be posted
 //   then is dropped, so a cursor is never stuck on a refused record.
 // - empty() drops a pending record and every record lock of the table.
+// - A table on a read-only file or folder opens and reads as any other. Every change
+//   (insertRecord, setFieldValue, copyRecord, deleteRecord, lockRecord, empty) is
+//   refused at once with ReadOnly: "The catalogue is read-only" for a shared table,
+//   "Table :PRIV:NAME.DB is read-only" for a work table. edit() is allowed.
 
 #include <QMap>
 #include <QString>
@@ -93,6 +97,10 @@ class tCursor {
   bool edit();
   bool endEdit();  // posts a pending record; false (and still in edit mode) if refused
   bool isEdit() const;
+  // True when the open table can be changed. False with ReadOnly and the reason in
+  // lastError() when it lies on a read-only file or folder, so that a form can refuse
+  // what a user types before it holds any of it.
+  bool checkWritable();
 
   // Deletes every record (also outside edit mode). Lifts nothing else.
   bool empty();
