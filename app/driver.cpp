@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -241,6 +242,7 @@ void Driver::execute(const Command& command) {
     int argCount;
     const char* usage;
     void (Driver::*handler)(const QStringList&);
+    int optionalCount = 0;  // arguments that may follow the required ones
   };
   static const Entry entries[] = {
       {"open", 1, "open FILE", &Driver::openCommand},
@@ -252,13 +254,14 @@ void Driver::execute(const Command& command) {
       {"show", 1, "show OBJECT", &Driver::showCommand},
       {"dump", 1, "dump TABLE", &Driver::dumpCommand},
       {"run", 1, "run SCRIPT", &Driver::runCommand},
-      {"screenshot", 1, "screenshot FILE.png", &Driver::screenshotCommand},
+      {"menu", 1, "menu COMMAND", &Driver::menuCommand},
+      {"screenshot", 1, "screenshot FILE.png [WINDOW]", &Driver::screenshotCommand, 1},
       {"key", 1, "key KEYS", &Driver::keyCommand},
       {"answer", 1, "answer BUTTON", &Driver::answerCommand},
   };
   for (const Entry& entry : entries) {
     if (name != QLatin1String(entry.name)) continue;
-    if (args.size() != entry.argCount) {
+    if (args.size() < entry.argCount || args.size() > entry.argCount + entry.optionalCount) {
       fail(QStringLiteral("line %1: usage: %2").arg(command.lineNumber).arg(QLatin1String(entry.usage)));
       return;
     }
@@ -406,14 +409,48 @@ void Driver::runCommand(const QStringList& args) {
   if (!host::runScript(args[0])) fail(QStringLiteral("there is no script %1").arg(args[0]));
 }
 
+void Driver::menuCommand(const QStringList& args) {
+  // The command as the menu shows it, without its "&" and a trailing "...".
+  auto plain = [](QString text) {
+    text.remove(QLatin1Char('&'));
+    if (text.endsWith(QLatin1String("..."))) text.chop(3);
+    return text.trimmed();
+  };
+  for (QAction* action : window_->findChildren<QAction*>()) {
+    if (action->menu() || plain(action->text()).compare(plain(args[0]), Qt::CaseInsensitive) != 0) continue;
+    if (!action->isEnabled()) {
+      fail(QStringLiteral("%1 is not available now").arg(plain(action->text())));
+      return;
+    }
+    action->trigger();
+    return;
+  }
+  fail(QStringLiteral("the window has no menu command %1").arg(args[0]));
+}
+
 void Driver::screenshotCommand(const QStringList& args) {
   // The offscreen screen is small; pictures are taken of a window large enough for
   // the widest form, whatever size the screen would give a maximised window.
   window_->setWindowState(Qt::WindowNoState);
   window_->resize(1180, 900);
+  QWidget* target = window_.get();
+  if (args.size() > 1) {
+    // Another window of the host, such as the list that Show as List opened.
+    target = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->isVisible() && widget != window_.get() &&
+          (widget->objectName() == args[1] || widget->windowTitle() == args[1])) {
+        target = widget;
+      }
+    }
+    if (!target) {
+      fail(QStringLiteral("no window %1 is open").arg(args[1]));
+      return;
+    }
+  }
   // Let the windows lay themselves out and paint before the picture is taken.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  if (!window_->grab().save(args[0], "PNG")) fail(QStringLiteral("cannot write the picture %1").arg(args[0]));
+  if (!target->grab().save(args[0], "PNG")) fail(QStringLiteral("cannot write the picture %1").arg(args[0]));
 }
 
 void Driver::keyCommand(const QStringList& args) {

@@ -72,6 +72,7 @@ class Driver : public QObject, public host::FormObserver {
   void showCommand(const QStringList& args);
   void dumpCommand(const QStringList& args);
   void runCommand(const QStringList& args);
+  void menuCommand(const QStringList& args);
   void screenshotCommand(const QStringList& args);
   void keyCommand(const QStringList& args);
   void answerCommand(const QStringList& args);

@@ -3,15 +3,37 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include "app/driver.h"
 #include "app/mainwindow.h"
 #include "app/modules.h"
+#include "app/printingsink.h"
 #include "app/printsettings.h"
+#include "app/startupcheck.h"
 #include "app/windowsink.h"
 #include "host/forms/formregistry.h"
 #include "host/reports/report.h"
 #include "host/session.h"
+
+namespace {
+
+// A headless run: the start-up check's boxes are the first lines of the transcript,
+// and a catalogue found damaged makes the run end with status 1; with no catalogue
+// the script does not run at all.
+int runCheckedScript(const CommandCall& call, const QStringList& lines, bool strict) {
+  PrintingSink startUpSink(call.out);
+  host::setMessageSink(&startUpSink);
+  const StartUpCheck check = checkAtStartUp(&call.err);
+  host::setMessageSink(nullptr);
+  if (check == StartUpCheck::NoCatalogue) return 1;
+  Driver driver(call.out);
+  driver.setStrict(strict);
+  const int code = driver.run(lines);
+  return check == StartUpCheck::Ready ? code : std::max(code, 1);
+}
+
+}  // namespace
 
 void applyFolders(const CommandCall& call) {
   host::Session& session = host::Session::current();
@@ -33,6 +55,10 @@ int runHost(const CommandCall& call) {
   WindowSink sink(&window);
   host::setMessageSink(&sink);
   window.show();
+  if (checkAtStartUp(nullptr) == StartUpCheck::NoCatalogue) {
+    host::setMessageSink(nullptr);
+    return 1;
+  }
   host::runScript(QStringLiteral("KICKOFF"));
   const int code = QApplication::exec();
   host::setMessageSink(nullptr);
@@ -58,9 +84,7 @@ int runDrive(const CommandCall& call) {
   const QString text = QString::fromUtf8(file.readAll());
   QStringList lines = text.split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  Driver driver(call.out);
-  driver.setStrict(call.isSet(QStringLiteral("strict")));
-  return driver.run(lines);
+  return runCheckedScript(call, lines, call.isSet(QStringLiteral("strict")));
 }
 
 int runScriptCommand(const CommandCall& call) {
@@ -68,6 +92,5 @@ int runScriptCommand(const CommandCall& call) {
   registerModules();
   QString name = call.arguments.first();
   name.replace(QLatin1Char('"'), QString());
-  Driver driver(call.out);
-  return driver.run({QStringLiteral("run \"%1\"").arg(name)});
+  return runCheckedScript(call, {QStringLiteral("run \"%1\"").arg(name)}, false);
 }

@@ -9,6 +9,7 @@
 #include "app/commandtable.h"
 #include "app/demogenerator.h"
 #include "app/initfrombackup.h"
+#include "app/initstaging.h"
 #include "host/tables/database.h"
 #include "host/tables/tablefile.h"
 #include "records/catalogue.h"
@@ -67,22 +68,6 @@ QString catalogueFileIn(const QDir& directory) {
   }
   return {};
 }
-
-// Files this run made, removed again when a later step fails, so that a failed init
-// leaves the folder as it found it and a second try is not refused.
-class MadeFiles {
- public:
-  explicit MadeFiles(QString madeDirectory) : madeDirectory_(std::move(madeDirectory)) {}
-  void add(const QString& path) { paths_ << path; }
-  void removeAll() {
-    for (const QString& path : paths_) QFile::remove(path);
-    if (!madeDirectory_.isEmpty()) QDir().rmdir(madeDirectory_);
-  }
-
- private:
-  QString madeDirectory_;  // the folder, when this run made it
-  QStringList paths_;
-};
 
 // Writes many records into one table file quickly: one transaction, no journal and no
 // sync while it fills, one prepared INSERT. Only for a table that nobody else has open.
@@ -208,26 +193,28 @@ bool fillDemo(const QDir& directory, const records::SeedLists& seeds, int count,
   return main.commit(error) && manufacturers.commit(error) && keywords.commit(error) && names.commit(error);
 }
 
-// Copies the report template into directory unless a report of that name is there
-// already (a folder without a catalogue may still hold the user's own template).
-bool copyReportTemplate(const QDir& directory, MadeFiles* made, QString* error) {
+// Copies the report template into directory unless the folder the catalogue is for
+// holds a report of that name already (a folder without a catalogue may still hold
+// the user's own template).
+bool copyReportTemplate(const QDir& directory, const QDir& target, QString* error) {
   const QString source = kDataFolder + QLatin1Char('/') + kReportTemplate;
   if (!QFile::exists(source)) return true;
-  for (const QString& entry : directory.entryList(QDir::Files)) {
+  for (const QString& entry : target.entryList(QDir::Files)) {
     if (entry.compare(kReportTemplate, Qt::CaseInsensitive) == 0) return true;
   }
-  const QString target = directory.filePath(kReportTemplate);
-  if (!QFile::copy(source, target)) {
-    *error = QStringLiteral("cannot write %1").arg(target);
+  const QString made = directory.filePath(kReportTemplate);
+  if (!QFile::copy(source, made)) {
+    *error = QStringLiteral("cannot write %1").arg(made);
     return false;
   }
-  made->add(target);
   // A copy out of the resources is read-only; the user may edit the template.
-  QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+  QFile::setPermissions(made, QFile::permissions(made) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
   return true;
 }
 
-bool makeCatalogue(const QDir& directory, const InitOptions& options, MadeFiles* made, QTextStream& err,
+// Makes every table and the report template in directory, the staging folder of a
+// catalogue for target.
+bool makeCatalogue(const QDir& directory, const QDir& target, const InitOptions& options, QTextStream& err,
                    QString* reason) {
   records::SeedLists seeds;
   if (!records::readSeedLists(kDataFolder, &seeds, reason)) return false;
@@ -239,7 +226,6 @@ bool makeCatalogue(const QDir& directory, const InitOptions& options, MadeFiles*
         *reason = status.message();
         return false;
       }
-      made->add(path);
     }
   }
   const bool filled = fillCounter(directory, qint64(options.demoCount) + 1, &status) &&
@@ -251,7 +237,7 @@ bool makeCatalogue(const QDir& directory, const InitOptions& options, MadeFiles*
     *reason = status.message();
     return false;
   }
-  return copyReportTemplate(directory, made, reason);
+  return copyReportTemplate(directory, target, reason);
 }
 
 }  // namespace
@@ -268,27 +254,29 @@ int runInit(const CommandCall& call) {
   InitOptions options;
   QString reason;
   if (!readOptions(call, &options, &reason)) return call.refuse(reason);
-  const QFileInfo info(options.directory);
-  const QString path = info.absoluteFilePath();
+  const QString path = QDir::cleanPath(QFileInfo(options.directory).absoluteFilePath());
+  const QFileInfo info(path);
   if (info.exists() && !info.isDir()) {
     err << "init: " << path << " is a file, not a folder\n";
     return 1;
   }
-  QDir directory(path);
-  const bool existed = directory.exists();
-  if (existed) {
+  InitStaging staging(path);
+  for (const QString& abandoned : staging.removeAbandoned())
+    err << "init: removed " << QDir::toNativeSeparators(abandoned) << ", left by an init that did not finish\n";
+  const QDir directory(path);
+  if (directory.exists()) {
     const QString found = catalogueFileIn(directory);
     if (!found.isEmpty()) {
       err << "init: " << path << " already holds a catalogue (" << found << "); nothing was changed\n";
       return 1;
     }
-  } else if (!QDir().mkpath(path)) {
-    err << "init: cannot make the folder " << path << "\n";
+  }
+  if (!staging.make(&reason)) {
+    err << "init: " << reason << "\n";
     return 1;
   }
-  MadeFiles made(existed ? QString() : path);
-  if (!makeCatalogue(directory, options, &made, err, &reason)) {
-    made.removeAll();
+  if (!makeCatalogue(QDir(staging.path()), directory, options, err, &reason) || !staging.place(&reason)) {
+    staging.discard();
     err << "init: " << reason << "; nothing was left in " << path << "\n";
     return 1;
   }

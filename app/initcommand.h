@@ -2,8 +2,10 @@
 // `quennet init DIR [--demo N]`: makes a new working directory with every catalogue
 // table, the work-table templates, the counter at 1, the seeded lookup lists and the
 // report template; with --demo, N fictional documents as well. Refuses a folder that
-// already holds a catalogue. Returns the process exit code; progress and errors go
-// to err, the final "where" line to out.
+// already holds a catalogue. The catalogue is built in a staging folder and put in
+// place at the end (initstaging.h), so an init that fails or is killed leaves none
+// in DIR. Returns the process exit code; progress and errors go to err, the final
+// "where" line to out.
 
 #include <QStringList>
 #include <QTextStream>

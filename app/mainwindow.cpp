@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "app/listcommand.h"
 #include "app/printsettings.h"
 #include "app/transfermenu.h"
 #include "app/viewzoom.h"
@@ -45,6 +46,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   file->addSeparator();
   file->addAction(exit);
   addTransferEntries(this, file);
+  addCancelChange();
   addDeleteDocument();
   buildViewMenu();
   buildWindowMenu();
@@ -55,6 +57,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
 
   status_->setObjectName(QStringLiteral("StatusText"));
   statusBar()->addWidget(status_, 1);
+  addListCommands();
   resize(1024, 720);
   quitHandler_ = [] { QApplication::quit(); };
   host::setFormHost(this);
@@ -92,6 +95,19 @@ QMenu* MainWindow::editMenu() {
   QMenu* menu = menuBar()->addMenu(QStringLiteral("&Edit"));
   menu->setObjectName(QStringLiteral("EditMenu"));
   return menu;
+}
+
+void MainWindow::addCancelChange() {
+  // Esc itself reaches the form from the field that has the focus (a cell being
+  // edited takes it first); the menu names the key without taking it from them.
+  auto* cancel = new QAction(QStringLiteral("&Cancel Change\tEsc"), this);
+  cancel->setObjectName(QStringLiteral("CancelChange"));
+  cancel->setToolTip(QStringLiteral("Drop what you typed into the record or row and show it as it now stands"));
+  connect(cancel, &QAction::triggered, this, [this] {
+    host::FormRuntime* form = activeForm();
+    if (!form || !form->cancelChange()) hint(QStringLiteral("There is no change to cancel"));
+  });
+  editMenu()->addAction(cancel);
 }
 
 void MainWindow::addDeleteDocument() {
@@ -154,6 +170,17 @@ void MainWindow::setPdfFolder(const QString& folder) {
   hint(folder.isEmpty() ? QStringLiteral("Prints go to the default printer")
                         : QStringLiteral("Prints are written as PDF files into %1").arg(folder));
 }
+
+void MainWindow::addListCommands() {
+  listCommand_ = new ListCommand(area_, this);
+  editMenu()->addAction(listCommand_->action());
+  // A tool bar of its own: the record form hides the host's tool bar when it opens.
+  QToolBar* records = addToolBar(QStringLiteral("Records"));
+  records->setObjectName(QStringLiteral("RecordToolBar"));
+  records->addAction(listCommand_->action());
+}
+
+bool MainWindow::showAsList() { return listCommand_->trigger(); }
 
 void MainWindow::buildViewMenu() {
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));

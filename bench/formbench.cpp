@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -107,41 +106,20 @@ int recordFormWorker(const QString& directory, int runs, int filterIds) {
     return 1;
   }
   host::setMessageSink(nullptr);
-  for (const Sample& sample : samples) {
-    processPeak = std::max(processPeak, sample.peakKilobytes);
-    QStringList seconds;
-    for (double value : sample.seconds) seconds << QString::number(value, 'g', 9);
-    std::printf("sample\t%s\t%ld\t%s\n", qPrintable(sample.name), sample.peakKilobytes,
-                qPrintable(seconds.join(QLatin1Char(' '))));
-  }
+  for (const Sample& sample : samples) processPeak = std::max(processPeak, sample.peakKilobytes);
   processPeak = std::max(processPeak, peakMemoryKilobytes());
-  std::printf("sample\trecord form: its own process, whole run\t%ld\t%s\n", processPeak,
-              qPrintable(QString::number(whole.nsecsElapsed() / 1e9, 'g', 9)));
-  std::fflush(stdout);
+  Sample wholeRun;
+  wholeRun.name = QStringLiteral("record form: its own process, whole run");
+  wholeRun.peakKilobytes = processPeak;
+  wholeRun.seconds << whole.nsecsElapsed() / 1e9;
+  printWorkerSamples(samples << wholeRun);
   return 0;
 }
 
 QList<Sample> measureRecordFormInOwnProcess(const QString& executable, const QString& directory, int runs,
                                             int filterIds) {
-  QProcess worker;
-  worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  worker.start(executable,
-               {QStringLiteral("--record-form-worker"), directory, QString::number(runs), QString::number(filterIds)});
-  if (!worker.waitForFinished(-1) || worker.exitStatus() != QProcess::NormalExit || worker.exitCode() != 0) {
-    throw std::runtime_error("the record form worker failed");
-  }
-  QList<Sample> samples;
-  for (const QByteArray& line : worker.readAllStandardOutput().split('\n')) {
-    const QList<QByteArray> parts = line.split('\t');
-    if (parts.size() != 4 || parts[0] != "sample") continue;
-    Sample sample;
-    sample.name = QString::fromUtf8(parts[1]);
-    sample.peakKilobytes = parts[2].toLong();
-    for (const QByteArray& value : parts[3].split(' ')) sample.seconds << value.toDouble();
-    samples << sample;
-  }
-  if (samples.isEmpty()) throw std::runtime_error("the record form worker reported nothing");
-  return samples;
+  return samplesOfWorker(executable, {QStringLiteral("--record-form-worker"), directory, QString::number(runs),
+                                      QString::number(filterIds)});
 }
 
 }  // namespace bench

@@ -1,9 +1,11 @@
-// quennet_bench: measures the search run, the record form, New Item, and export and
-// import of 100 000 documents on demo catalogues and prints a table with the ratio
-// of each search to its one-statement limit and of each transfer to its target. Usage: quennet_bench [--runs N] [--only
-// TEXT] CATALOGUE_DIR... (bench/run makes the catalogues and passes them.) The record form and New Item run in
-// processes of their own, started from this executable with
-// --record-form-worker DIR RUNS IDS and --new-item-worker.
+// quennet_bench: measures the search run, the record form, the result list, New Item,
+// and export and import of 100 000 documents on demo catalogues and prints a table
+// with the ratio of each search to its one-statement limit and of each transfer to
+// its target. Usage: quennet_bench [--runs N] [--only TEXT] CATALOGUE_DIR...
+// (bench/run makes the catalogues and passes them.) The record form, the result list
+// and New Item run in processes of their own, started from this executable with
+// --record-form-worker DIR RUNS IDS, --result-list-worker DIR RUNS and
+// --new-item-worker.
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include "bench/benchsupport.h"
 #include "bench/formbench.h"
 #include "bench/limits.h"
+#include "bench/listbench.h"
 #include "bench/newitembench.h"
 #include "bench/searchbench.h"
 #include "bench/timing.h"
@@ -96,6 +99,10 @@ void benchCatalogue(const QString& directory, const QString& executable, int run
     for (const bench::Sample& sample : bench::measureRecordFormInOwnProcess(executable, directory, runs, filterIds))
       row(label, sample, QString(), QString());
   }
+  if (wanted(only, QStringLiteral("result list"))) {
+    for (const bench::Sample& sample : bench::measureResultListInOwnProcess(executable, directory, runs))
+      row(label, sample, QString(), QString());
+  }
   if (!wanted(only, QStringLiteral("New Item"))) {
     host::setMessageSink(nullptr);
     return;
@@ -124,6 +131,9 @@ int main(int argc, char** argv) {
   try {
     if (arguments.value(0) == QLatin1String("--record-form-worker")) {
       return bench::recordFormWorker(arguments.value(1), arguments.value(2).toInt(), arguments.value(3).toInt());
+    }
+    if (arguments.value(0) == QLatin1String("--result-list-worker")) {
+      return bench::resultListWorker(arguments.value(1), arguments.value(2).toInt());
     }
     if (arguments.value(0) == QLatin1String("--new-item-worker")) {
       return bench::newItemWorker(arguments.value(1), arguments.value(2).toInt(), arguments.value(3).toInt(),

@@ -2,7 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 
 namespace bench {
 
@@ -44,6 +47,38 @@ Sample measure(const QString& name, int runs, const std::function<void()>& body,
   }
   sample.peakKilobytes = peakMemoryKilobytes();
   return sample;
+}
+
+void printWorkerSamples(const QList<Sample>& samples) {
+  for (const Sample& sample : samples) {
+    QStringList seconds;
+    for (double value : sample.seconds) seconds << QString::number(value, 'g', 9);
+    std::printf("sample\t%s\t%ld\t%s\n", qPrintable(sample.name), sample.peakKilobytes,
+                qPrintable(seconds.join(QLatin1Char(' '))));
+  }
+  std::fflush(stdout);
+}
+
+QList<Sample> samplesOfWorker(const QString& executable, const QStringList& arguments) {
+  QProcess worker;
+  worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  worker.start(executable, arguments);
+  if (!worker.waitForFinished(-1) || worker.exitStatus() != QProcess::NormalExit || worker.exitCode() != 0) {
+    throw std::runtime_error(("the worker " + arguments.value(0) + " failed").toStdString());
+  }
+  QList<Sample> samples;
+  for (const QByteArray& line : worker.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() != 4 || parts[0] != "sample") continue;
+    Sample sample;
+    sample.name = QString::fromUtf8(parts[1]);
+    sample.peakKilobytes = parts[2].toLong();
+    for (const QByteArray& value : parts[3].split(' ')) sample.seconds << value.toDouble();
+    samples << sample;
+  }
+  if (samples.isEmpty())
+    throw std::runtime_error(("the worker " + arguments.value(0) + " reported nothing").toStdString());
+  return samples;
 }
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace bench {
@@ -20,6 +21,12 @@ struct Sample {
 // Resets the process's peak-RSS mark so the next reading is this measurement's own.
 void resetPeakMemory();
 long peakMemoryKilobytes();
+
+// A measurement run in a process of its own (this executable started with worker
+// arguments) hands its samples back on standard output, one line each.
+void printWorkerSamples(const QList<Sample>& samples);
+// Starts the worker and reads its samples; throws when it fails or says nothing.
+QList<Sample> samplesOfWorker(const QString& executable, const QStringList& arguments);
 
 // Runs body `runs` times (after `setup` each time, untimed) and records the times.
 Sample measure(const QString& name, int runs, const std::function<void()>& body,

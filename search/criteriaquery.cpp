@@ -4,6 +4,7 @@
 #include "host/qbe/criterion.h"
 #include "host/tables/table.h"
 #include "host/values/values.h"
+#include "search/stepfailure.h"
 #include "search/tablework.h"
 
 namespace search {
@@ -18,13 +19,6 @@ QString fieldText(SearchContext& context, const QString& objectName) {
 // One table image block of the main query: header, criteria line, blank line.
 QString block(const QString& header, const QString& criteriaLine) {
   return header + QLatin1Char('\n') + criteriaLine + QStringLiteral("\n\n");
-}
-
-// A work table that cannot be read ends the run as a failed query does.
-void failRead(SearchVars& vars, const QString& tableName, const QString& reason) {
-  showReadFailure(tableName, reason);
-  emptyTable(kHitTable);
-  vars.searchStep = step::Done;
 }
 
 }  // namespace
@@ -99,11 +93,13 @@ void runCriteriaStep(SearchVars& vars, SearchContext& context) {
 void runRunQueryStep(SearchVars& vars, SearchContext& context) {
   host::Table candidates(kCandidateTable);
   const bool noCandidates = candidates.isEmpty();
-  if (!candidates.lastError().isOk()) return failRead(vars, kCandidateTable, candidates.lastError().message());
+  if (!candidates.lastError().isOk())
+    return failStep(vars, TableUse::Read, kCandidateTable, candidates.lastError().message());
   if (noCandidates) {
     // No date range: every document of the catalogue is a candidate.
     context.showWaitMessage(QStringLiteral("Creating Work File - Please Wait!"));
-    host::Table(kMainTable).copy(kCandidateTable);
+    host::Table main(kMainTable);
+    if (!main.copy(kCandidateTable)) return failStep(vars, TableUse::Copy, kMainTable, main.lastError().message());
   }
   context.showWaitMessage(QStringLiteral("Running Query 1"));
   vars.queryText = QString();
@@ -115,7 +111,7 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
     if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
     host::Table answer(kAnswerTable);
     const bool noAnswer = answer.isEmpty();
-    if (!answer.lastError().isOk()) return failRead(vars, kAnswerTable, answer.lastError().message());
+    if (!answer.lastError().isOk()) return failStep(vars, TableUse::Read, kAnswerTable, answer.lastError().message());
     if (noAnswer) {
       vars.searchStep = step::Done;  // the field criteria match no document
       return;
@@ -123,7 +119,9 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
   }
   // Without criteria the source is the candidate table, so a date range alone
   // narrows the result; with criteria it is the query's answer.
-  tableWork().fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable);
+  StepFailure failure;
+  if (!tableWork().fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable, &failure))
+    return failStep(vars, failure);
   vars.searchStep = step::Manufacturer;
 }
 
@@ -133,10 +131,11 @@ void failQuery(SearchVars& vars) {
   vars.searchStep = step::Done;
 }
 
-void showReadFailure(const QString& tableName, const QString& reason) {
-  host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Read\nTable: %1!\n%2").arg(tableName, reason));
+bool emptyTable(const QString& tableName, QString* failure) {
+  StepFailure why;
+  if (tableWork().empty(tableName, &why)) return true;
+  if (failure) *failure = why.reason;
+  return false;
 }
-
-void emptyTable(const QString& tableName) { tableWork().empty(tableName); }
 
 }  // namespace search

@@ -15,15 +15,15 @@
 // RunQuery: with criteria, the query runs into ":PRIV:SrchTmp2.DB" and that answer
 // becomes the hit table; without, the hit table receives every document of the
 // candidate table. A query that fails is reported ("Query Failed!") and ends the run
-// with no document found; so does a query that finds nothing. A work table whose
-// emptiness cannot be read is reported with the reason ("Could Not Read") and ends
-// the run the same way, rather than being taken for an empty one.
+// with no document found; so does a query that finds nothing. A work table that
+// cannot be used ends the run as stepfailure.h says.
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
 #include "search/searchstate.h"
+#include "search/stepfailure.h"
 
 namespace search {
 
@@ -48,9 +48,7 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context);
 // Shows the box of a failed query and ends the run with an empty hit table. Shared
 // with the detail passes.
 void failQuery(SearchVars& vars);
-// The "ERROR" box for a work table that cannot be read, with the reason.
-void showReadFailure(const QString& tableName, const QString& reason);
-// Deletes every record of a table.
-void emptyTable(const QString& tableName);
+// Deletes every record of a table; false with the reason when it cannot.
+bool emptyTable(const QString& tableName, QString* failure = nullptr);
 
 }  // namespace search

@@ -2,6 +2,7 @@
 
 #include "host/messages/messages.h"
 #include "host/values/values.h"
+#include "search/stepfailure.h"
 #include "search/tablework.h"
 
 namespace search {
@@ -135,13 +136,15 @@ QString invalidDateText(const QString& side, const QVariant& month, const QVaria
 
 void runDatesStep(SearchVars& vars, SearchContext& context) {
   context.showWaitMessage(QStringLiteral("Checking Date Range"));
-  tableWork().empty(kCandidateTable);
+  StepFailure failure;
+  if (!tableWork().empty(kCandidateTable, &failure)) return failStep(vars, failure);
   vars.dateStop = false;
   vars.noDates = false;
   readRange(vars, context);
 
   qint64 inRange = 0;
-  if (!vars.dateStop) inRange = tableWork().copyDatedDocuments(vars.startDate, vars.endDate);
+  if (!vars.dateStop && !tableWork().copyDatedDocuments(vars.startDate, vars.endDate, &inRange, &failure))
+    return failStep(vars, failure);
 
   if (vars.dateStop && vars.noDates)
     vars.searchStep = step::DocumentType;  // no range: every document is a candidate

@@ -2,6 +2,7 @@
 
 #include "host/values/values.h"
 #include "search/criteriaquery.h"
+#include "search/stepfailure.h"
 #include "search/tablework.h"
 
 namespace search {
@@ -35,15 +36,18 @@ QString joinQueryText() {
 
 void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& context) {
   context.showWaitMessage(pass.checkingText);
-  emptyTable(kPassTable);
-  // The slots need not be filled from 1 upwards.
+  StepFailure failure;
+  if (!tableWork().empty(kPassTable, &failure)) return failStep(vars, failure);
+  // The slots need not be filled from 1 upwards. The detail table is needed only
+  // when a value was entered for this pass.
   QStringList values;
   for (int slot = 1; slot <= kSlots; ++slot) {
     const QVariant value = context.criterionValue(pass.fieldPrefix + host::numberText(slot));
     if (!isBlank(value)) values.append(value.toString());
   }
   const bool valueEntered = !values.isEmpty();
-  const qint64 posted = valueEntered ? tableWork().collectMatches(pass, values) : 0;
+  qint64 posted = 0;
+  if (valueEntered && !tableWork().collectMatches(pass, values, &posted, &failure)) return failStep(vars, failure);
 
   if (posted > 0) {
     context.showWaitMessage(pass.joiningText);
@@ -52,7 +56,8 @@ void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& cont
       return failQuery(vars);
   } else if (valueEntered) {
     // Values that no document of the hit table carries: no document passes.
-    emptyTable(kHitTable);
+    QString why;
+    if (!emptyTable(kHitTable, &why)) return failStep(vars, TableUse::Write, kHitTable, why);
     vars.searchStep = step::Done;
     return;
   }

@@ -11,7 +11,8 @@
 // when it contains the value as typed
 // ("DR." and "A..B" are searched for as they stand, as a title's value is). Values entered that no hit carries leave no
 // document; a join that fails is reported ("Query Failed!") and ends the run with none. A pass with no value entered
-// leaves the hit table as it is.
+// leaves the hit table as it is, and needs no detail table. A table that cannot be used ends the run as stepfailure.h
+// says.
 
 #include <QList>
 #include <QString>

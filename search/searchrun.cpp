@@ -1,29 +1,26 @@
 #include "search/searchrun.h"
 
 #include "host/messages/messages.h"
-#include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "host/values/values.h"
 #include "search/criteriaquery.h"
 #include "search/daterange.h"
 #include "search/detailpass.h"
+#include "search/stepfailure.h"
 
 namespace search {
 
-void showSearchResult() {
-  host::Table hitTable(kHitTable);
-  const bool none = hitTable.isEmpty();
-  if (!hitTable.lastError().isOk()) return showReadFailure(kHitTable, hitTable.lastError().message());
-  if (none) {
+void showSearchResult(SearchVars& vars) {
+  host::tCursor hits;
+  const qint64 count = hits.open(kHitTable) ? hits.nRecords() : 0;
+  if (!hits.lastError().isOk()) return failStep(vars, TableUse::Read, kHitTable, hits.errorText());
+  hits.close();
+  if (count == 0) {
     host::msgInfo(QStringLiteral("ATTENTION"), QStringLiteral("No matching records\nwere found!"));
     return;
   }
-  host::tCursor hits;
-  const qint64 count = hits.open(kHitTable) ? hits.nRecords() : 0;
-  if (!hits.lastError().isOk()) return showReadFailure(kHitTable, hits.errorText());
   host::msgInfo(QStringLiteral("ATTENTION"),
                 host::numberText(count) + QStringLiteral(" Matching records\nwere found!"));
-  hits.close();
 }
 
 void runSearchStep(SearchVars& vars, SearchContext& context) {
@@ -38,10 +35,12 @@ void runSearchStep(SearchVars& vars, SearchContext& context) {
 }
 
 void runSearch(SearchVars& vars, SearchContext& context) {
-  emptyTable(kHitTable);
+  vars.failed = false;
   vars.searchStep = step::Dates;
+  QString failure;
+  if (!emptyTable(kHitTable, &failure)) failStep(vars, TableUse::Write, kHitTable, failure);
   while (vars.searchStep != step::Done) runSearchStep(vars, context);
-  showSearchResult();
+  if (!vars.failed) showSearchResult(vars);
 }
 
 }  // namespace search

@@ -5,7 +5,9 @@
 //
 // Every run starts by emptying the hit table, so a run that ends early (an invalid
 // date, criteria that match nothing, a failed query) hands on no document of an
-// earlier run. It ends with one box telling how many documents the hit table holds.
+// earlier run. It ends with one box telling how many documents the hit table holds,
+// except after a step that could not use a table (stepfailure.h), whose "ERROR" box
+// is the run's last.
 // The title and wait forms are the caller's (FINDER opens them around the run).
 
 #include "search/searchstate.h"
@@ -17,12 +19,13 @@ namespace search {
 void runSearchStep(SearchVars& vars, SearchContext& context);
 
 // The closing box of a run, for what the hit table holds. A hit table that cannot be
-// read gets the reason instead: its count is unknown, and "No matching records"
-// would be a false answer.
-void showSearchResult();
+// read gets the reason instead (stepfailure.h): its count is unknown, and "No
+// matching records" would be a false answer.
+void showSearchResult(SearchVars& vars);
 
 // Empties the hit table, runs every step from "Dates" to "Done", then shows the
-// closing box ("N Matching records\nwere found!" or "No matching records\nwere found!").
+// closing box ("N Matching records\nwere found!" or "No matching records\nwere found!")
+// unless a step failed.
 void runSearch(SearchVars& vars, SearchContext& context);
 
 }  // namespace search

@@ -57,6 +57,7 @@ struct SearchVars {
   // The criterion text of each column of the main query, by main-table field name
   // ("ItemType", "Title", ...); "" for no condition.
   QMap<QString, QString> criterionTexts;
+  bool failed = false;      // a step could not use a table it needs (stepfailure.h)
   QString queryText;        // the QBE text last built
   host::Query searchQuery;  // the query each text is read into and run from
 };

@@ -10,33 +10,43 @@ namespace {
 
 const QString kId = QStringLiteral("ID");
 
-// Each call is one host operation on whole tables. A failure leaves its target as
-// it was (the candidate and pass tables were emptied just before, the hit table is
-// emptied first); the step that follows then finds the tables as empty as after a
-// failed cursor loop.
+// The failure of a host operation as the step reports it.
+bool failed(const host::Table& table, StepFailure* failure) {
+  return failure->set(table.failedWriting() ? TableUse::Write : TableUse::Read, table.failedTable(),
+                      table.lastError().message());
+}
+
+// Each call is one host operation on whole tables, which leaves its target as it
+// was when it fails.
 class SetWiseWork : public TableWork {
  public:
-  void empty(const QString& tableName) override { host::Table(tableName).emptyWhole(); }
+  bool empty(const QString& tableName, StepFailure* failure) override {
+    host::Table table(tableName);
+    return table.emptyWhole() || failed(table, failure);
+  }
 
-  qint64 copyDatedDocuments(const QDate& first, const QDate& last) override {
-    qint64 copied = 0;
+  bool copyDatedDocuments(const QDate& first, const QDate& last, qint64* copied, StepFailure* failure) override {
+    *copied = 0;
     const host::Table::DateFields fields{QStringLiteral("DATEYEAR"), QStringLiteral("DATEMON"),
                                          QStringLiteral("DATEDAY")};
-    host::Table(kMainTable).appendDatedWithin(kCandidateTable, fields, first, last, &copied);
-    return copied;
+    host::Table main(kMainTable);
+    return main.appendDatedWithin(kCandidateTable, fields, first, last, copied) || failed(main, failure);
   }
 
-  void fillHitTable(const QString& sourceTable) override {
-    if (host::Table(kHitTable).emptyWhole()) host::Table(sourceTable).appendField(kHitTable, kId);
+  bool fillHitTable(const QString& sourceTable, StepFailure* failure) override {
+    if (!empty(kHitTable, failure)) return false;
+    host::Table source(sourceTable);
+    return source.appendField(kHitTable, kId) || failed(source, failure);
   }
 
-  qint64 collectMatches(const DetailPass& pass, const QStringList& values) override {
-    qint64 posted = 0;
+  bool collectMatches(const DetailPass& pass, const QStringList& values, qint64* posted,
+                      StepFailure* failure) override {
+    *posted = 0;
     const auto match =
         pass.match == DetailPass::Match::Equal ? host::Table::TextMatch::Equal : host::Table::TextMatch::Contains;
-    host::Table(kHitTable).appendMatchingKeys(kPassTable, kId, pass.detailTable, pass.detailField, values, match,
-                                              &posted);
-    return posted;
+    host::Table hits(kHitTable);
+    return hits.appendMatchingKeys(kPassTable, kId, pass.detailTable, pass.detailField, values, match, posted) ||
+           failed(hits, failure);
   }
 };
 

@@ -20,25 +20,31 @@
 #include <QString>
 #include <QStringList>
 
+#include "search/stepfailure.h"
+
 namespace search {
 
 struct DetailPass;
 
+// Each call returns false with *failure set (stepfailure.h: which table, reading or
+// writing, and why) when a table it needs cannot be used; records a table refuses
+// for their values alone are left out and are no failure.
 class TableWork {
  public:
   virtual ~TableWork() = default;
-  // Deletes every record of the table; a table that cannot be opened is left alone.
-  virtual void empty(const QString& tableName) = 0;
+  // Deletes every record of the table. Reading fails when it cannot be opened.
+  virtual bool empty(const QString& tableName, StepFailure* failure) = 0;
   // Appends to the candidate table, in the main table's record order, every
-  // document dated within first..last (both included); returns how many.
-  virtual qint64 copyDatedDocuments(const QDate& first, const QDate& last) = 0;
+  // document dated within first..last (both included); *copied says how many.
+  virtual bool copyDatedDocuments(const QDate& first, const QDate& last, qint64* copied, StepFailure* failure) = 0;
   // Replaces the hit table's records by the ID of every record of sourceTable, in
   // sourceTable's record order.
-  virtual void fillHitTable(const QString& sourceTable) = 0;
+  virtual bool fillHitTable(const QString& sourceTable, StepFailure* failure) = 0;
   // Appends to the pass table one ID per match: for each value in turn, each hit in
   // the hit table's record order, each of the hit's entries in the pass's detail
-  // table (in its record order) that matches the value. Returns how many.
-  virtual qint64 collectMatches(const DetailPass& pass, const QStringList& values) = 0;
+  // table (in its record order) that matches the value; *posted says how many.
+  virtual bool collectMatches(const DetailPass& pass, const QStringList& values, qint64* posted,
+                              StepFailure* failure) = 0;
 };
 
 // The work the steps use: the product's own unless useTableWork replaced it.

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "host/forms/tableframemodel.h"
+#include "host/tables/tablehealth.h"
 #include "host/tables/tcursor.h"
 
 namespace host {
@@ -18,6 +19,8 @@ bool parseDataSource(const QString& source, QString* table, QString* field) {
 
 QStringList readColumn(const QString& table, const QString& field, QString* error) {
   QStringList values;
+  // A list whose table is missing or damaged stays empty, and says why once.
+  TableHealth::checkAndReport(table);
   tCursor cursor;
   if (!cursor.open(table)) {
     if (error) *error = cursor.errorText();

@@ -1,11 +1,11 @@
 #include "host/qbe/answerwriter.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <filesystem>
 #include <utility>
 
 #include "host/tables/database.h"
+#include "host/tables/privatefolder.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tableregistry.h"
 
@@ -98,7 +98,7 @@ bool writeAnswer(const QList<AttachedInput>& inputs, const QbeStatement& stateme
                  bool scratch, Status* error) {
   // Named for this process, so two processes answering into one shared table do not
   // write the same file.
-  const QString answerPath = targetPath + QStringLiteral(".answer-%1").arg(QCoreApplication::applicationPid());
+  const QString answerPath = targetPath + temporarySuffix(QStringLiteral("answer"));
   removeWithSideFiles(answerPath);  // left by a run of this process that crashed
   if (!TableFile::create(answerPath, statement.answer, error, scratch)) return false;
   if (!fill(inputs, statement, answerPath, scratch, error) || !replaceTarget(answerPath, targetPath, error)) {

@@ -7,6 +7,7 @@
 
 #include "host/tables/changelog.h"
 #include "host/tables/keymapcache.h"
+#include "host/tables/keyorder.h"
 #include "host/tables/recordlock.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tablelocation.h"
@@ -121,6 +122,7 @@ bool CursorImpl::connect() {
     error_ = status;
     return false;
   }
+  readOnly_ = db_.isReadOnly();
   TableFile::configure(db_, scratch_);
   // TEMP filter tables in memory. No memory map: every page of the file that a
   // mapped connection touched counts as the process's resident memory (the record
@@ -221,6 +223,11 @@ bool CursorImpl::enter(unsigned needs) {
   }
   if (!(needs & KeepRead)) endLingeringRead();
   if ((needs & NeedEdit) && !edit_) return fail(StatusCode::WrongMode, QStringLiteral("Not in edit mode"));
+  if ((needs & NeedWrite) && readOnly_) {
+    // Refused before anything is begun, so no lock is taken and nothing is half-done.
+    return fail(StatusCode::ReadOnly, scratch_ ? QStringLiteral("Table %1 is read-only").arg(displayName_)
+                                               : QStringLiteral("The catalogue is read-only"));
+  }
   return true;
 }
 
@@ -864,7 +871,7 @@ bool CursorImpl::releaseAllLocks() {
 // Records
 
 bool CursorImpl::empty() {
-  if (!enter(NeedOpen)) return false;
+  if (!enter(NeedOpen | NeedWrite)) return false;
   pending_ = Pending::None;
   releaseImplicitLock();
   beforeWrite(true);
@@ -916,7 +923,7 @@ qint64 CursorImpl::nRecords() {
 }
 
 bool CursorImpl::insertRecord() {
-  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
   if (!post()) return false;
   savedPosition_ = hasCurrent_ ? currentPosition() : lastPosition_;
   savedHasCurrent_ = hasCurrent_;
@@ -951,7 +958,7 @@ bool CursorImpl::cancelRecord() {
 }
 
 bool CursorImpl::deleteRecord() {
-  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
   if (pending_ == Pending::Insert) return cancelRecord();
   if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to delete"));
   if (pending_ == Pending::Change) {
@@ -1016,7 +1023,7 @@ QVariant CursorImpl::fieldValue(int index) const {
 }
 
 bool CursorImpl::setFieldValue(int index, const QVariant& value) {
-  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
   if (index < 0 || index >= structure_.fields.size()) {
     return fail(StatusCode::NotFound, QStringLiteral("%1 has no field number %2").arg(displayName_).arg(index + 1));
   }
@@ -1035,7 +1042,7 @@ bool CursorImpl::setFieldValue(int index, const QVariant& value) {
 }
 
 bool CursorImpl::copyRecord(const CursorImpl& other) {
-  if (!enter(NeedOpen | NeedEdit)) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
   if (!other.open_) return fail(StatusCode::WrongMode, QStringLiteral("The cursor to copy from is not open"));
   if (!other.hasCurrent_ && other.pending_ != Pending::Insert) {
     return fail(StatusCode::NotFound, QStringLiteral("The cursor to copy from has no current record"));
@@ -1275,10 +1282,70 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
 }
 
 // ---------------------------------------------------------------------------
+// Ordered key lists
+
+bool CursorImpl::orderFields(const QStringList& names, QList<int>* fields) {
+  if (structure_.fields.isEmpty() || structure_.fields[0].type == FieldType::Alpha) {
+    return fail(StatusCode::WrongMode, QStringLiteral("%1 has no number as its first field").arg(displayName_));
+  }
+  for (const QString& name : names) {
+    const int index = fieldIndex(name);
+    if (index < 0) return fail(StatusCode::NotFound, QStringLiteral("%1 has no field %2").arg(displayName_, name));
+    fields->append(index);
+  }
+  return true;
+}
+
+bool CursorImpl::orderConnection(Database* side) {
+  // Without a filter the order is read on a connection of its own that sorts in
+  // temporary files: this one keeps its temporary data in memory (for filters), and
+  // a sort of a million values would take that much memory for the while.
+  if (!filter_.isEmpty() || scratch_) return false;
+  Status status;
+  if (!side->open(path_, Database::Mode::ReadOnly, &status)) return false;
+  side->exec(QStringLiteral("PRAGMA temp_store=FILE; PRAGMA mmap_size=0;"), &status);
+  return true;
+}
+
+bool CursorImpl::orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys) {
+  if (!enter(NeedOpen) || !post()) return false;
+  QList<int> fields;
+  if (!orderFields(fieldNames, &fields)) return false;
+  if (!scratch_ && !fields.isEmpty()) {
+    // Without the index the order costs a sort of every record (a second at a
+    // million); a file that cannot take it is still read, only more slowly.
+    beforeWrite();
+    Status ignored;
+    KeyOrder::ensureIndex(path_, structure_, fields, &ignored);
+    afterWrite();
+  }
+  Database side;
+  const Database& db = orderConnection(&side) ? side : db_;
+  if (!KeyOrder::ordered(db, structure_, fields, where(), filter_.parameters(), keys, &error_)) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read the order of %1: %2").arg(displayName_, error_.message())};
+    return false;
+  }
+  return true;
+}
+
+bool CursorImpl::orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys) {
+  if (!enter(NeedOpen) || !post()) return false;
+  QList<int> fields;
+  if (!orderFields({fieldName}, &fields)) return false;
+  Database side;
+  const Database& db = orderConnection(&side) ? side : db_;
+  if (!KeyOrder::grouped(db, structure_, fields.first(), separator, where(), filter_.parameters(), keys, &error_)) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read the order of %1: %2").arg(displayName_, error_.message())};
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Locks and filter
 
 bool CursorImpl::lockRecord() {
-  if (!enter(NeedOpen | NeedEdit) || !post()) return false;
+  if (!enter(NeedOpen | NeedEdit | NeedWrite) || !post()) return false;
   if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to lock"));
   if (explicitLocks_.count(rowid_)) return true;
   if (implicitLock_ == rowid_) {

@@ -58,6 +58,7 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool edit();
   bool endEdit();
   bool isEdit() const { return edit_; }
+  bool checkWritable() { return enter(NeedOpen | NeedWrite); }
 
   bool empty();
   bool isEmpty();
@@ -84,6 +85,9 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool locate(int index, const QVariant& value, bool next);
   bool scan(const std::function<bool()>& body);
 
+  bool orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys);
+  bool orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys);
+
   bool lockRecord();
   bool unlockRecord();
   bool copyRecord(const CursorImpl& other);
@@ -103,7 +107,8 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
 
  private:
   enum class Pending { None, Insert, Change };
-  enum Needs : unsigned { NeedOpen = 1, NeedEdit = 2, KeepRead = 4 };
+  // NeedWrite: the operation changes the table, which a read-only file refuses.
+  enum Needs : unsigned { NeedOpen = 1, NeedEdit = 2, KeepRead = 4, NeedWrite = 8 };
 
   // Starts an operation: clears the last error, checks what it needs, reconnects
   // after the file was replaced, ends a lingering read transaction.
@@ -163,6 +168,10 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   void mapAfterWrite(bool current);
   qint64 currentPosition();
   bool isVisible(qint64 rowid);
+  // For the ordered key lists: the field indexes of names, checked; false with the reason.
+  bool orderFields(const QStringList& names, QList<int>* fields);
+  // Opens side as the connection an order is read on; false: read it on db_.
+  bool orderConnection(Database* side);
   QString where(const QStringList& extra = {}) const;  // " WHERE filter AND extra..." or ""
 
   // Posting.
@@ -180,6 +189,7 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   QString path_;
   QString displayName_;
   bool scratch_ = false;
+  bool readOnly_ = false;  // the file or its folder is write-protected
   bool open_ = false;
   bool edit_ = false;
   TableStructure structure_;

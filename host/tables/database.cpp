@@ -1,8 +1,10 @@
 #include "host/tables/database.h"
 
-#include <QUrl>
+#include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,43 +31,84 @@ Database& Database::operator=(Database&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+// Whether this process may change the file: the file and its folder are writable (a
+// WAL file needs its -wal and -shm beside it, a rollback journal its -journal).
+bool mayWrite(const QString& path) {
+  const QByteArray file = QFile::encodeName(path);
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
+}
+
+// A URI that opens the file read-only as a file nobody changes: SQLite then needs no
+// -shm, which a read-only folder cannot hold. The path is percent-encoded, so "?" or
+// "#" in a folder name stay part of it.
+QByteArray immutableUri(const QString& path) {
+  return (QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1")).toUtf8();
+}
+
+bool isReadOnlyFailure(int result) { return (result & 0xff) == SQLITE_READONLY || (result & 0xff) == SQLITE_CANTOPEN; }
+
+}  // namespace
+
+bool Database::openWith(const QByteArray& name, int flags, Status* error) {
+  const int result = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
+  if (result == SQLITE_OK) return true;
+  if (error)
+    *error = {StatusCode::Io,
+              QStringLiteral("Cannot open %1: %2").arg(path_, QString::fromUtf8(sqlite3_errstr(result)))};
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+  return false;
+}
+
 bool Database::open(const QString& path, Mode mode, Status* error) {
   close();
   if (openObserver) openObserver(path);
-  // URI names let a connection ATTACH a table file read-only ("file:...?mode=ro"); the
-  // paths the host opens are absolute, so they never read as URIs themselves.
-  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
-  switch (mode) {
-    case Mode::ReadOnly:
-      flags |= SQLITE_OPEN_READONLY;
-      break;
-    case Mode::ReadWrite:
-      flags |= SQLITE_OPEN_READWRITE;
-      break;
-    case Mode::Create:
-      flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-      break;
-  }
+  path_ = path;
   if (mode != Mode::Create && !QFile::exists(path)) {
     if (error) *error = {StatusCode::NotFound, QStringLiteral("Table file %1 does not exist").arg(path)};
     return false;
   }
+  // URI names let a connection ATTACH a table file read-only ("file:...?mode=ro"); the
+  // paths the host opens are absolute, so they never read as URIs themselves.
+  const int common = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+  const bool readOnly = mode == Mode::ReadOnly || (mode == Mode::ReadWrite && !mayWrite(path));
+  int flags = common;
+  if (readOnly)
+    flags |= SQLITE_OPEN_READONLY;
+  else
+    flags |= mode == Mode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
   const QByteArray file = QFile::encodeName(path);
-  const int result = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
-  if (result != SQLITE_OK) {
-    if (error)
-      *error = {StatusCode::Io,
-                QStringLiteral("Cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(result)))};
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
+  if (!openWith(file, flags, error)) return false;
+  if (readOnly || sqlite3_db_readonly(db_, "main") == 1) {
+    // SQLite opened a write-protected file for reading. A WAL file read in a folder
+    // that cannot hold its -shm fails on the first read.
+    // Such a file is read as immutable, unless its -wal holds changes that only a
+    // writer can apply: reading past them would show an older table.
+    const int probe = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (isReadOnlyFailure(probe)) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
+        if (error)
+          *error = {StatusCode::ReadOnly,
+                    QStringLiteral("Cannot read %1: it is read-only, and changes not yet written into it wait in "
+                                   "%1-wal; open it once where it can be written")
+                        .arg(path)};
+        return false;
+      }
+      if (!openWith(immutableUri(path), common | SQLITE_OPEN_READONLY, error)) return false;
+    }
   }
-  path_ = path;
   sqlite3_busy_timeout(db_, 2000);
   sqlite3_extended_result_codes(db_, 1);
   registerTextFunctions(db_);
   return true;
 }
+
+bool Database::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 void Database::close() {
   if (db_) sqlite3_close_v2(db_);
@@ -77,7 +120,9 @@ bool Database::exec(const QString& sql, Status* error) {
   const int result = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
   if (result != SQLITE_OK) {
     if (error) {
-      *error = {(result & 0xff) == SQLITE_CONSTRAINT ? StatusCode::KeyViolation : StatusCode::Io,
+      *error = {(result & 0xff) == SQLITE_CONSTRAINT ? StatusCode::KeyViolation
+                : (result & 0xff) == SQLITE_READONLY ? StatusCode::ReadOnly
+                                                     : StatusCode::Io,
                 QString::fromUtf8(message ? message : sqlite3_errstr(result))};
     }
     sqlite3_free(message);

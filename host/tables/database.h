@@ -32,7 +32,13 @@ class Database {
   // Opens the file; Create makes it when missing. Sets a busy timeout so that a short
   // write of another process is waited for rather than failing at once. The open
   // observer, when set, is told first (grouped work-table writes commit then).
+  // ReadWrite opens read-only when the file or its folder cannot be written (see
+  // isReadOnly()); a WAL file in a read-only folder is read as an unchanging file,
+  // since the folder cannot hold the -shm file that SQLite would need otherwise.
   bool open(const QString& path, Mode mode, Status* error);
+  // True when the connection can only read: opened ReadOnly, or the file or its
+  // folder is write-protected.
+  bool isReadOnly() const;
 
   using OpenObserver = void (*)(const QString& path);
   static void setOpenObserver(OpenObserver observer);
@@ -48,6 +54,8 @@ class Database {
   Status lastStatus(StatusCode code = StatusCode::Io) const;
 
  private:
+  bool openWith(const QByteArray& name, int flags, Status* error);
+
   sqlite3* db_ = nullptr;
   QString path_;
 };

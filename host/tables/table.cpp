@@ -1,11 +1,12 @@
 #include "host/tables/table.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
 #include "host/tables/database.h"
+#include "host/tables/privatefolder.h"
 #include "host/tables/scratchwrites.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tablefilecopy.h"
@@ -25,7 +26,7 @@ bool Table::copy(const QString& targetName) {
   if (!TableFile::readStructure(db, &structure, &error_)) return false;
   if (QFileInfo(source.path).canonicalFilePath() == QFileInfo(target.path).canonicalFilePath()) return true;
 
-  const QString temporary = QStringLiteral("%1.copy-%2").arg(target.path).arg(QCoreApplication::applicationPid());
+  const QString temporary = target.path + temporarySuffix(QStringLiteral("copy"));
   QFile::remove(temporary);
   Status status;
   if (!copyTableFile(db, temporary, target.scratch, &status)) {

@@ -72,10 +72,17 @@ class Table {
                           qint64* appended = nullptr);
 
   Status lastError() const { return error_; }
+  // After a failed set-wise operation: the table it could not use, by the name given
+  // (this one, an input or the target), and whether writing it failed (else reading:
+  // it is missing, damaged, or cannot be opened).
+  QString failedTable() const { return failedTable_; }
+  bool failedWriting() const { return failedWriting_; }
 
  private:
   QString name_;
   Status error_;
+  QString failedTable_;
+  bool failedWriting_ = false;
 };
 
 }  // namespace host

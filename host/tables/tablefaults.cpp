@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 
@@ -26,6 +28,17 @@ struct Armed {
 Armed& armed() {
   static Armed state;
   return state;
+}
+
+// The folders that behave as read-only ones, by absolute, cleaned path.
+QSet<QString>& readOnlyFolders() {
+  static QSet<QString> folders;
+  return folders;
+}
+
+bool inReadOnlyFolder(const char* name) {
+  if (!name || readOnlyFolders().isEmpty()) return false;
+  return readOnlyFolders().contains(QDir::cleanPath(QFileInfo(QString::fromUtf8(name)).absolutePath()));
 }
 
 sqlite3_vfs* base = nullptr;  // the default VFS that every call goes on to
@@ -106,6 +119,9 @@ int faultSectorSize(sqlite3_file* file) { return real(file)->pMethods->xSectorSi
 int faultDeviceCharacteristics(sqlite3_file* file) { return real(file)->pMethods->xDeviceCharacteristics(real(file)); }
 
 int faultShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** memory) {
+  const char* name = reinterpret_cast<FaultFile*>(file)->name;
+  if (inReadOnlyFolder(name) && !QFile::exists(QString::fromUtf8(name) + QStringLiteral("-shm")))
+    return SQLITE_CANTOPEN;
   return real(file)->pMethods->xShmMap(real(file), region, size, extend, memory);
 }
 
@@ -162,6 +178,14 @@ int faultOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
   fault->real = reinterpret_cast<sqlite3_file*>(fault + 1);
   fault->name = name;
   fault->file.pMethods = nullptr;
+  if (inReadOnlyFolder(name)) {
+    if (!QFile::exists(QString::fromUtf8(name))) {
+      const bool journal = flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL);
+      return journal && (flags & SQLITE_OPEN_CREATE) ? SQLITE_READONLY_DIRECTORY : SQLITE_CANTOPEN;
+    }
+    // As SQLite opens a file it may not write: for reading, and says so.
+    flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  }
   const int result = base->xOpen(base, name, fault->real, flags, outFlags);
   // The base VFS's files all have version 3 methods; one with fewer is used as it is.
   if (fault->real->pMethods) fault->file.pMethods = fault->real->pMethods->iVersion >= 3 ? &faultMethods : nullptr;
@@ -231,6 +255,18 @@ void TableFaults::failAfter(const QString& tableName, Operation operation, int a
   state.remaining = after;
 }
 
-void TableFaults::clear() { armed() = Armed(); }
+void TableFaults::setReadOnlyFolder(const QString& folder, bool on) {
+  install();
+  const QString key = QDir::cleanPath(QDir(folder).absolutePath());
+  if (on)
+    readOnlyFolders().insert(key);
+  else
+    readOnlyFolders().remove(key);
+}
+
+void TableFaults::clear() {
+  armed() = Armed();
+  readOnlyFolders().clear();
+}
 
 }  // namespace host

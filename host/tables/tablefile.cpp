@@ -1,5 +1,6 @@
 #include "host/tables/tablefile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -62,7 +63,9 @@ bool TableFile::create(const QString& path, const TableStructure& structure, Sta
     if (error) *error = {StatusCode::Io, QStringLiteral("%1 already exists").arg(path)};
     return false;
   }
-  const QString temporary = path + QStringLiteral(".new");
+  // Named for this process, so that a leftover of a process killed part-way can be
+  // told from a file that another process is making now (privatefolder.h).
+  const QString temporary = path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
   QFile::remove(temporary);
   {
     Database db;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "host/session.h"
+#include "host/tables/privatefolder.h"
 
 namespace host {
 
@@ -25,6 +26,7 @@ TableLocation locateTable(const QString& name) {
   location.displayName = (priv ? QStringLiteral(":PRIV:") : QString()) + Session::canonicalTableName(name);
   const QString privDir = session.privDir().isEmpty() ? Session::defaultPrivDir() : session.privDir();
   location.scratch = canonicalFolder(QFileInfo(location.path).absolutePath()) == canonicalFolder(privDir);
+  if (priv) openPrivateFolder(privDir);
   return location;
 }
 

@@ -14,7 +14,9 @@ struct TableLocation {
   bool scratch = false;  // lies under the private directory: no fsync, no implicit record locks
 };
 
-// Resolves name through the current Session (alias, extension, case).
+// Resolves name through the current Session (alias, extension, case). The first name
+// with ":PRIV:" clears the private folder of dead processes' leftovers
+// (privatefolder.h).
 TableLocation locateTable(const QString& name);
 
 }  // namespace host

@@ -1,6 +1,8 @@
 #include "host/tables/tableopen.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "host/tables/scratchwrites.h"
@@ -11,7 +13,10 @@ namespace host {
 
 bool openExistingTable(const TableLocation& location, Database* db, Status* error) {
   if (!location.exists) {
-    *error = {StatusCode::NotFound, QStringLiteral("Table %1 does not exist").arg(location.displayName)};
+    // The folder is named: a copy between two folders must say which one lacks it.
+    *error = {StatusCode::NotFound,
+              QStringLiteral("Table %1 does not exist in %2")
+                  .arg(location.displayName, QDir::toNativeSeparators(QFileInfo(location.path).absolutePath()))};
     return false;
   }
   if (!db->open(location.path, Database::Mode::ReadWrite, error) &&

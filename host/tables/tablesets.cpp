@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "host/tables/privatefolder.h"
 #include "host/tables/scratchwrites.h"
 #include "host/tables/table.h"
 #include "host/tables/tablefile.h"
@@ -27,6 +28,25 @@ struct Attached {
   QString schema;
   TableStructure structure;
 };
+
+// The table an operation could not use, and how.
+struct Failed {
+  QString table;
+  bool writing = false;
+  bool set(const QString& name, bool write) {
+    table = name;
+    writing = write;
+    return false;
+  }
+};
+
+// A target that this process may read but not change fails as a cursor's write would.
+bool refuseReadOnly(const Database& db, const TableLocation& location, Status* error) {
+  if (!db.isReadOnly()) return true;
+  *error = {StatusCode::ReadOnly, location.scratch ? QStringLiteral("Table %1 is read-only").arg(location.displayName)
+                                                   : QStringLiteral("The catalogue is read-only")};
+  return false;
+}
 
 using BuildAppends = std::function<QList<Append>(const Attached& target, const QList<Attached>& inputs)>;
 
@@ -51,12 +71,13 @@ bool attachInput(Database& db, const TableLocation& location, const QString& sch
 
 // Runs the appends that build() gives, in one write transaction on the target.
 bool appendInto(const QString& targetName, const QStringList& inputNames, const BuildAppends& build, qint64* appended,
-                Status* error) {
+                Status* error, Failed* failed) {
   const TableLocation target = locateTable(targetName);
   Database db;
   Attached targetTable{QStringLiteral("main"), {}};
   if (!openExistingTable(target, &db, error) || !TableFile::readStructure(db, &targetTable.structure, error))
-    return false;
+    return failed->set(targetName, false);
+  if (!refuseReadOnly(db, target, error)) return failed->set(targetName, true);
   QList<Attached> inputs;
   for (const QString& name : inputNames) {
     const TableLocation location = locateTable(name);
@@ -64,11 +85,12 @@ bool appendInto(const QString& targetName, const QStringList& inputNames, const 
     if (location.exists && location.path == target.path)
       input = targetTable;
     else if (!attachInput(db, location, input.schema, &input.structure, error))
-      return false;
+      return failed->set(name, false);
     inputs << input;
   }
   const QList<Append> appends = build(targetTable, inputs);
-  if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"), error)) return false;
+  if (!error->isOk()) return failed->set(inputNames.value(0), false);  // a field that is not there
+  if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"), error)) return failed->set(targetName, true);
   qint64 total = 0;
   for (const Append& append : appends) {
     Statement statement(db, append.sql);
@@ -77,14 +99,14 @@ bool appendInto(const QString& targetName, const QStringList& inputNames, const 
       *error = sqlFailure(db, QStringLiteral("Cannot write %1").arg(target.displayName));
       Status ignored;
       db.exec(QStringLiteral("ROLLBACK"), &ignored);
-      return false;
+      return failed->set(targetName, true);
     }
     total += sqlite3_changes(db.handle());
   }
   if (!db.exec(QStringLiteral("COMMIT"), error)) {
     Status ignored;
     db.exec(QStringLiteral("ROLLBACK"), &ignored);
-    return false;
+    return failed->set(targetName, true);
   }
   TableRegistry::instance().noteWrite(target.path);
   if (appended) *appended = total;
@@ -146,7 +168,11 @@ bool Table::emptyWhole() {
   const TableLocation location = locateTable(name_);
   Database db;
   TableStructure structure;
+  failedTable_ = name_;
+  failedWriting_ = false;
   if (!openExistingTable(location, &db, &error_) || !TableFile::readStructure(db, &structure, &error_)) return false;
+  failedWriting_ = true;
+  if (!refuseReadOnly(db, location, &error_)) return false;
   // A small table empties faster in place than a new file is made.
   constexpr qint64 kLargeTablePages = 256;
   Statement pages(db, QStringLiteral("PRAGMA page_count"));
@@ -163,7 +189,7 @@ bool Table::emptyWhole() {
     return true;
   }
   db.close();
-  const QString temporary = QStringLiteral("%1.empty-%2").arg(location.path).arg(QCoreApplication::applicationPid());
+  const QString temporary = location.path + temporarySuffix(QStringLiteral("empty"));
   QFile::remove(temporary);
   if (!TableFile::create(temporary, structure, &error_, true)) return false;
   if (!replaceTableFile(temporary, location, &error_)) return false;
@@ -173,93 +199,98 @@ bool Table::emptyWhole() {
 
 bool Table::appendField(const QString& targetName, const QString& field, qint64* appended) {
   error_ = {};
-  return appendInto(
-             targetName, {name_},
-             [&](const Attached& target, const QList<Attached>& inputs) -> QList<Append> {
-               const Attached& source = inputs[0];
-               const int from = fieldPosition(source.structure, field, &error_);
-               const int to = fieldPosition(target.structure, field, &error_);
-               if (from < 0 || to < 0) return {};
-               const QString value = quoteIdentifier(source.structure.fields[from].name);
-               const QString filter =
-                   to < target.structure.keyFieldCount ? keyFilter(target.structure, {value}) : QString();
-               return {
-                   {insertInto(quoteIdentifier(target.structure.fields[to].name)) +
-                        QStringLiteral("SELECT %1 FROM %2.records WHERE 1%3 ORDER BY %4")
-                            .arg(value, quoteIdentifier(source.schema), filter, TableFile::orderBy(source.structure)),
-                    {}}};
-             },
-             appended, &error_) &&
-         error_.isOk();
+  if (appended) *appended = 0;
+  Failed failed;
+  const bool done = appendInto(
+      targetName, {name_},
+      [&](const Attached& target, const QList<Attached>& inputs) -> QList<Append> {
+        const Attached& source = inputs[0];
+        const int from = fieldPosition(source.structure, field, &error_);
+        const int to = fieldPosition(target.structure, field, &error_);
+        if (from < 0 || to < 0) return {};
+        const QString value = quoteIdentifier(source.structure.fields[from].name);
+        const QString filter = to < target.structure.keyFieldCount ? keyFilter(target.structure, {value}) : QString();
+        return {{insertInto(quoteIdentifier(target.structure.fields[to].name)) +
+                     QStringLiteral("SELECT %1 FROM %2.records WHERE 1%3 ORDER BY %4")
+                         .arg(value, quoteIdentifier(source.schema), filter, TableFile::orderBy(source.structure)),
+                 {}}};
+      },
+      appended, &error_, &failed);
+  failedTable_ = failed.table;
+  failedWriting_ = failed.writing;
+  return done;
 }
 
 bool Table::appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
                               const QDate& last, qint64* appended) {
   error_ = {};
-  return appendInto(
-             targetName, {name_},
-             [&](const Attached& target, const QList<Attached>& inputs) -> QList<Append> {
-               const Attached& source = inputs[0];
-               const int year = fieldPosition(source.structure, fields.year, &error_);
-               const int month = fieldPosition(source.structure, fields.month, &error_);
-               const int day = fieldPosition(source.structure, fields.day, &error_);
-               if (year < 0 || month < 0 || day < 0) return {};
-               if (source.structure.fields.size() != target.structure.fields.size()) {
-                 error_ = {StatusCode::InvalidValue,
-                           QStringLiteral("%1 and %2 differ in fields").arg(name_, targetName)};
-                 return {};
-               }
-               const auto column = [&](int index) { return quoteIdentifier(source.structure.fields[index].name); };
-               QStringList sourceColumns;
-               for (int i = 0; i < source.structure.fields.size(); ++i) sourceColumns << column(i);
-               return {{insertInto(columnList(target.structure)) +
-                            QStringLiteral("SELECT %1 FROM %2.records WHERE %3 BETWEEN ? AND ?%4 ORDER BY %5")
-                                .arg(sourceColumns.join(QStringLiteral(", ")), quoteIdentifier(source.schema),
-                                     dateNumber(column(year), column(month), column(day)),
-                                     keyFilter(target.structure, sourceColumns), TableFile::orderBy(source.structure)),
-                        {dateValue(first), dateValue(last)}}};
-             },
-             appended, &error_) &&
-         error_.isOk();
+  Failed failed;
+  const bool done = appendInto(
+      targetName, {name_},
+      [&](const Attached& target, const QList<Attached>& inputs) -> QList<Append> {
+        const Attached& source = inputs[0];
+        const int year = fieldPosition(source.structure, fields.year, &error_);
+        const int month = fieldPosition(source.structure, fields.month, &error_);
+        const int day = fieldPosition(source.structure, fields.day, &error_);
+        if (year < 0 || month < 0 || day < 0) return {};
+        if (source.structure.fields.size() != target.structure.fields.size()) {
+          error_ = {StatusCode::InvalidValue, QStringLiteral("%1 and %2 differ in fields").arg(name_, targetName)};
+          return {};
+        }
+        const auto column = [&](int index) { return quoteIdentifier(source.structure.fields[index].name); };
+        QStringList sourceColumns;
+        for (int i = 0; i < source.structure.fields.size(); ++i) sourceColumns << column(i);
+        return {{insertInto(columnList(target.structure)) +
+                     QStringLiteral("SELECT %1 FROM %2.records WHERE %3 BETWEEN ? AND ?%4 ORDER BY %5")
+                         .arg(sourceColumns.join(QStringLiteral(", ")), quoteIdentifier(source.schema),
+                              dateNumber(column(year), column(month), column(day)),
+                              keyFilter(target.structure, sourceColumns), TableFile::orderBy(source.structure)),
+                 {dateValue(first), dateValue(last)}}};
+      },
+      appended, &error_, &failed);
+  failedTable_ = failed.table;
+  failedWriting_ = failed.writing;
+  return done;
 }
 
 bool Table::appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
                                const QString& entryField, const QStringList& values, TextMatch match,
                                qint64* appended) {
   error_ = {};
-  return appendInto(
-             targetName, {name_, detailName},
-             [&](const Attached& target, const QList<Attached>& inputs) -> QList<Append> {
-               const Attached& outer = inputs[0];
-               const Attached& detail = inputs[1];
-               const int to = fieldPosition(target.structure, keyField, &error_);
-               const int outerKey = fieldPosition(outer.structure, keyField, &error_);
-               const int detailKey = fieldPosition(detail.structure, keyField, &error_);
-               const int entry = fieldPosition(detail.structure, entryField, &error_);
-               if (to < 0 || outerKey < 0 || detailKey < 0 || entry < 0) return {};
-               const QString key = QStringLiteral("o.") + quoteIdentifier(outer.structure.fields[outerKey].name);
-               const QString entryText =
-                   QStringLiteral("quennet_fold(d.%1)").arg(quoteIdentifier(detail.structure.fields[entry].name));
-               // The value is folded once, in the statement; instr() finds it as it stands.
-               const QString condition = match == TextMatch::Equal
-                                             ? entryText + QStringLiteral(" = quennet_fold(?)")
-                                             : QStringLiteral("instr(%1, quennet_fold(?)) > 0").arg(entryText);
-               const QString filter =
-                   to < target.structure.keyFieldCount ? keyFilter(target.structure, {key}) : QString();
-               const QString sql =
-                   insertInto(quoteIdentifier(target.structure.fields[to].name)) +
-                   QStringLiteral(
-                       "SELECT %1 FROM %2.records o JOIN %3.records d ON d.%4 = %1 WHERE %5%6 ORDER BY %7, %8")
-                       .arg(key, quoteIdentifier(outer.schema), quoteIdentifier(detail.schema),
-                            quoteIdentifier(detail.structure.fields[detailKey].name), condition, filter,
-                            TableFile::orderBy(outer.structure, QStringLiteral("o.")),
-                            TableFile::orderBy(detail.structure, QStringLiteral("d.")));
-               QList<Append> appends;
-               for (const QString& value : values) appends << Append{sql, {value}};
-               return appends;
-             },
-             appended, &error_) &&
-         error_.isOk();
+  Failed failed;
+  const bool done = appendInto(
+      targetName, {name_, detailName},
+      [&](const Attached& target, const QList<Attached>& inputs) -> QList<Append> {
+        const Attached& outer = inputs[0];
+        const Attached& detail = inputs[1];
+        const int to = fieldPosition(target.structure, keyField, &error_);
+        const int outerKey = fieldPosition(outer.structure, keyField, &error_);
+        const int detailKey = fieldPosition(detail.structure, keyField, &error_);
+        const int entry = fieldPosition(detail.structure, entryField, &error_);
+        if (to < 0 || outerKey < 0 || detailKey < 0 || entry < 0) return {};
+        const QString key = QStringLiteral("o.") + quoteIdentifier(outer.structure.fields[outerKey].name);
+        const QString entryText =
+            QStringLiteral("quennet_fold(d.%1)").arg(quoteIdentifier(detail.structure.fields[entry].name));
+        // The value is folded once, in the statement; instr() finds it as it stands.
+        const QString condition = match == TextMatch::Equal
+                                      ? entryText + QStringLiteral(" = quennet_fold(?)")
+                                      : QStringLiteral("instr(%1, quennet_fold(?)) > 0").arg(entryText);
+        const QString filter = to < target.structure.keyFieldCount ? keyFilter(target.structure, {key}) : QString();
+        const QString sql =
+            insertInto(quoteIdentifier(target.structure.fields[to].name)) +
+            QStringLiteral("SELECT %1 FROM %2.records o JOIN %3.records d ON d.%4 = %1 WHERE %5%6 ORDER BY %7, %8")
+                .arg(key, quoteIdentifier(outer.schema), quoteIdentifier(detail.schema),
+                     quoteIdentifier(detail.structure.fields[detailKey].name), condition, filter,
+                     TableFile::orderBy(outer.structure, QStringLiteral("o.")),
+                     TableFile::orderBy(detail.structure, QStringLiteral("d.")));
+        QList<Append> appends;
+        for (const QString& value : values) appends << Append{sql, {value}};
+        return appends;
+      },
+      appended, &error_, &failed);
+  failedTable_ = failed.table;
+  failedWriting_ = failed.writing;
+  return done;
 }
 
 }  // namespace host

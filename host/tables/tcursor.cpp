@@ -19,6 +19,7 @@ const TableStructure& tCursor::structure() const { return impl_->structure(); }
 bool tCursor::edit() { return impl_->edit(); }
 bool tCursor::endEdit() { return impl_->endEdit(); }
 bool tCursor::isEdit() const { return impl_->isEdit(); }
+bool tCursor::checkWritable() { return impl_->checkWritable(); }
 
 bool tCursor::empty() { return !impl_->refusedInScan("empty") && impl_->empty(); }
 bool tCursor::isEmpty() { return impl_->isEmpty(); }
@@ -66,6 +67,14 @@ bool tCursor::locateNext(int fieldNumber, const QVariant& value) {
 }
 
 bool tCursor::scan(const std::function<bool()>& body) { return !impl_->refusedInScan("scan") && impl_->scan(body); }
+
+bool tCursor::orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys) {
+  return impl_->orderedKeys(fieldNames, keys);
+}
+
+bool tCursor::orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys) {
+  return impl_->orderedGroupKeys(fieldName, separator, keys);
+}
 
 bool tCursor::lockRecord() { return impl_->lockRecord(); }
 bool tCursor::unlockRecord() { return impl_->unlockRecord(); }

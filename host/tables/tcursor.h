@@ -47,12 +47,18 @@
 // - open() on an open cursor closes it first; a pending record that cannot be posted
 //   then is dropped, so a cursor is never stuck on a refused record.
 // - empty() drops a pending record and every record lock of the table.
+// - A table on a read-only file or folder opens and reads as any other. Every change
+//   (insertRecord, setFieldValue, copyRecord, deleteRecord, lockRecord, empty) is
+//   refused at once with ReadOnly: "The catalogue is read-only" for a shared table,
+//   "Table :PRIV:NAME.DB is read-only" for a work table. edit() is allowed.
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "host/status.h"
 #include "host/tables/tablestructure.h"
@@ -91,6 +97,10 @@ class tCursor {
   bool edit();
   bool endEdit();  // posts a pending record; false (and still in edit mode) if refused
   bool isEdit() const;
+  // True when the open table can be changed. False with ReadOnly and the reason in
+  // lastError() when it lies on a read-only file or folder, so that a form can refuse
+  // what a user types before it holds any of it.
+  bool checkWritable();
 
   // Deletes every record (also outside edit mode). Lifts nothing else.
   bool empty();
@@ -148,6 +158,21 @@ class tCursor {
   // it (insertRecord), empty it, change its filter, scan it again, or open or close
   // it: each of these is refused with WrongMode and changes nothing.
   bool scan(const std::function<bool()>& body);
+
+  // Sorted key lists, for a list of many records sorted by a column: the records stay
+  // in the table and only their keys come into memory. Both need a table whose first
+  // field is a number, read one statement, leave the cursor where it stands, and
+  // return false with the reason for an unknown field or another table.
+  //
+  // The first field's values of the visible records in the order of the fields named
+  // (text ignoring letter case as far as ASCII letters go, blank first), then of the
+  // first field. On a shared table the file keeps an index for each such order, made
+  // on first use when the file can be written, so that the order is read from it.
+  bool orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys);
+  // Each first-field value of the visible records once, in the order of the values
+  // of fieldName of its records joined by separator in record order (a detail table
+  // of a document: its values as one text), then of the value itself.
+  bool orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys);
 
   // Record lock on the current record, held across processes until unlockRecord,
   // close, or the end of this process. Needs edit mode. False at once when another

@@ -19,6 +19,7 @@
 #include "host/session.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
+#include "records/catalogue.h"
 #include "records/recordsmodule.h"
 
 namespace {
@@ -29,11 +30,9 @@ class MenuTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     host::Session::current().setWorkDir(dir_.path());
     host::Session::current().setPrivDir(dir_.filePath(QStringLiteral("private")));
-    host::TableStructure itemTypes;
-    itemTypes.fields = {{QStringLiteral("ItemType"), host::FieldType::Alpha, 40}};
-    itemTypes.keyKind = host::KeyKind::Unique;
-    itemTypes.keyFieldCount = 1;
-    ASSERT_TRUE(host::Table(QStringLiteral("ITEMTYPE.DB")).create(itemTypes));
+    // The catalogue's tables, empty: the editors the menu opens find what they show.
+    for (const records::TableDefinition& table : records::catalogueTables())
+      ASSERT_TRUE(host::Table(table.fileName).create(table.structure));
     host::setMessageSink(&sink_);
     registerModules();
     window_.setQuitHandler([this] { ++quits_; });

@@ -18,8 +18,17 @@ class FormTest : public ::testing::Test {
 
   // Opens "XavDesk.FDL"; its page handlers run.
   host::Form& openForm();
+  // The open search form FINDER, or nullptr.
+  static host::Form* finder();
+  // Pushes Find; while the record form waits, the user types the title criterion
+  // into FINDER, runs the search (unless title is null) and presses Done; with
+  // alsoWriteHits, those IDs are added to the hit table before Done. Returns false
+  // when FINDER did not open.
+  bool find(host::Form& desk, const QString& title, const QList<qint64>& alsoWriteHits = {});
   // Boxes shown since the last clear, as "TITLE: text".
   QStringList boxes() const;
+  // Question boxes asked since the last clear, as "TITLE: text -> answer taken".
+  QStringList questions() const;
   QStringList statusTexts() const;
   QStringList printOutputs() const;
 

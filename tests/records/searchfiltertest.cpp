@@ -42,38 +42,6 @@ class SearchFilterTest : public FormTest {
     ASSERT_TRUE(cursor.setFieldValue(QStringLiteral("Title"), title) && cursor.close());
   }
 
-  static host::Form* finder() {
-    for (host::Form* form : host::openForms())
-      if (form->fileName().compare(QLatin1String("Finder.FDL"), Qt::CaseInsensitive) == 0) return form;
-    return nullptr;
-  }
-
-  // Pushes Find; while the record form waits, the user types the title criterion
-  // into FINDER, runs the search (unless title is null) and presses Done. Returns
-  // false when FINDER did not open.
-  bool find(host::Form& desk, const QString& title, const QList<qint64>& alsoWriteHits = {}) {
-    auto finderSeen = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [finderSeen, title, alsoWriteHits] {
-      host::Form* form = finder();
-      if (!form) return;
-      *finderSeen = true;
-      if (!title.isNull()) {
-        EXPECT_TRUE(form->setValue(QStringLiteral("DocumentTitle"), title));
-        push(*form, QStringLiteral("RunSearchButton"));
-      }
-      if (!alsoWriteHits.isEmpty()) {
-        host::tCursor hits;
-        EXPECT_TRUE(hits.open(kHitTable) && hits.edit());
-        for (qint64 id : alsoWriteHits) EXPECT_TRUE(hits.insertRecord() && hits.setFieldValue(1, id));
-        EXPECT_TRUE(hits.close());
-      }
-      push(*form, QStringLiteral("DoneButton"));
-    });
-    push(desk, QStringLiteral("Find"));
-    QCoreApplication::processEvents();  // a timer that found no FINDER to act on
-    return *finderSeen && !finder();
-  }
-
   // The IDs of the view, stepping from its first record with ">".
   static QList<qint64> viewIds(host::Form& desk) {
     QList<qint64> ids;

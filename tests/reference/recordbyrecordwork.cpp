@@ -7,6 +7,9 @@
 
 namespace reference {
 
+using search::StepFailure;
+using search::TableUse;
+
 namespace {
 
 constexpr int kIdField = 1;  // a detail table's first field is the document's ID
@@ -27,95 +30,118 @@ bool entryMatches(const search::DetailPass& pass, const QString& entry, const QS
                                                         : host::containsText(entry, value);
 }
 
-}  // namespace
-
-void RecordByRecordWork::empty(const QString& tableName) {
-  host::tCursor cursor;
-  if (cursor.open(tableName)) cursor.empty();
-  cursor.close();
+// Opens a work table for writing: reading fails when it cannot be opened.
+bool openForWriting(host::tCursor& cursor, const QString& table, StepFailure* failure) {
+  if (!cursor.open(table)) return failure->set(TableUse::Read, table, cursor.errorText());
+  if (!cursor.edit()) return failure->set(TableUse::Write, table, cursor.errorText());
+  return true;
 }
 
-qint64 RecordByRecordWork::copyDatedDocuments(const QDate& first, const QDate& last) {
+// Adds to the pass table one record per entry of a hit that matches value.
+bool collectValue(const search::DetailPass& pass, const QString& value, host::tCursor& hits, host::tCursor& detail,
+                  int detailField, host::tCursor& passed, qint64* posted, StepFailure* failure) {
+  // A locate that finds no entry is the common case; one that cannot read fails.
+  const auto located = [&](bool found) {
+    if (!found && detail.lastError().code() != host::StatusCode::NotFound)
+      failure->set(TableUse::Read, pass.detailTable, detail.errorText());
+    return found;
+  };
+  const bool read = hits.scan([&] {
+    const QVariant id = hits.fieldValue(QStringLiteral("ID"));
+    if (id.isNull() || !located(detail.locate(kIdField, id))) return !failure->failed();
+    do {
+      if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value)) continue;
+      if (passed.insertRecord() && passed.setFieldValue(QStringLiteral("ID"), id) && passed.updateRecord()) {
+        ++*posted;
+        continue;
+      }
+      const host::Status refusal = passed.lastError();
+      passed.cancelRecord();
+      if (!search::leavesRecordOut(refusal))
+        return failure->set(TableUse::Write, search::kPassTable, refusal.message());
+    } while (located(detail.locateNext(kIdField, id)));
+    return !failure->failed();
+  });
+  if (!read) failure->set(TableUse::Read, search::kHitTable, hits.errorText());
+  return !failure->failed();
+}
+
+}  // namespace
+
+bool RecordByRecordWork::empty(const QString& tableName, StepFailure* failure) {
+  host::tCursor cursor;
+  if (!cursor.open(tableName)) return failure->set(TableUse::Read, tableName, cursor.errorText());
+  if (cursor.empty() && cursor.close()) return true;
+  return failure->set(TableUse::Write, tableName, cursor.errorText());
+}
+
+bool RecordByRecordWork::copyDatedDocuments(const QDate& first, const QDate& last, qint64* copied,
+                                            StepFailure* failure) {
+  *copied = 0;
   host::tCursor candidates;
-  candidates.open(search::kCandidateTable);
-  candidates.edit();
+  if (!openForWriting(candidates, search::kCandidateTable, failure)) return false;
   host::tCursor main;
-  if (!main.open(search::kMainTable)) return 0;
+  if (!main.open(search::kMainTable)) return failure->set(TableUse::Read, search::kMainTable, main.errorText());
   const host::TableStructure& structure = main.structure();
   const int yearField = structure.fieldIndex(QStringLiteral("DATEYEAR")) + 1;
   const int monthField = structure.fieldIndex(QStringLiteral("DATEMON")) + 1;
   const int dayField = structure.fieldIndex(QStringLiteral("DATEDAY")) + 1;
-  qint64 copied = 0;
-  main.scan([&] {
+  const bool read = main.scan([&] {
     const QString text =
         recordDateText(main.fieldValue(yearField), main.fieldValue(monthField), main.fieldValue(dayField));
     QDate recordDate;
     if (text.isEmpty() || !host::dateFromText(text, &recordDate)) return true;
     if (first <= recordDate && recordDate <= last) {
-      candidates.insertRecord();
-      candidates.copyRecord(main);
-      if (candidates.updateRecord())
-        ++copied;
-      else
-        candidates.cancelRecord();
+      if (candidates.insertRecord() && candidates.copyRecord(main) && candidates.updateRecord()) {
+        ++*copied;
+        return true;
+      }
+      const host::Status refusal = candidates.lastError();
+      candidates.cancelRecord();
+      return search::leavesRecordOut(refusal) ||
+             failure->set(TableUse::Write, search::kCandidateTable, refusal.message());
     }
     return true;
   });
-  main.close();
-  candidates.close();
-  return copied;
+  if (!read) failure->set(TableUse::Read, search::kMainTable, main.errorText());
+  if (!failure->failed() && !candidates.close())
+    failure->set(TableUse::Write, search::kCandidateTable, candidates.errorText());
+  return !failure->failed();
 }
 
-void RecordByRecordWork::fillHitTable(const QString& sourceTable) {
+bool RecordByRecordWork::fillHitTable(const QString& sourceTable, StepFailure* failure) {
   host::tCursor hits;
   host::tCursor source;
-  hits.open(search::kHitTable);
-  source.open(sourceTable);
-  source.edit();
-  hits.edit();
-  hits.empty();
-  source.scan([&] {
-    if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID")))) {
-      if (!hits.updateRecord()) hits.cancelRecord();
-    } else {
-      hits.cancelRecord();
-    }
-    return true;
+  if (!hits.open(search::kHitTable)) return failure->set(TableUse::Read, search::kHitTable, hits.errorText());
+  if (!hits.edit() || !hits.empty()) return failure->set(TableUse::Write, search::kHitTable, hits.errorText());
+  if (!source.open(sourceTable)) return failure->set(TableUse::Read, sourceTable, source.errorText());
+  const bool read = source.scan([&] {
+    if (hits.insertRecord() && hits.setFieldValue(QStringLiteral("ID"), source.fieldValue(QStringLiteral("ID"))) &&
+        hits.updateRecord())
+      return true;
+    const host::Status refusal = hits.lastError();
+    hits.cancelRecord();
+    return search::leavesRecordOut(refusal) || failure->set(TableUse::Write, search::kHitTable, refusal.message());
   });
-  hits.close();
-  source.close();
+  if (!read) failure->set(TableUse::Read, sourceTable, source.errorText());
+  if (!failure->failed() && !hits.close()) failure->set(TableUse::Write, search::kHitTable, hits.errorText());
+  return !failure->failed();
 }
 
-qint64 RecordByRecordWork::collectMatches(const search::DetailPass& pass, const QStringList& values) {
+bool RecordByRecordWork::collectMatches(const search::DetailPass& pass, const QStringList& values, qint64* posted,
+                                        StepFailure* failure) {
+  *posted = 0;
   host::tCursor passed;
-  passed.open(search::kPassTable);
-  passed.edit();
+  if (!openForWriting(passed, search::kPassTable, failure)) return false;
   host::tCursor hits;
-  hits.open(search::kHitTable);
+  if (!hits.open(search::kHitTable)) return failure->set(TableUse::Read, search::kHitTable, hits.errorText());
   host::tCursor detail;
-  detail.open(pass.detailTable);
+  if (!detail.open(pass.detailTable)) return failure->set(TableUse::Read, pass.detailTable, detail.errorText());
   const int detailField = detail.structure().fieldIndex(pass.detailField) + 1;
-  qint64 posted = 0;
-  for (const QString& value : values) {
-    hits.scan([&] {
-      const QVariant id = hits.fieldValue(QStringLiteral("ID"));
-      if (id.isNull() || !detail.locate(kIdField, id)) return true;
-      do {
-        if (!entryMatches(pass, detail.fieldValue(detailField).toString(), value)) continue;
-        passed.insertRecord();
-        passed.setFieldValue(QStringLiteral("ID"), id);
-        if (passed.updateRecord())
-          ++posted;
-        else
-          passed.cancelRecord();
-      } while (detail.locateNext(kIdField, id));
-      return true;
-    });
-  }
-  passed.close();
-  detail.close();
-  hits.close();
-  return posted;
+  for (const QString& value : values)
+    if (!collectValue(pass, value, hits, detail, detailField, passed, posted, failure)) return false;
+  if (!passed.close()) return failure->set(TableUse::Write, search::kPassTable, passed.errorText());
+  return true;
 }
 
 }  // namespace reference

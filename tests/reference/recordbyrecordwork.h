@@ -9,10 +9,11 @@ namespace reference {
 
 class RecordByRecordWork : public search::TableWork {
  public:
-  void empty(const QString& tableName) override;
-  qint64 copyDatedDocuments(const QDate& first, const QDate& last) override;
-  void fillHitTable(const QString& sourceTable) override;
-  qint64 collectMatches(const search::DetailPass& pass, const QStringList& values) override;
+  bool empty(const QString& tableName, search::StepFailure* failure) override;
+  bool copyDatedDocuments(const QDate& first, const QDate& last, qint64* copied, search::StepFailure* failure) override;
+  bool fillHitTable(const QString& sourceTable, search::StepFailure* failure) override;
+  bool collectMatches(const search::DetailPass& pass, const QStringList& values, qint64* posted,
+                      search::StepFailure* failure) override;
 };
 
 }  // namespace reference

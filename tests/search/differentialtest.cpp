@@ -119,7 +119,7 @@ class SearchDifferentialTest : public ::testing::Test {
     }
     for (Side* side : {&reference_, &setWise_}) {
       side->enter();
-      search::showSearchResult();
+      search::showSearchResult(side->vars);
     }
     compare(QStringLiteral("the closing box"));
   }

@@ -219,7 +219,8 @@ TEST_F(SearchRunTest, FailedQueryEndsTheRunWithNoDocument) {
 
 // A work table that cannot be read when the run asks whether it is empty is
 // reported with the reason; it is never taken for "no documents" (the run would
-// then say none were found, or search the whole catalogue instead of a range).
+// then say none were found, or search the whole catalogue instead of a range), and
+// the run ends with that box: no count and no "No matching records" follow.
 TEST_F(SearchRunTest, AnUnreadableWorkTableIsAnErrorNotAnEmptyTable) {
   struct Case {
     const char* name;
@@ -230,12 +231,8 @@ TEST_F(SearchRunTest, AnUnreadableWorkTableIsAnErrorNotAnEmptyTable) {
   };
   const QString unreadable = QStringLiteral("ERROR: Could Not Read\nTable: %1!\n");
   const QList<Case> cases = {
-      {"the candidate table, before the query", "Checking Date Range", search::kCandidateTable, {}, {closingBox({})}},
-      {"the answer, after the query",
-       "Running Query 1",
-       search::kAnswerTable,
-       {{"DocumentTitle", "SILICONE"}},
-       {closingBox({})}},
+      {"the candidate table, before the query", "Checking Date Range", search::kCandidateTable, {}, {}},
+      {"the answer, after the query", "Running Query 1", search::kAnswerTable, {{"DocumentTitle", "SILICONE"}}, {}},
       {"the hit table, for the closing box", "Checking Names", kHitTable, {}, {}},
   };
   // Arms the fault on the table once the run shows the wait text.

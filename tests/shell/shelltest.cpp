@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -16,7 +18,11 @@
 #include "host/forms/formregistry.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
+#include "host/tables/table.h"
+#include "host/tables/tablefaults.h"
+#include "host/tables/tcursor.h"
 #include "menu/menumodule.h"
+#include "records/catalogue.h"
 
 namespace {
 
@@ -82,6 +88,46 @@ TEST_F(ShellTest, BlankIsAnEmptyGreyWindowTitledAfterTheSearchEngine) {
   EXPECT_TRUE(page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
   ASSERT_TRUE(blank.close());
   EXPECT_TRUE(sink_.entries().isEmpty());  // closing runs no code of its own
+}
+
+// WORKPREP copies from a read-only catalogue, and when a copy fails its box adds the
+// reason, which names the folder at fault.
+TEST_F(ShellTest, WorkprepCopiesFromAReadOnlyCatalogueAndBlamesTheRightFolder) {
+  for (const records::TableDefinition& table : records::workTableTemplates())
+    ASSERT_TRUE(host::Table(table.fileName).create(table.structure));
+  {
+    host::tCursor used;  // a template that has been used is a WAL file
+    ASSERT_TRUE(used.open(QStringLiteral("SRCHHITS.DB")) && used.empty() && used.close());
+  }
+  const QString privDir = dir_.filePath(QStringLiteral("private"));
+  ASSERT_TRUE(QDir().mkpath(privDir));
+  const auto workprep = [this] {
+    sink_.clear();
+    EXPECT_TRUE(host::runScript(QStringLiteral("WORKPREP")));
+    QStringList boxes;
+    for (const auto& entry : sink_.entries())
+      if (entry.kind == host::RecordingSink::Entry::Box) boxes << entry.title + QStringLiteral(": ") + entry.text;
+    return boxes;
+  };
+
+  host::TableFaults::setReadOnlyFolder(dir_.path(), true);
+  EXPECT_EQ(workprep(), QStringList{QStringLiteral("DONE: Copy Completed!")});
+  host::TableFaults::clear();
+
+  host::TableFaults::setReadOnlyFolder(privDir, true);
+  QStringList boxes = workprep();
+  host::TableFaults::clear();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("ERROR: Unable to Copy OneRecrd.DB\nto Private Directory!\n")))
+      << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains(privDir)) << boxes[0].toStdString();
+
+  ASSERT_TRUE(QFile::remove(dir_.filePath(QStringLiteral("ONERECRD.DB"))));
+  boxes = workprep();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0], QStringLiteral("ERROR: Unable to Copy OneRecrd.DB\nto Private Directory!\n"
+                                     "Table ONERECRD.DB does not exist in ") +
+                          QDir::toNativeSeparators(dir_.path()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -399,6 +400,56 @@ TEST_F(InitTest, DemoDocumentsAreNumberedThroughTheCounterAndHoldValidValues) {
   QSet<QString> nameValues;
   for (const QVariantList& row : TableReader(dir.filePath("TAVONAME.DB")).records()) nameValues << row[1].toString();
   for (const char* name : {"SMITH", "JOHN SMITH", "SMITHSON"}) EXPECT_TRUE(nameValues.contains(name)) << name;
+}
+
+// Killed part-way through a large demo, init leaves no catalogue in the folder it
+// was given, new or existing; the next init removes what the dead one left and makes
+// the catalogue. A staging folder of a process that still runs is not touched.
+TEST_F(InitTest, AKilledInitLeavesNoCatalogueAndTheNextOneClearsItsLeftovers) {
+  ASSERT_TRUE(QDir().mkpath(folder("existing")));
+  QFile mine(folder("existing/notes.txt"));
+  ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+  mine.write("the user's own");
+  mine.close();
+  QProcess running;
+  running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(running.waitForStarted());
+  const QString live = folder(".fresh.quennet-init-") + QString::number(running.processId());
+  ASSERT_TRUE(QDir().mkpath(live));
+
+  for (const char* name : {"fresh", "existing"}) {
+    SCOPED_TRACE(name);
+    const QString target = folder(name);
+    const bool existed = QFileInfo::exists(target);
+    QProcess init;
+    init.setReadChannel(QProcess::StandardError);
+    init.start(QStringLiteral(QUENNET_EXE),
+               {QStringLiteral("init"), target, QStringLiteral("--demo"), QStringLiteral("3000000")});
+    ASSERT_TRUE(init.waitForStarted());
+    // The first progress line comes after 30 000 of the 3 000 000 documents.
+    QByteArray progress;
+    while (!progress.contains("demo:") && init.waitForReadyRead(30000)) progress += init.readAllStandardError();
+    ASSERT_TRUE(progress.contains("demo:")) << progress.toStdString();
+    init.kill();
+    ASSERT_TRUE(init.waitForFinished(10000));
+
+    if (existed) {
+      EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{"notes.txt"});
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    const InitRun again = runInit({target});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains("left by an init that did not finish")) << again.err.toStdString();
+    EXPECT_EQ(TableReader(QDir(target).filePath("AUTONUM.DB")).records().value(0).value(0).toLongLong(), 1);
+    EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  }
+  EXPECT_EQ(QDir(folder("existing")).entryList({"*.txt"}, QDir::Files), QStringList{"notes.txt"});
+  QStringList beside = QDir(temp.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  beside.sort();
+  EXPECT_EQ(beside, (QStringList{".fresh.quennet-init-" + QString::number(running.processId()), "existing", "fresh"}));
+  running.kill();
+  running.waitForFinished();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // data sources, and the order in which open handlers run.
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "host/session.h"
 #include "tests/host/forms/formsfixture.h"
 
 namespace formstest {
@@ -110,9 +112,10 @@ TEST_F(FormsTest, PickListFillsFromItsSourceEachTimeTheFormOpens) {
                                       QStringLiteral("open"), QStringLiteral("arrive")}));
   EXPECT_EQ(form.object(QStringLiteral("DocumentType")).entries(),
             QStringList({QStringLiteral("ARTICLE,MEDICAL"), QStringLiteral("PLEADINGS")}));
-  // "MANULIST.DB" does not exist: the list opens empty, without a box.
+  // "MANULIST.DB" does not exist: the list opens empty, and one box says so.
   EXPECT_TRUE(form.object(QStringLiteral("Manuf1")).entries().isEmpty());
-  EXPECT_TRUE(boxes().isEmpty());
+  EXPECT_EQ(boxes(), QStringList({QStringLiteral("ERROR: Table MANULIST.DB does not exist\nin ") +
+                                  QDir::toNativeSeparators(host::Session::current().workDir())}));
   EXPECT_FALSE(form.value(QStringLiteral("DocumentType")).isValid());
   ASSERT_TRUE(form.close());
   settle();

@@ -1,0 +1,65 @@
+#include "app/startupcheck.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "host/messages/messages.h"
+#include "host/session.h"
+#include "host/tables/table.h"
+#include "host/tables/tablehealth.h"
+#include "records/catalogue.h"
+#include "shell/workprepscript.h"
+
+namespace {
+
+void tell(QTextStream* err, const QString& text) {
+  if (!err) return;
+  *err << "quennet: " << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
+  err->flush();
+}
+
+QStringList tablesInitMakes() {
+  QStringList names;
+  for (const auto& group : {records::catalogueTables(), records::workTableTemplates()}) {
+    for (const records::TableDefinition& table : group) names << table.fileName;
+  }
+  return names;
+}
+
+bool holdsAnyCatalogueTable() {
+  for (const records::TableDefinition& table : records::catalogueTables()) {
+    if (host::Table(table.fileName).exists()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+StartUpCheck checkAtStartUp(QTextStream* err) {
+  const QString folder = QDir::toNativeSeparators(host::Session::current().workDir());
+  if (!QFileInfo(folder).isDir() || !holdsAnyCatalogueTable()) {
+    const QString text = QStringLiteral("There is no catalogue in %1.\nMake one with: quennet init %1").arg(folder);
+    host::msgInfo(QStringLiteral("ERROR"), text);
+    tell(err, text);
+    return StartUpCheck::NoCatalogue;
+  }
+  bool whole = true;
+  host::TableHealth::checkAhead(tablesInitMakes());
+  for (const QString& table : tablesInitMakes()) {
+    host::Status why;
+    if (host::TableHealth::checkAndReport(table, &why)) continue;
+    whole = false;
+    tell(err, why.message());
+  }
+  QStringList failures;
+  if (!shell::WorkprepScript::prepareMissingWorkTables(&failures)) {
+    whole = false;
+    const host::Session& session = host::Session::current();
+    const QString privDir = session.privDir().isEmpty() ? host::Session::defaultPrivDir() : session.privDir();
+    const QString text = QStringLiteral("Cannot prepare the private folder %1:\n%2")
+                             .arg(QDir::toNativeSeparators(privDir), failures.join(QLatin1Char('\n')));
+    host::msgInfo(QStringLiteral("ERROR"), text);
+    tell(err, text);
+  }
+  return whole ? StartUpCheck::Ready : StartUpCheck::Damaged;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What the executable checks before it runs KICKOFF or a script, so that a damaged
+// catalogue is never taken for an empty one:
+// - A working folder that does not exist, or holds none of the catalogue's tables, is
+//   no catalogue: one box says so and how to make one ("quennet init DIR"), and
+//   nothing else is checked.
+// - Every table that `quennet init` makes (the eight catalogue tables and the five
+//   work-table templates) that is missing, unreadable or damaged is reported in a box
+//   titled "ERROR", one for each table (host/tables/tablehealth.h).
+// - The private folder: the work tables it lacks are made from their templates, as
+//   WORKPREP would, without its texts and boxes; one that cannot be made is reported.
+// Boxes go to the message sink installed; each failure is also written to err when
+// one is given (the headless runs), one line each.
+
+#include <QTextStream>
+
+enum class StartUpCheck { Ready, Damaged, NoCatalogue };
+
+StartUpCheck checkAtStartUp(QTextStream* err);

@@ -1,0 +1,126 @@
+// What the executable checks before it runs KICKOFF or a script, on catalogues made
+// by `quennet init`: no catalogue at all, damaged tables, and a private folder that
+// WORKPREP never prepared.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/initcommand.h"
+#include "app/startupcheck.h"
+#include "host/messages/messages.h"
+#include "host/session.h"
+#include "host/tables/tablefaults.h"
+#include "host/tables/tablehealth.h"
+#include "host/tables/tcursor.h"
+
+namespace {
+
+class StartUpCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.isValid());
+    host::TableHealth::forget();
+    host::setMessageSink(&sink_);
+    host::Session::current().setWorkDir(workDir());
+    host::Session::current().setPrivDir(privDir());
+  }
+  void TearDown() override {
+    host::setMessageSink(nullptr);
+    host::TableFaults::clear();
+  }
+
+  QString workDir() const { return temp_.filePath(QStringLiteral("catalogue")); }
+  QString privDir() const { return temp_.filePath(QStringLiteral("private")); }
+  void init() {
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    ASSERT_EQ(runInitCommand({workDir()}, outStream, errStream), 0) << err.toStdString();
+  }
+  StartUpCheck check() {
+    sink_.clear();
+    errText_.clear();
+    QTextStream err(&errText_);
+    return checkAtStartUp(&err);
+  }
+  QStringList boxes() const {
+    QStringList list;
+    for (const auto& entry : sink_.entries()) list << entry.title + QStringLiteral(": ") + entry.text;
+    return list;
+  }
+
+  QTemporaryDir temp_;
+  host::RecordingSink sink_;
+  QString errText_;
+};
+
+TEST_F(StartUpCheckTest, AFolderWithoutACatalogueSaysHowToMakeOne) {
+  const QString expected = QStringLiteral("ERROR: There is no catalogue in %1.\nMake one with: quennet init %1")
+                               .arg(QDir::toNativeSeparators(workDir()));
+  EXPECT_EQ(check(), StartUpCheck::NoCatalogue);  // the folder does not exist
+  EXPECT_EQ(boxes(), QStringList{expected});
+  EXPECT_TRUE(errText_.startsWith(QStringLiteral("quennet: There is no catalogue in "))) << errText_.toStdString();
+  ASSERT_TRUE(QDir().mkpath(workDir()));
+  EXPECT_EQ(check(), StartUpCheck::NoCatalogue);  // the folder is empty
+  EXPECT_EQ(boxes(), QStringList{expected});
+  EXPECT_FALSE(QFileInfo::exists(privDir())) << "nothing is made for no catalogue";
+}
+
+TEST_F(StartUpCheckTest, EachDamagedTableIsReportedOnceByNameAndReason) {
+  init();
+  ASSERT_TRUE(QFile::remove(QDir(workDir()).filePath(QStringLiteral("TAVOKEYS.DB"))));
+  ASSERT_TRUE(QFile::resize(QDir(workDir()).filePath(QStringLiteral("TAVOMAIN.DB")), 100));
+  EXPECT_EQ(check(), StartUpCheck::Damaged);
+  const QStringList shown = boxes();
+  ASSERT_EQ(shown.size(), 2) << shown.join(" / ").toStdString();
+  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("ERROR: Table TAVOMAIN.DB is damaged:\n"))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[1].startsWith(QStringLiteral("ERROR: Table TAVOKEYS.DB does not exist\nin ")))
+      << shown[1].toStdString();
+  EXPECT_EQ(errText_.count(QStringLiteral("quennet: Table ")), 2) << errText_.toStdString();
+  EXPECT_EQ(check(), StartUpCheck::Damaged);
+  EXPECT_TRUE(boxes().isEmpty()) << "each table is said once";
+}
+
+TEST_F(StartUpCheckTest, WorkTablesThePrivateFolderLacksAreMadeAndTheOthersKept) {
+  init();
+  ASSERT_EQ(check(), StartUpCheck::Ready);
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(" / ").toStdString();
+  for (const char* table : {"ONERECRD.DB", "SRCHHIT2.DB", "SRCHHITS.DB", "SRCHTEMP.DB", "SRCHTMP2.DB"})
+    EXPECT_TRUE(QFileInfo::exists(QDir(privDir()).filePath(QString::fromLatin1(table)))) << table;
+
+  {
+    host::tCursor hits;
+    ASSERT_TRUE(hits.open(QStringLiteral(":PRIV:SrchHits.DB")));
+    ASSERT_TRUE(hits.edit() && hits.insertRecord() && hits.setFieldValue(1, 7) && hits.close());
+  }
+  ASSERT_TRUE(QFile::remove(QDir(privDir()).filePath(QStringLiteral("ONERECRD.DB"))));
+  ASSERT_EQ(check(), StartUpCheck::Ready);
+  EXPECT_TRUE(QFileInfo::exists(QDir(privDir()).filePath(QStringLiteral("ONERECRD.DB"))));
+  host::tCursor hits;
+  ASSERT_TRUE(hits.open(QStringLiteral(":PRIV:SrchHits.DB")));
+  EXPECT_EQ(hits.nRecords(), 1) << "a work table that is there is left as it is";
+}
+
+TEST_F(StartUpCheckTest, APrivateFolderThatCannotTakeTheWorkTablesIsReported) {
+  init();
+  ASSERT_TRUE(QDir().mkpath(privDir()));
+  host::TableFaults::setReadOnlyFolder(privDir(), true);
+  EXPECT_EQ(check(), StartUpCheck::Damaged);
+  const QStringList shown = boxes();
+  ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+  EXPECT_TRUE(shown[0].startsWith(
+      QStringLiteral("ERROR: Cannot prepare the private folder %1:\n").arg(QDir::toNativeSeparators(privDir()))))
+      << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(QStringLiteral(":PRIV:ONERECRD.DB"))) << shown[0].toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
