@@ -45,11 +45,14 @@ void fillHits(int count) {
 QList<Sample> measureRecordForm(int runs, int filterIds) {
   QList<Sample> samples;
   host::FormHandle desk;
+  // The first open builds what later opens reuse: it is reported on its own.
+  const auto closeDesk = [&] {
+    if (desk.isOpen()) desk.close();
+  };
   samples << measure(
-      QStringLiteral("record form: open"), runs, [&] { desk.open(QStringLiteral("XavDesk.FDL")); },
-      [&] {
-        if (desk.isOpen()) desk.close();
-      });
+      QStringLiteral("record form: first open"), 1, [&] { desk.open(QStringLiteral("XavDesk.FDL")); }, closeDesk);
+  samples << measure(
+      QStringLiteral("record form: re-open"), runs, [&] { desk.open(QStringLiteral("XavDesk.FDL")); }, closeDesk);
   host::Form& form = *desk.form();
   samples << measure(QStringLiteral("record form: >>| (jump 1000)"), runs, [&] { push(form, QStringLiteral(">>|")); });
   samples << measure(QStringLiteral("record form: >|| (end)"), runs, [&] { push(form, QStringLiteral(">||")); });

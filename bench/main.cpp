@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
 #include <exception>
@@ -23,6 +24,8 @@
 #include "bench/transferbench.h"
 #include "host/messages/messages.h"
 #include "host/tables/tcursor.h"
+#include "search/tablework.h"
+#include "tests/reference/recordbyrecordwork.h"
 
 namespace {
 
@@ -48,25 +51,46 @@ bool wanted(const QString& only, const QString& name) {
   return only.isEmpty() || name.contains(only, Qt::CaseInsensitive);
 }
 
+reference::RecordByRecordWork recordByRecordWork;
+
 void benchCatalogue(const QString& directory, const QString& executable, int runs, const QString& only) {
   bench::useCatalogue(directory);
   host::RecordingSink sink;
   host::setMessageSink(&sink);
   const QString label = QString::number(documentCount());
 
+  const QString answers = QDir(directory).filePath(QStringLiteral("bench-private"));
   for (const bench::SearchMix& mix : bench::searchMixes()) {
     if (!wanted(only, QStringLiteral("search: ") + mix.name)) continue;
-    QList<qint64> limitIds;
-    QList<qint64> searchIds;
-    const bench::Sample limit =
-        bench::measure(QStringLiteral("limit: ") + mix.name, runs, [&] { limitIds = bench::limitIds(directory, mix); });
-    const bench::Sample search =
-        bench::measure(QStringLiteral("search: ") + mix.name, runs, [&] { searchIds = bench::runSearch(mix); });
-    const QString same = limitIds == searchIds
-                             ? QStringLiteral("%1 IDs, same set").arg(searchIds.size())
-                             : QStringLiteral("SETS DIFFER: %1 vs %2").arg(searchIds.size()).arg(limitIds.size());
-    row(label, limit, QStringLiteral("1.00"), QString());
-    row(label, search, QString::number(search.median() / limit.median(), 'f', 2), same);
+    // The set-wise steps and, with fewer runs, the record-by-record ones they replace.
+    for (const bool recordByRecord : {false, true}) {
+      search::useTableWork(recordByRecord ? &recordByRecordWork : nullptr);
+      const int pairs = recordByRecord ? std::max(1, runs / 3) : runs;
+      bench::Sample limit, search;
+      limit.name = QStringLiteral("limit: ") + mix.name;
+      search.name =
+          (recordByRecord ? QStringLiteral("search, record by record: ") : QStringLiteral("search: ")) + mix.name;
+      QList<double> ratios;
+      bench::resetPeakMemory();
+      // Limit and search in turn, so that each pair sees the same machine.
+      for (int pair = 0; pair < pairs; ++pair) {
+        limit.seconds << bench::timed([&] { bench::runLimit(directory, mix, answers); });
+        search.seconds << bench::timed([&] { bench::runSearch(mix); });
+        ratios << search.seconds.last() / limit.seconds.last();
+      }
+      search.peakKilobytes = bench::peakMemoryKilobytes();
+      const QList<qint64> limitIds = bench::limitIds(answers);
+      const QList<qint64> searchIds = bench::hitIds();
+      const QString same = limitIds == searchIds
+                               ? QStringLiteral("%1 IDs, same set").arg(searchIds.size())
+                               : QStringLiteral("SETS DIFFER: %1 vs %2").arg(searchIds.size()).arg(limitIds.size());
+      QStringList each;
+      for (double ratio : ratios) each << QString::number(ratio, 'f', 2);
+      if (!recordByRecord) row(label, limit, QStringLiteral("1.00"), QString());
+      row(label, search, QString::number(bench::medianOf(ratios), 'f', 2),
+          same + QStringLiteral("; pairs: ") + each.join(QLatin1Char(' ')));
+    }
+    search::useTableWork(nullptr);
   }
   bench::closeFinder();
 
@@ -108,7 +132,14 @@ void benchCatalogue(const QString& directory, const QString& executable, int run
     return;
   }
 
-  const bench::NewItemResult items = bench::measureNewItem(executable, directory, 4, 100);
+  // On a copy of its own, so that the catalogue measured does not grow from run to run.
+  const QString copy = directory + QStringLiteral("-newitem");
+  QDir(copy).removeRecursively();
+  QDir().mkpath(copy);
+  for (const QString& file : QDir(directory).entryList(QDir::Files))
+    QFile::copy(QDir(directory).filePath(file), QDir(copy).filePath(file));
+  bench::useCatalogue(copy);
+  const bench::NewItemResult items = bench::measureNewItem(executable, copy, 4, 100);
   bench::Sample newItem;
   newItem.name = QStringLiteral("New Item, 4 processes x 100");
   newItem.seconds << items.seconds;
@@ -119,6 +150,8 @@ void benchCatalogue(const QString& directory, const QString& executable, int run
           .arg(items.taken)
           .arg(items.refused)
           .arg(items.allDistinct ? QStringLiteral("none shared") : QStringLiteral("NUMBERS SHARED OR LOST")));
+  QDir(copy).removeRecursively();
+  bench::useCatalogue(directory);
   host::setMessageSink(nullptr);
 }
 

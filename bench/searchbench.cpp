@@ -12,7 +12,7 @@ namespace {
 host::FormHandle finder;
 }
 
-QList<qint64> runSearch(const SearchMix& mix) {
+void runSearch(const SearchMix& mix) {
   if (!finder.isOpen() && !finder.open(QStringLiteral("Finder.FDL")))
     throw std::runtime_error("cannot open Finder.FDL");
   host::Form& form = *finder.form();
@@ -25,12 +25,14 @@ QList<qint64> runSearch(const SearchMix& mix) {
   set("DocumentTitle", mix.title);
   if (mix.startYear) set("StartYear", QString::number(mix.startYear));
   if (mix.endYear) set("EndYear", QString::number(mix.endYear));
-  set("Manuf1", mix.manufacturer);
+  for (int i = 0; i < mix.manufacturers.size(); ++i)
+    set(qPrintable(QStringLiteral("Manuf%1").arg(i + 1)), mix.manufacturers[i]);
   set("KeyWord1", mix.keyword);
   set("DocName1", mix.name_);
   push(form, QStringLiteral("RunSearchButton"));
-  return tableIds(QStringLiteral(":PRIV:SrchHits.DB"));
 }
+
+QList<qint64> hitIds() { return tableIds(QStringLiteral(":PRIV:SrchHits.DB")); }
 
 void closeFinder() {
   if (finder.isOpen()) finder.close();

@@ -7,9 +7,11 @@
 
 namespace bench {
 
-// Opens FINDER (once per catalogue), types the mix's criteria, pushes Run Search and
-// returns the IDs the hit table holds afterwards.
-QList<qint64> runSearch(const SearchMix& mix);
+// Opens FINDER (once per catalogue), types the mix's criteria and pushes Run Search;
+// returns when the run has shown its closing box. The IDs it found are in the hit
+// table (hitIds()).
+void runSearch(const SearchMix& mix);
+QList<qint64> hitIds();
 // Closes FINDER.
 void closeFinder();
 

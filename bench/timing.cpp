@@ -9,13 +9,14 @@
 
 namespace bench {
 
-double Sample::median() const {
-  QList<double> sorted = seconds;
-  std::sort(sorted.begin(), sorted.end());
-  if (sorted.isEmpty()) return 0;
-  const qsizetype middle = sorted.size() / 2;
-  return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+double medianOf(QList<double> values) {
+  std::sort(values.begin(), values.end());
+  if (values.isEmpty()) return 0;
+  const qsizetype middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
+
+double Sample::median() const { return medianOf(seconds); }
 
 double Sample::minimum() const { return seconds.isEmpty() ? 0 : *std::min_element(seconds.begin(), seconds.end()); }
 double Sample::maximum() const { return seconds.isEmpty() ? 0 : *std::max_element(seconds.begin(), seconds.end()); }
@@ -32,6 +33,13 @@ long peakMemoryKilobytes() {
     if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
   }
   return 0;
+}
+
+double timed(const std::function<void()>& body) {
+  QElapsedTimer timer;
+  timer.start();
+  body();
+  return timer.nsecsElapsed() / 1e9;
 }
 
 Sample measure(const QString& name, int runs, const std::function<void()>& body, const std::function<void()>& setup) {

@@ -28,6 +28,11 @@ void printWorkerSamples(const QList<Sample>& samples);
 // Starts the worker and reads its samples; throws when it fails or says nothing.
 QList<Sample> samplesOfWorker(const QString& executable, const QStringList& arguments);
 
+// Wall time of one run of body, in seconds.
+double timed(const std::function<void()>& body);
+// The median of values (0 for none).
+double medianOf(QList<double> values);
+
 // Runs body `runs` times (after `setup` each time, untimed) and records the times.
 Sample measure(const QString& name, int runs, const std::function<void()>& body,
                const std::function<void()>& setup = {});
