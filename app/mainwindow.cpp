@@ -46,6 +46,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   file->addSeparator();
   file->addAction(exit);
   addTransferEntries(this, file);
+  addCancelChange();
   addDeleteDocument();
   buildViewMenu();
   buildWindowMenu();
@@ -94,6 +95,19 @@ QMenu* MainWindow::editMenu() {
   QMenu* menu = menuBar()->addMenu(QStringLiteral("&Edit"));
   menu->setObjectName(QStringLiteral("EditMenu"));
   return menu;
+}
+
+void MainWindow::addCancelChange() {
+  // Esc itself reaches the form from the field that has the focus (a cell being
+  // edited takes it first); the menu names the key without taking it from them.
+  auto* cancel = new QAction(QStringLiteral("&Cancel Change\tEsc"), this);
+  cancel->setObjectName(QStringLiteral("CancelChange"));
+  cancel->setToolTip(QStringLiteral("Drop what you typed into the record or row and show it as it now stands"));
+  connect(cancel, &QAction::triggered, this, [this] {
+    host::FormRuntime* form = activeForm();
+    if (!form || !form->cancelChange()) hint(QStringLiteral("There is no change to cancel"));
+  });
+  editMenu()->addAction(cancel);
 }
 
 void MainWindow::addDeleteDocument() {

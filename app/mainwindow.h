@@ -3,7 +3,8 @@
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
 // texts, File > Run Script... to run a script by name (WORKPREP), File > Print to
 // PDF Folder..., the host's print setting (printsettings.h), File > Export...,
-// Import Documents... and Back Up Catalogue... (transfermenu.h), Edit > Delete Document
+// Import Documents... and Back Up Catalogue... (transfermenu.h), Edit > Cancel Change
+// (Esc), which drops what the active form has not yet saved, Edit > Delete Document
 // (Ctrl+Del), which deletes the active form's master record with its linked rows
 // (host/forms/masterdeletion.h) while that form is in edit mode on a record, and is
 // greyed otherwise; Edit > Show as List (Ctrl+L, and a button of the Records tool
@@ -12,8 +13,9 @@
 // Ctrl+0), which scale every form and are kept for the next session (viewzoom.h);
 // Window > the open forms, Cascade, Tile, and the next and previous form (Ctrl+Tab or
 // Ctrl+F6, with Shift back). It is the forms runtime's FormHost while it lives and
-// restores the kept zoom when made. Closing it closes the open forms first; one that
-// refuses (a row the table refuses) keeps the window open.
+// restores the kept zoom when made. Closing it closes the open forms first; one with
+// a change that cannot be saved asks whether to drop it, and keeps the window open
+// when the user keeps the change.
 
 #include <QMainWindow>
 #include <functional>
@@ -68,6 +70,7 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void runScriptDialog();
   void choosePdfFolder(bool checked);
   QMenu* editMenu();
+  void addCancelChange();
   void addDeleteDocument();
   // The runtime of the form in the active child window, or nullptr.
   host::FormRuntime* activeForm() const;

@@ -2,6 +2,7 @@
 // left corner of the page).
 
 #include "editors/listeditorform.h"
+#include "editors/listusage.h"
 
 namespace editors {
 
@@ -18,6 +19,11 @@ host::TableFrameSpec frame(const QString& name, const QString& table, QRectF pla
   return design;
 }
 
+// Deleting an entry that documents still use asks first.
+void askBeforeDeleting(host::TableFrameSpec* frame, const ListUsage& usage) {
+  frame->beforeDelete = [usage](const QVariantMap& row) { return confirmListDelete(usage, row); };
+}
+
 host::ColumnSpec column(const QString& field, const QString& header, double width) {
   return host::ColumnSpec{field, header, host::inchesToPixels(width), QStringLiteral("*!")};
 }
@@ -30,6 +36,8 @@ ListEditorLayout kindListLayout() {
   layout.title = QStringLiteral("Item Types");
   layout.frame = frame(QStringLiteral("ITEMTYPE"), QStringLiteral("ITEMTYPE.DB"), QRectF(0.01, 0.56, 3.44, 2.34), 0.27);
   layout.frame.columns = {column(QStringLiteral("ItemType"), QStringLiteral("ItemType"), 3.31)};
+  askBeforeDeleting(&layout.frame,
+                    {QStringLiteral("ItemType"), QStringLiteral("TAVOMAIN.DB"), QStringLiteral("ItemType")});
   layout.doneButton = host::inches(3.74, 2.04, 0.80, 0.30);
   return layout;
 }
@@ -43,6 +51,8 @@ ListEditorLayout makersLayout() {
       column(QStringLiteral("ManuAbbrev"), QStringLiteral("Manuf.\nAbbrev."), 0.89),
       column(QStringLiteral("ManuName"), QStringLiteral("Manufacturer\nName"), 3.03),
   };
+  askBeforeDeleting(&layout.frame,
+                    {QStringLiteral("ManuAbbrev"), QStringLiteral("TAVOMANU.DB"), QStringLiteral("MfgAbbrev")});
   layout.doneButton = host::inches(4.79, 1.93, 0.71, 0.31);
   return layout;
 }
@@ -55,6 +65,8 @@ ListEditorLayout keywEditLayout() {
   layout.frame.name = QStringLiteral("KEYWORDS");
   layout.frame.table = QStringLiteral("KEYWORDS.DB");
   layout.frame.columns = {column(QStringLiteral("KeyWord"), QStringLiteral("KeyWord"), 3.31)};
+  askBeforeDeleting(&layout.frame,
+                    {QStringLiteral("KeyWord"), QStringLiteral("TAVOKEYS.DB"), QStringLiteral("KeyWord")});
   return layout;
 }
 

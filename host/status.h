@@ -9,14 +9,15 @@ namespace host {
 
 enum class StatusCode {
   Ok,
-  NotFound,       // no such table, field, record, form or file
-  KeyViolation,   // a second record with the same key
-  Locked,         // a record or table lock held by someone else
-  Syntax,         // a query or criterion text that does not parse
-  InvalidValue,   // a value too long for its field, out of range, or of the wrong kind
-  WrongMode,      // the operation needs edit mode, an open cursor, a current record...
-  Io,             // the disk or SQLite refused: full, damaged file
-  ReadOnly,       // a read-only file or folder: the table can be read, not changed
+  NotFound,      // no such table, field, record, form or file
+  KeyViolation,  // a second record with the same key
+  Locked,        // a record or table lock held by someone else
+  Conflict,      // another user changed or deleted a record after it was read
+  Syntax,        // a query or criterion text that does not parse
+  InvalidValue,  // a value too long for its field, out of range, or of the wrong kind
+  WrongMode,     // the operation needs edit mode, an open cursor, a current record...
+  Io,            // the disk or SQLite refused: full, damaged file
+  ReadOnly,      // a read-only file or folder: the table can be read, not changed
 };
 
 class Status {

@@ -1,8 +1,11 @@
 // New Item: adds a blank document record under the next number of the shared counter
-// "AUTONUM" and shows it. The counter's read and write happen under its record lock,
-// so two users never take the same number; the record is written after the lock is
-// freed. A click that cannot finish withdraws the blank record it began, so no record
-// without an ID (or with a number already in use) is ever stored.
+// "AUTONUM" and shows it. The record on screen is posted first, and the new record
+// must be insertable, before a number is taken: a click that cannot add a record
+// takes none. The counter's read and write happen under its record lock, so two users
+// never take the same number; the record is written after the lock is freed. A click
+// that cannot finish withdraws the blank record it began, so no record without an ID
+// (or with a number already in use) is ever stored, and a number taken for a record
+// the table then refused goes back to the counter unless another user took the next.
 
 #include <limits>
 
@@ -18,10 +21,13 @@ const QString kLockFailed = QStringLiteral("Could Not Lock\nTable: AUTONUM Recor
 }  // namespace
 
 void XavDeskForm::newItemButton() {
+  // What the user typed into the record shown is saved, or he has been told why not
+  // and nothing is added.
+  if (!postRecord()) return;
+
   // A fresh tc: whatever it stood on and any filter it carried are given up.
   tc.open(kMainTable);
-  tc.edit();
-  if (!tc.insertRecord()) {
+  if (!tc.edit() || !tc.insertRecord()) {
     // The text is the one users know, "/n" and all; a read-only catalogue says so.
     host::msgInfo(QStringLiteral("ERROR"), tc.lastError().code() == host::StatusCode::ReadOnly
                                                ? tc.errorText()
@@ -47,12 +53,25 @@ void XavDeskForm::newItemButton() {
       host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Number %1 Is Already Used\nby Another Document!\n"
                                                             "No Record Added.")
                                                  .arg(nNewNum));
-    else
-      host::msgInfo(QStringLiteral("ERROR"),
-                    QStringLiteral("Could NOT Save\nNew Record %1!\n%2").arg(nNewNum).arg(why.message()));
+    else {
+      returnNumber(nNewNum);
+      host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could NOT Save\nNew Record!\n%1").arg(why.message()));
+    }
     return;
   }
   showNewRecord(nNewNum);
+}
+
+void XavDeskForm::returnNumber(qint32 number) {
+  // Only while the counter still holds the next number has no one taken one since;
+  // otherwise the number stays unused, as a number passed over does.
+  host::tCursor tcNewNum;
+  if (!tcNewNum.open(QStringLiteral("AUTONUM")) || !tcNewNum.edit() || !tcNewNum.lockRecord()) return;
+  bool ok = false;
+  const qint32 next = host::longIntValue(tcNewNum.fieldValue(QStringLiteral("SequenceNo")), &ok);
+  if (ok && qint64(next) == qint64(number) + 1) tcNewNum.setFieldValue(QStringLiteral("SequenceNo"), qint64(number));
+  tcNewNum.unlockRecord();
+  tcNewNum.close();
 }
 
 bool XavDeskForm::takeNextNumber(qint32* number, QString* failure) {

@@ -52,6 +52,9 @@ class XavDeskForm : public host::Form {
   // Takes the counter's number under its lock and advances it; false with the
   // box text in *failure when the lock, the read or the write fails.
   bool takeNextNumber(qint32* number, QString* failure);
+  // Gives a number taken for a record that could not be stored back to the counter,
+  // when no one has taken a number since.
+  void returnNumber(qint32 number);
   void showNewRecord(qint32 id);
   // Opens tc on the main table when it is not open (a failed open at start-up).
   bool ensureMainCursor();

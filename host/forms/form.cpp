@@ -33,6 +33,8 @@ void Form::setMasterTable(const QString& tableName, const QString& dataModelName
 void Form::addLinkedTable(const QString& tableName) { runtime_->addLinkedTable(tableName); }
 
 bool Form::close() { return runtime_->close(); }
+bool Form::postRecord() { return runtime_->postRecord(); }
+bool Form::cancelChange() { return runtime_->cancelChange(); }
 bool Form::edit() { return runtime_->edit(); }
 bool Form::isEdit() const { return runtime_->isEdit(); }
 void Form::maximize() { runtime_->maximize(); }

@@ -87,6 +87,9 @@ struct TableFrameSpec {
   // What one row is called where the user is told about the rows ("keyword"); the
   // frame's name when "".
   QString entryName;
+  // Asked before the user deletes a row, with the row's values by field name (as
+  // stored); false keeps the row (the function has told the user why, or asked him).
+  std::function<bool(const QVariantMap& row)> beforeDelete;
 };
 
 class Form : public QObject {
@@ -119,10 +122,18 @@ class Form : public QObject {
   void addLinkedTable(const QString& tableName);
 
   // ---- operations on the own form ----
-  // Posts a pending change, runs close(event), ends the form. False, with the form
-  // still open and the table's reason shown in a box "ERROR", when the pending row or
-  // record is refused: what the user typed stays on screen.
+  // Posts a pending change, runs close(event), ends the form. When the pending row or
+  // record is refused, the user is asked whether to drop it and close; False, with
+  // the form still open and what the user typed on screen, when he keeps it.
   bool close();
+  // Posts the change of the shown record and the rows being typed in its detail
+  // frames, as a move off the record would. False when one is refused and the user
+  // keeps it (he has been told why).
+  bool postRecord();
+  // Withdraws every change not yet posted (the record's fields and the rows being
+  // typed), frees their locks and reads the record afresh as it now stands (Esc,
+  // Edit > Cancel Change). False when nothing was pending.
+  bool cancelChange();
   bool edit();  // edit mode: bound fields and table frames can be changed
   bool isEdit() const;
   void maximize();

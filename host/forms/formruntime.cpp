@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +18,7 @@
 #include "host/forms/masterdeletion.h"
 #include "host/forms/masterview.h"
 #include "host/forms/pagelayout.h"
+#include "host/forms/pendingchange.h"
 #include "host/forms/recordkeys.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
@@ -103,6 +105,15 @@ void FormWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && runtime_ && runtime_->isOpen()) {
+    runtime_->cancelChange();
+    event->accept();
+    return;
+  }
+  QScrollArea::keyPressEvent(event);
+}
+
 FormRuntime::FormRuntime(Form* form) : form_(form), page_(new QWidget) {
   page_->setObjectName(QStringLiteral("page"));
   setPage(QSize(640, 400), QColor(192, 192, 192));
@@ -162,6 +173,9 @@ QWidget* FormRuntime::addButton(const QString& name, const QString& caption, QRe
 QWidget* FormRuntime::addField(const FieldSpec& design) {
   auto* box = new FieldBox(design, page_);
   fields_.append(box);
+  // The page goes with the host's window; a form that outlives it (its window
+  // destroyed before the form closed) must not reach for its objects.
+  connect(box, &QObject::destroyed, this, [this, box] { fields_.removeAll(box); });
   const bool bound = !design.boundField.isEmpty();
   if (bound || design.computed != FieldSpec::Computed::None) box->setEditable(false);
   if (bound) {
@@ -176,6 +190,7 @@ QWidget* FormRuntime::addTableFrame(const TableFrameSpec& design) {
   auto* frame = new TableFrame(design, page_);
   new CellHints(frame);
   frames_.append(frame);
+  connect(frame, &QObject::destroyed, this, [this, frame] { frames_.removeAll(frame); });
   return frame;
 }
 
@@ -185,7 +200,8 @@ void FormRuntime::setMasterTable(const QString& tableName, const QString& modelN
   master_ = new MasterView(tableName, modelName, this);
   if (!recordKeys_) recordKeys_ = new RecordKeys(form_, page_, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
-  connect(master_, &MasterView::refused, this, [](const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); });
+  connect(master_, &MasterView::refused, this,
+          [this] { msgInfo(QStringLiteral("ERROR"), refusalText(master_->lastError())); });
 }
 
 void FormRuntime::layOut() {
@@ -414,14 +430,7 @@ bool FormRuntime::show() {
 bool FormRuntime::close() {
   if (state_ != State::Open) return false;
   state_ = State::Closing;
-  for (TableFrame* frame : frames_) {
-    if (!frame->postPending()) {
-      state_ = State::Open;
-      return false;
-    }
-  }
-  if (master_ && !master_->post()) {
-    msgInfo(QStringLiteral("ERROR"), master_->lastError().message());
+  if (!postPending(true, false)) {
     state_ = State::Open;
     return false;
   }
@@ -472,6 +481,14 @@ void FormRuntime::bringForward() {
   for (FormObserver* observer : observers()) observer->formBroughtForward(*form_);
 }
 
+bool FormRuntime::postPending(bool closing, bool detailsOnly) {
+  for (TableFrame* frame : frames_) {
+    if (detailsOnly && frame->design().linkField.isEmpty()) continue;
+    if (!frame->postPending(closing)) return false;
+  }
+  return !master_ || postOrAsk(*master_, closing);
+}
+
 bool FormRuntime::canDeleteMasterRecord() const {
   QWidget* shown = window();
   return isOpen() && editMode_ && master_ && master_->isOpen() && master_->hasRecord() &&
@@ -482,14 +499,25 @@ bool FormRuntime::deleteMasterRecord() { return host::deleteMasterRecord(*this);
 
 bool FormRuntime::moveMaster(const std::function<bool(MasterView&)>& move) {
   if (!master_ || !isOpen()) return false;
-  for (TableFrame* frame : frames_) {
-    if (!frame->design().linkField.isEmpty() && !frame->postPending()) return false;
-  }
-  if (!master_->post()) {
-    msgInfo(QStringLiteral("ERROR"), master_->lastError().message());
-    return false;
-  }
+  if (!postPending(false, true)) return false;
   return move(*master_);
+}
+
+bool FormRuntime::postRecord() { return isOpen() && postPending(false, true); }
+
+bool FormRuntime::cancelChange() {
+  if (!isOpen()) return false;
+  bool dropped = false;
+  for (TableFrame* frame : frames_) {
+    if (!frame->frameModel()->hasPendingRow()) continue;
+    frame->dropPending();
+    dropped = true;
+  }
+  if (master_) {
+    dropped = dropped || master_->hasPending();
+    master_->cancel();  // also read afresh when nothing was typed
+  }
+  return dropped;
 }
 
 }  // namespace host

@@ -26,7 +26,8 @@ class TableFrame;
 class FormRuntime;
 
 // The form's window contents: the page in a scroll area. Its close command asks the
-// form to close, which may refuse (a pending row the table refuses).
+// form to close, which may refuse (a pending row the table refuses). Esc that no
+// object of the page takes for itself withdraws the form's pending change.
 class FormWindow : public QScrollArea {
  public:
   explicit FormWindow(FormRuntime* runtime);
@@ -34,6 +35,7 @@ class FormWindow : public QScrollArea {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   FormRuntime* runtime_;
@@ -67,9 +69,14 @@ class FormRuntime : public QObject {
   // Shows the form in the host, opens its data model and runs its open and arrive
   // handlers. False when it is open already.
   bool show();
-  // Posts what is pending, runs the close handler, ends the form. False (the form
-  // stays open) when a pending row or record is refused, or the form is not open.
+  // Posts what is pending, runs the close handler, ends the form. A pending row or
+  // record that is refused asks whether to drop it; false (the form stays open)
+  // when the user keeps it, or the form is not open.
   bool close();
+  // Posts the detail frames' pending rows and the master's change (Form::postRecord).
+  bool postRecord();
+  // Drops every pending row and the master's change (Form::cancelChange).
+  bool cancelChange();
   bool isOpen() const { return state_ == State::Open; }
   bool isClosed() const { return state_ == State::Closed; }
 
@@ -123,6 +130,7 @@ class FormRuntime : public QObject {
 
  private:
   enum class State { Built, Open, Closing, Closed };
+  bool postPending(bool closing, bool detailsOnly);
   // A box, text, button or a widget of the module's own, with its design at 100 %.
   struct PlacedObject {
     QPointer<QWidget> widget;

@@ -15,14 +15,13 @@ bool MasterView::answersTo(const QString& name) const {
 }
 
 bool MasterView::open() {
-  open_ = view_.open(tableName_) && write_.open(tableName_);
+  open_ = view_.open(tableName_) && writer_.open(tableName_);
   if (!open_) {
-    error_ = view_.isOpen() ? write_.lastError() : view_.lastError();
+    error_ = view_.isOpen() ? writer_.lastError() : view_.lastError();
     view_.close();
-    write_.close();
+    writer_.close();
   }
   edited_.clear();
-  locked_ = false;
   reload();
   return open_;
 }
@@ -116,15 +115,6 @@ bool MasterView::moveToPosition(qint64 position) {
   return afterMove(view_.moveToRecord(position));
 }
 
-bool MasterView::locateRecord(const QVector<QVariant>& record) {
-  if (record.isEmpty()) return false;
-  if (!view_.locate(1, record.first())) return false;
-  do {
-    if (readRecord(view_) == record) return true;
-  } while (view_.locateNext(1, record.first()));
-  return false;
-}
-
 bool MasterView::moveToRecordNumber(qint64 recordNumber) {
   if (!open_ || !post()) return false;
   if (view_.genFilter().isEmpty()) return afterMove(view_.moveToRecord(recordNumber));
@@ -134,104 +124,95 @@ bool MasterView::moveToRecordNumber(qint64 recordNumber) {
     return afterMove(false);
   }
   const QVector<QVariant> record = readRecord(whole);
-  if (locateRecord(record)) return afterMove(true);
+  if (followRecord(view_, record, 0)) return afterMove(true);
   view_.setGenFilter({});
-  return afterMove(locateRecord(record));
+  return afterMove(followRecord(view_, record, recordNumber));
 }
 
 bool MasterView::resync(tCursor& cursor) {
   if (!open_ || !post()) return false;
   const GenFilter filter = cursor.genFilter();
-  if (!view_.setGenFilter(filter)) return afterMove(false);
-  // Only the view takes the filter: the write cursor finds the record it changes
-  // when an edit starts (seekCurrent).
-  const qint64 target = cursor.recNo();
-  return afterMove(target > 1 ? view_.moveToRecord(target) : view_.home());
+  if (filter != view_.genFilter() && !view_.setGenFilter(filter)) return afterMove(false);
+  // The cursor's record, found in the view by its key: a record number taken from
+  // the cursor may name another record by the time the view moves, once other
+  // users have added records before it.
+  const bool keyed = hasUniqueKey(structure());
+  const qint64 hint = keyed ? 0 : cursor.recNo();
+  const QVector<QVariant> record = readRecord(cursor);
+  const bool onRecord = keyed ? !record.first().isNull() : hint > 0;
+  return afterMove((onRecord && followRecord(view_, record, hint)) || view_.home());
 }
 
-bool MasterView::seekCurrent() {
-  const TableStructure& table = structure();
-  if (table.keyKind == KeyKind::Unique && table.keyFieldCount > 0) {
-    // A unique key names the record: found through the key's index, with no filter
-    // and no position map on the write cursor.
-    if (write_.locate(1, record_.first())) {
-      do {
-        if (readRecord(write_) == record_) return true;
-      } while (write_.locateNext(1, record_.first()));
-    }
-    return fail(QStringLiteral("Another user changed or deleted this record of %1").arg(tableName_),
-                StatusCode::NotFound);
+bool MasterView::beginChange() {
+  // Without a unique key, equal records are told apart by position: the writer
+  // takes the view's filter so that its positions are the view's.
+  if (!hasUniqueKey(structure()) && !writer_.setFilter(view_.genFilter())) {
+    error_ = writer_.lastError();
+    return false;
   }
-  // Without a unique key, equal records are told apart by position: the write
-  // cursor takes the view's filter so that its positions are the view's.
-  if (write_.genFilter() != view_.genFilter() && !write_.setGenFilter(view_.genFilter())) return failFrom(write_);
-  if (seekRecord(write_, record_, position_)) return true;
-  return fail(QStringLiteral("Another user changed or deleted this record of %1").arg(tableName_),
-              StatusCode::NotFound);
-}
-
-bool MasterView::lockCurrent() {
-  if (!write_.isEdit() && !write_.edit()) return failFrom(write_);
-  if (!seekCurrent()) return false;
-  if (!write_.lockRecord()) return failFrom(write_);
-  locked_ = true;
-  return true;
+  if (writer_.begin(record_, position_)) return true;
+  error_ = writer_.lastError();
+  return false;
 }
 
 void MasterView::setEditedText(const QString& field, const QString& text) {
   const int index = structure().fieldIndex(field);
   if (!open_ || index < 0 || position_ < 1) return;
   const bool starting = edited_.isEmpty();
-  if (starting && !write_.checkWritable()) {
+  if (starting && !writer_.checkWritable()) {
     // A read-only table will never take the text: refused, and the field shows the
     // record again, so nothing is left that cannot be posted.
-    failFrom(write_);
+    error_ = writer_.lastError();
     emit refused(error_.message());
     emit moved();
     return;
   }
   if (!starting || displayText(record_.value(index)) != text) edited_.insert(index, text);
-  if (starting && !edited_.isEmpty() && !lockCurrent()) emit refused(error_.message());
+  // A record another user changed or deleted is the post's question; a lock held
+  // elsewhere is told at once.
+  if (starting && !edited_.isEmpty() && !beginChange() && error_.code() != StatusCode::Conflict)
+    emit refused(error_.message());
 }
 
 bool MasterView::post() {
   if (edited_.isEmpty()) return true;
   error_ = Status();
-  QMap<int, QVariant> stored;
+  QVector<QVariant> values = record_;
   for (auto it = edited_.constBegin(); it != edited_.constEnd(); ++it) {
-    QVariant value;
     QString reason;
-    if (!storedFromText(structure().fields[it.key()], it.value(), &value, &reason)) return fail(reason);
-    if (value != record_.value(it.key())) stored.insert(it.key(), value);
+    if (!storedFromText(structure().fields[it.key()], it.value(), &values[it.key()], &reason)) return fail(reason);
   }
-  if (!locked_ && !lockCurrent()) return false;
-  if (readRecord(write_) != record_ && !seekCurrent()) return false;
-  for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
-    if (!write_.setFieldValue(it.key() + 1, it.value())) {
-      failFrom(write_);
-      write_.cancelRecord();
-      return false;
-    }
-  }
-  if (!write_.updateRecord()) {
-    failFrom(write_);
-    write_.cancelRecord();
+  if (!writer_.isActive() && !beginChange()) return false;
+  if (!writer_.post(values)) {
+    error_ = writer_.lastError();
     return false;
   }
-  write_.unlockRecord();
-  locked_ = false;
   edited_.clear();
-  view_.moveToRecord(position_);
-  afterMove(true);
+  showRecord(writer_.written());
   emit posted();
   return true;
 }
 
-void MasterView::cancel() {
-  if (locked_) write_.unlockRecord();
-  locked_ = false;
-  edited_.clear();
+bool MasterView::keepEditing() {
+  if (!writer_.takeCurrent()) return false;
+  record_ = writer_.current();
   emit moved();
+  return true;
+}
+
+void MasterView::cancel() {
+  writer_.cancel();
+  edited_.clear();
+  if (open_ && position_ > 0) {
+    showRecord(record_);
+  } else {
+    reload();
+  }
+}
+
+void MasterView::showRecord(const QVector<QVariant>& record) {
+  if (!followRecord(view_, record, position_) && !view_.moveToRecord(position_)) view_.end();
+  afterMove(true);
 }
 
 }  // namespace host

@@ -2,23 +2,29 @@
 // MasterView: a form's view of its master table. It keeps a cursor on the table, the
 // current record's values and its position, never the records themselves: every
 // move asks the table engine, so the count and positions follow what other users
-// posted. The view carries a filter of its own (dmResync hands it one).
+// posted, and the current record is followed by its key (not by its position)
+// whatever other users add or remove. The view carries a filter of its own
+// (dmResync hands it one).
 //
 // Editing: what the user types into bound fields is held as pending text of the
 // current record, under the record's lock, and written (post()) before any move and
-// when the form closes. A post the table refuses keeps the text and returns false
-// with the reason in lastError(); a refused post stops the move.
+// when the form closes, through the forms' one write path (recordwriter.h). A post
+// the table refuses keeps the text and returns false with the reason in
+// lastError(); a refused post stops the move. A record that another user changed
+// or deleted since the view read it is never written over unseen (Conflict).
 
 #include <QMap>
 #include <QObject>
 #include <QVector>
 
+#include "host/forms/pendingchange.h"
+#include "host/forms/recordwriter.h"
 #include "host/status.h"
 #include "host/tables/tcursor.h"
 
 namespace host {
 
-class MasterView : public QObject {
+class MasterView : public QObject, public PendingChange {
   Q_OBJECT
  public:
   MasterView(const QString& tableName, const QString& modelName, QObject* parent);
@@ -55,19 +61,32 @@ class MasterView : public QObject {
   // among its own; when the filter hides it, the view drops the filter so it can be
   // shown (New Item's record must be seen).
   bool moveToRecordNumber(qint64 recordNumber);
-  // Takes the cursor's filter and current record.
+  // Takes the cursor's filter and its current record, found by its key.
   bool resync(tCursor& cursor);
   // Reads the current record and the count afresh.
   void reload();
 
   // The user typed text into the bound field. Starts editing the record (and takes
-  // its lock: a lock held elsewhere is reported by refused(), the text is kept).
+  // its lock: a lock held elsewhere, or a record gone, is reported by refused(); the
+  // text is kept).
   void setEditedText(const QString& field, const QString& text);
   bool hasPending() const { return !edited_.isEmpty(); }
+  // Writes the pending change. False with the reason in lastError(): Conflict when
+  // another user changed or deleted the record since the view read it.
   bool post();
+  // After a Conflict: shows the record as it now stands, with what the user typed
+  // over it; the next post writes that. False when the record is gone.
+  bool keepEditing() override;
+  // Withdraws the pending change (its lock is freed) and reads the record afresh as
+  // it now stands.
   void cancel();
 
   Status lastError() const { return error_; }
+
+  // PendingChange
+  bool postChange() override { return post(); }
+  Status changeError() const override { return error_; }
+  void dropChange() override { cancel(); }
 
  signals:
   void moved();   // another record is current, or the current one was read afresh
@@ -77,22 +96,22 @@ class MasterView : public QObject {
  private:
   bool fail(const QString& message, StatusCode code = StatusCode::InvalidValue);
   bool failFrom(const tCursor& cursor);
-  bool seekCurrent();
-  bool lockCurrent();
+  bool beginChange();
   bool afterMove(bool moved);
-  bool locateRecord(const QVector<QVariant>& record);
+  // Makes the record the view's current one, found by its key; its neighbour at the
+  // current position when it is gone.
+  void showRecord(const QVector<QVariant>& record);
 
   QString tableName_;
   QString modelName_;
   tCursor view_;
-  tCursor write_;
+  RecordWriter writer_;
   bool open_ = false;
   qint64 position_ = 0;
   qint64 count_ = 0;
   bool countKnown_ = false;
   QVector<QVariant> record_;
   QMap<int, QString> edited_;  // field index -> text typed
-  bool locked_ = false;
   Status error_;
 };
 

@@ -66,7 +66,8 @@ bool RecordListModel::isViewOrder(int column) const {
   if (column < 0 || column >= columns_.size()) return true;
   const RecordListColumn& design = columns_[column];
   const QStringList order = design.sortFields.isEmpty() ? design.fields : design.sortFields;
-  return design.detailTable.isEmpty() && order.size() == 1 && order.first().compare(keyField_, Qt::CaseInsensitive) == 0;
+  return design.detailTable.isEmpty() && order.size() == 1 &&
+         order.first().compare(keyField_, Qt::CaseInsensitive) == 0;
 }
 
 void RecordListModel::reset(const GenFilter& filter) {

@@ -9,6 +9,7 @@
 #include "host/forms/entryrule.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
+#include "host/forms/pendingchange.h"
 #include "host/forms/tableframemodel.h"
 #include "host/forms/zoom.h"
 #include "host/messages/messages.h"
@@ -59,7 +60,8 @@ TableFrame::TableFrame(const TableFrameSpec& design, QWidget* page)
   if (design.rowHeight > 0) verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setStretchLastSection(false);
-  connect(model_, &TableFrameModel::refusedRow, this, &TableFrame::showRefusal);
+  connect(model_, &TableFrameModel::refusedRow, this,
+          [this] { msgInfo(QStringLiteral("ERROR"), refusalText(model_->lastError())); });
   layOut(1.0);
 }
 
@@ -107,8 +109,6 @@ void TableFrame::setEditMode(bool on) {
   if (model_->isOpen()) setToolTip(on ? editKeysHelp() : QString());
 }
 
-void TableFrame::showRefusal(const QString& reason) { msgInfo(QStringLiteral("ERROR"), reason); }
-
 void TableFrame::finishEditor(QAbstractItemDelegate::EndEditHint hint) {
   if (editor_ && state() == EditingState) {
     if (hint != QAbstractItemDelegate::RevertModelCache) commitData(editor_);
@@ -117,33 +117,48 @@ void TableFrame::finishEditor(QAbstractItemDelegate::EndEditHint hint) {
   editor_ = nullptr;
 }
 
-bool TableFrame::postPending() {
+bool TableFrame::postPending(bool closing) {
   finishEditor(QAbstractItemDelegate::NoHint);
-  if (model_->post()) return true;
-  showRefusal(model_->lastError().message());
-  return false;
+  return postOrAsk(*model_, closing);
 }
 
-bool TableFrame::moveToCell(int row, int column) {
-  if (model_->hasPendingRow() && model_->pendingRow() != row) {
-    if (!postPending()) return false;
-  }
-  if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount()) return false;
+void TableFrame::dropPending() {
+  finishEditor(QAbstractItemDelegate::RevertModelCache);
+  const QModelIndex current = currentIndex();
+  const QVector<QVariant> record = model_->shownRecord(current.row());
+  model_->dropChange();
+  if (current.isValid()) standOn(model_->rowOf(record, current.row()), current.column());
+}
+
+void TableFrame::standOn(int row, int column) {
   moving_ = true;
   setCurrentIndex(model_->index(row, column));
   moving_ = false;
+}
+
+bool TableFrame::moveToCell(int row, int column, int* landed) {
+  if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount()) return false;
+  int target = row;
+  if (model_->hasPendingRow() && model_->pendingRow() != row) {
+    const QVector<QVariant> record = model_->shownRecord(row);
+    if (!postPending()) return false;
+    target = model_->rowOf(record, row);
+  }
+  standOn(target, column);
+  if (landed) *landed = target;
   return true;
 }
 
 bool TableFrame::typeIntoCell(int row, int column, const QString& text, QString* reason) {
   finishEditor(QAbstractItemDelegate::NoHint);
-  if (!moveToCell(row, column)) {
+  const int shownRow = row;
+  if (!moveToCell(shownRow, column, &row)) {
     if (reason) {
       *reason = model_->hasPendingRow() && model_->pendingRow() != row
                     ? QStringLiteral("%1: row %2 was refused and stays as typed")
                           .arg(spec_.name)
                           .arg(model_->pendingRow() + 1)
-                    : QStringLiteral("%1 has no row %2").arg(spec_.name).arg(row + 1);
+                    : QStringLiteral("%1 has no row %2").arg(spec_.name).arg(shownRow + 1);
     }
     return false;
   }
@@ -169,8 +184,16 @@ bool TableFrame::deleteCurrentRow() {
   const int row = currentIndex().row();
   if (row < 0) return false;
   finishEditor(QAbstractItemDelegate::RevertModelCache);
+  const bool typingNew = model_->hasPendingRow() && model_->pendingRow() == row && row >= model_->recordCount();
+  if (row >= model_->recordCount() && !typingNew) {
+    // The empty row that adds a row holds nothing to delete.
+    if (FormHost* host = formHost()) host->hint(QStringLiteral("%1: there is no row here to delete").arg(spec_.name));
+    return false;
+  }
+  if (spec_.beforeDelete && row < model_->recordCount() && !typingNew && !spec_.beforeDelete(model_->rowFields(row)))
+    return false;
   if (model_->deleteRow(row)) return true;
-  showRefusal(model_->lastError().message());
+  msgInfo(QStringLiteral("ERROR"), refusalText(model_->lastError()));
   return false;
 }
 
@@ -199,7 +222,7 @@ void TableFrame::keyPressEvent(QKeyEvent* event) {
       return;
     }
     if (event->key() == Qt::Key_Escape && model_->hasPendingRow() && state() != EditingState) {
-      model_->cancelPending();
+      dropPending();
       return;
     }
   }
@@ -209,21 +232,24 @@ void TableFrame::keyPressEvent(QKeyEvent* event) {
 void TableFrame::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   if (moving_ || current.row() == previous.row()) return;
-  if (!model_->hasPendingRow() || model_->pendingRow() != previous.row()) {
-    // Moving shows what other users posted meanwhile.
-    if (!model_->hasPendingRow()) model_->refresh();
-    return;
+  const bool leavingPending = model_->hasPendingRow() && model_->pendingRow() == previous.row();
+  if (model_->hasPendingRow() && !leavingPending) return;
+  // The record the user moved to, as shown before the post re-sorts the rows.
+  const QVector<QVariant> target = model_->shownRecord(current.row());
+  if (leavingPending) {
+    if (!postOrAsk(*model_, false)) {
+      // Back to the refused row, once the view has finished its own move.
+      const QPersistentModelIndex back = model_->index(model_->pendingRow(), qMax(0, previous.column()));
+      QTimer::singleShot(0, this, [this, back] {
+        if (back.isValid()) standOn(back.row(), back.column());
+      });
+      return;
+    }
+  } else {
+    model_->refresh();  // moving shows what other users posted meanwhile
   }
-  if (model_->post()) return;
-  showRefusal(model_->lastError().message());
-  // Back to the refused row, once the view has finished its own move.
-  const QPersistentModelIndex back = model_->index(model_->pendingRow(), qMax(0, previous.column()));
-  QTimer::singleShot(0, this, [this, back] {
-    if (!back.isValid()) return;
-    moving_ = true;
-    setCurrentIndex(back);
-    moving_ = false;
-  });
+  const int row = model_->rowOf(target, current.row());
+  if (row != current.row()) standOn(row, qMax(0, current.column()));
 }
 
 }  // namespace host

@@ -8,7 +8,13 @@
 // Esc drops the changes of the row being edited. A row is posted when the user leaves it and
 // when the form closes. A row the table refuses is shown in an information box
 // titled "ERROR" with the table's reason; the user stays on the row with what he
-// typed, to put it right or drop it with Esc.
+// typed, to put it right or drop it with Esc. A row another user changed or deleted
+// meanwhile, and any refusal while the form closes, ask whether to keep editing or
+// drop the change (pendingchange.h).
+//
+// A move lands on the record the user moved to as it was shown before the move:
+// when the post of the row left (or what other users posted) re-sorts the rows, the
+// frame follows that record to its new row.
 
 #include <QPointer>
 #include <QTableView>
@@ -35,16 +41,24 @@ class TableFrame : public QTableView {
   // heights and column widths.
   void layOut(double zoom);
 
-  // Makes (row, column) current, posting the row being left. False when that post is
-  // refused: the box has been shown and the frame stays on the refused row.
-  bool moveToCell(int row, int column);
+  // Makes the record shown at (row, column) current, posting the row being left and
+  // following that record to wherever the post put it; *landed (when given) is the
+  // row it stands on now. False when that post is refused: the user has been told
+  // and the frame stays on the refused row.
+  bool moveToCell(int row, int column, int* landed = nullptr);
   // Types text into a cell as a user would: moves there, clears it, and enters the
   // characters one by one (the cell's rule applies: picture, one line, the field's
   // size in characters). False with the reason when the move was refused or a
   // character was.
   bool typeIntoCell(int row, int column, const QString& text, QString* reason);
-  // Posts the row being edited; false when refused (the box has been shown).
-  bool postPending();
+  // Posts the row being edited; false when refused (the user has been told and
+  // chose to keep it). closing: the form is closing, so any refusal asks whether to
+  // drop the row. True also when the user dropped it.
+  bool postPending(bool closing = false);
+  // Closes an open cell editor without taking its text, drops the pending row and
+  // shows the rows as they now stand, on the record the user was on.
+  void dropPending();
+  // Deletes the current row; the frame's beforeDelete (when set) may keep it.
   bool deleteCurrentRow();
   bool isEditing() const { return state() == EditingState; }  // a cell editor is open
 
@@ -57,7 +71,8 @@ class TableFrame : public QTableView {
 
  private:
   friend class FrameDelegate;
-  void showRefusal(const QString& reason);
+  // Makes row current without the follow-up of a move of the user's.
+  void standOn(int row, int column);
   // What a cell of the column takes: its picture, one line, its field's size.
   EntryRule cellRule(int column) const;
   // Hands an open cell editor's text to the model and closes it.

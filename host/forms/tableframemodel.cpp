@@ -54,9 +54,9 @@ bool TableFrameModel::open() {
   bool ok = read_.open(spec_.table);
   if (!ok) {
     error_ = read_.lastError();
-  } else if (!write_.open(spec_.table)) {
+  } else if (!writer_.open(spec_.table)) {
     ok = false;
-    error_ = write_.lastError();
+    error_ = writer_.lastError();
   } else {
     structure_ = read_.structure();
     for (const ColumnSpec& column : spec_.columns) {
@@ -76,7 +76,7 @@ bool TableFrameModel::open() {
   open_ = ok;
   if (!ok) {
     read_.close();
-    write_.close();
+    writer_.close();
   } else if (linked_) {
     applyFilter();
   }
@@ -109,12 +109,15 @@ GenFilter TableFrameModel::linkFilter() const {
 void TableFrameModel::applyFilter() {
   const GenFilter filter = linkFilter();
   if (!read_.setGenFilter(filter)) error_ = read_.lastError();
-  if (!write_.setGenFilter(filter)) error_ = write_.lastError();
+  if (!writer_.setFilter(filter)) error_ = writer_.lastError();
 }
 
 void TableFrameModel::setLinkValue(const QVariant& value) {
+  // The master read its record afresh (a conflict shown, a change dropped): a row
+  // being typed for that same record stays.
+  if (pending_ && value == linkValue_) return;
+  cancelPending();
   beginResetModel();
-  pending_.reset();
   linkValue_ = value;
   cache_.clear();
   if (open_) {
@@ -197,31 +200,10 @@ bool TableFrameModel::fail(const QString& message, StatusCode code) {
   return false;
 }
 
-bool TableFrameModel::failFrom(const tCursor& cursor) {
-  error_ = cursor.lastError();
-  if (error_.isOk()) error_ = Status(StatusCode::Io, QStringLiteral("%1 refused the row").arg(spec_.table));
-  return false;
-}
-
-bool TableFrameModel::seek(const QVector<QVariant>& record, int hintRow) {
-  if (seekRecord(write_, record, hintRow + 1)) return true;
-  return fail(
-      QStringLiteral("Another user changed or deleted this row of %1; press Esc to drop your changes").arg(spec_.table),
-      StatusCode::NotFound);
-}
-
-bool TableFrameModel::lockPending() {
-  if (!write_.isEdit() && !write_.edit()) return failFrom(write_);
-  if (!seek(pending_->original, pending_->row)) return false;
-  if (!write_.lockRecord()) return failFrom(write_);
-  pending_->locked = true;
-  return true;
-}
-
 bool TableFrameModel::startPending(int row) {
-  if (!write_.checkWritable()) {
+  if (!writer_.checkWritable()) {
     // A read-only table takes no row: refused before the row holds anything.
-    failFrom(write_);
+    error_ = writer_.lastError();
     emit refusedRow(error_.message());
     return false;
   }
@@ -231,22 +213,26 @@ bool TableFrameModel::startPending(int row) {
   if (pending.isNew) {
     pending.values.resize(structure_.fields.size());
     if (linked_) pending.values[structure_.fieldIndex(spec_.linkField)] = linkValue_;
+    writer_.beginNew();
   } else {
     const QVector<QVariant>* values = rowValues(row);
     if (!values) return fail(QStringLiteral("Row %1 of %2 is gone").arg(row + 1).arg(spec_.table));
-    pending.original = *values;
     pending.values = *values;
   }
   if (pending.isNew) {
     beginInsertRows(QModelIndex(), count_ + 1, count_ + 1);
     pending_ = pending;
     endInsertRows();
-  } else {
-    pending_ = pending;
+    return true;
   }
+  pending_ = pending;
   // The user may go on typing when the lock is held elsewhere; the row is kept and
   // will not post until the lock can be had.
-  if (!pending.isNew && !lockPending()) emit refusedRow(error_.message());
+  if (!writer_.begin(pending.values, row + 1)) {
+    error_ = writer_.lastError();
+    // A row another user changed or deleted is the post's question.
+    if (error_.code() != StatusCode::Conflict) emit refusedRow(error_.message());
+  }
   return true;
 }
 
@@ -291,45 +277,33 @@ bool TableFrameModel::post() {
       return true;
     }
   }
-  if (!write_.isEdit() && !write_.edit()) return failFrom(write_);
-  if (pending_->isNew) {
-    if (!write_.insertRecord()) return failFrom(write_);
-    for (int i = 0; i < stored.size(); ++i) {
-      if (stored[i].isNull()) continue;
-      if (!write_.setFieldValue(i + 1, stored[i])) {
-        failFrom(write_);
-        write_.cancelRecord();
-        return false;
-      }
-    }
-  } else {
-    if (!pending_->locked && !lockPending()) return false;
-    if (readRecord(write_) != pending_->original && !seek(pending_->original, pending_->row)) return false;
-    for (int i = 0; i < stored.size(); ++i) {
-      if (stored[i] == pending_->original.value(i)) continue;
-      if (!write_.setFieldValue(i + 1, stored[i])) {
-        failFrom(write_);
-        write_.cancelRecord();
-        return false;
-      }
-    }
-  }
-  if (!write_.updateRecord()) {
-    failFrom(write_);
-    write_.cancelRecord();
+  if (!writer_.post(stored)) {
+    error_ = writer_.lastError();
     return false;
   }
-  if (pending_->locked) write_.unlockRecord();
   const int shown = rowCount();
   pending_.reset();
   refreshFrom(shown);
   return true;
 }
 
+bool TableFrameModel::keepEditing() {
+  if (!pending_ || pending_->isNew) return false;
+  const QVector<QVariant> before = writer_.original();
+  if (!writer_.takeCurrent()) return false;
+  // The fields the user left as they were take the other user's values.
+  const QVector<QVariant>& now = writer_.original();
+  for (int i = 0; i < pending_->values.size(); ++i) {
+    if (pending_->values[i] == before.value(i)) pending_->values[i] = now.value(i);
+  }
+  emit dataChanged(index(pending_->row, 0), index(pending_->row, columnCount() - 1));
+  return true;
+}
+
 void TableFrameModel::cancelPending() {
   if (!pending_) return;
   const int row = pending_->row;
-  if (pending_->locked) write_.unlockRecord();
+  writer_.cancel();
   if (pending_->isNew) {
     beginRemoveRows(QModelIndex(), count_ + 1, count_ + 1);
     pending_.reset();
@@ -338,6 +312,11 @@ void TableFrameModel::cancelPending() {
     pending_.reset();
   }
   if (row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TableFrameModel::dropChange() {
+  cancelPending();
+  refresh();
 }
 
 bool TableFrameModel::deleteRow(int row) {
@@ -352,17 +331,36 @@ bool TableFrameModel::deleteRow(int row) {
   }
   const QVector<QVariant>* values = rowValues(row);
   if (!values) return fail(QStringLiteral("There is no row %1 to delete").arg(row + 1), StatusCode::NotFound);
-  const QVector<QVariant> record = *values;
-  if (!write_.isEdit() && !write_.edit()) return failFrom(write_);
-  if (!seek(record, row)) return false;
-  if (!write_.lockRecord()) return failFrom(write_);
-  if (!write_.deleteRecord()) {
-    failFrom(write_);
-    write_.unlockRecord();
+  if (!writer_.remove(*values, row + 1)) {
+    error_ = writer_.lastError();
+    refresh();
     return false;
   }
   refresh();
   return true;
+}
+
+QVector<QVariant> TableFrameModel::shownRecord(int row) const {
+  const QVector<QVariant>* values = rowValues(row);
+  return values ? *values : QVector<QVariant>();
+}
+
+QVariantMap TableFrameModel::rowFields(int row) const {
+  QVariantMap fields;
+  const QVector<QVariant> record = shownRecord(row);
+  for (int i = 0; i < record.size() && i < structure_.fields.size(); ++i)
+    fields.insert(structure_.fields[i].name, record[i]);
+  return fields;
+}
+
+int TableFrameModel::rowOf(const QVector<QVariant>& record, int hint) {
+  const int last = rowCount() - 1;
+  if (record.isEmpty()) return last;
+  if (open_ && followRecord(read_, record, hint + 1)) {
+    const qint64 row = read_.recNo() - 1;
+    if (row >= 0 && row < count_) return int(row);
+  }
+  return qBound(0, hint, qMax(0, last));
 }
 
 void TableFrameModel::refresh() { refreshFrom(rowCount()); }

@@ -8,12 +8,18 @@
 // users posted show up as the user moves.
 //
 // Editing (edit mode): the row the user is changing is held here, "pending", with
-// what he typed; a second cursor writes it when the user leaves the row or the form
-// closes (post()). While an existing row is pending its record lock is held, so two
-// users never overwrite each other. A post the table refuses (a duplicate key, a
-// value too long, a lock held elsewhere) returns false, keeps the row pending with
-// the user's text and keeps the reason (lastError()). In edit mode one empty row
-// follows the last: typing into it adds a row.
+// what he typed; the forms' one write path (recordwriter.h) writes it when the user
+// leaves the row or the form closes (post()). While an existing row is pending its
+// record lock is held, so two users never overwrite each other, and a row that
+// another user changed or deleted since it was read is never written over unseen
+// (Conflict). A post the table refuses (a duplicate key, a value too long, a lock
+// held elsewhere) returns false, keeps the row pending with the user's text and
+// keeps the reason (lastError()). In edit mode one empty row follows the last:
+// typing into it adds a row.
+//
+// Rows are found again by their record, not their number: a keyed table re-sorts
+// when a row's key changes and other users add and remove rows, so the frame asks
+// where a record it showed now stands (shownRecord, rowOf).
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -21,12 +27,14 @@
 #include <optional>
 
 #include "host/forms/form.h"
+#include "host/forms/pendingchange.h"
+#include "host/forms/recordwriter.h"
 #include "host/status.h"
 #include "host/tables/tcursor.h"
 
 namespace host {
 
-class TableFrameModel : public QAbstractTableModel {
+class TableFrameModel : public QAbstractTableModel, public PendingChange {
   Q_OBJECT
  public:
   TableFrameModel(const TableFrameSpec& design, QObject* parent);
@@ -59,6 +67,9 @@ class TableFrameModel : public QAbstractTableModel {
   int pendingRow() const { return pending_ ? pending_->row : -1; }
   // Writes the pending row. True when nothing was pending.
   bool post();
+  // After a Conflict: the row as it now stands, with the user's changes over it;
+  // the next post writes them. False when the row is gone.
+  bool keepEditing() override;
   // Forgets what was typed into the pending row and frees its lock.
   void cancelPending();
   // Deletes the row's record (a pending new row is simply dropped).
@@ -66,7 +77,21 @@ class TableFrameModel : public QAbstractTableModel {
   // Reads the count and rows afresh.
   void refresh();
 
+  // The record shown at row as stored (not what is being typed), to find it again
+  // after a post or a refresh; empty for the empty last row.
+  QVector<QVariant> shownRecord(int row) const;
+  // The row's stored values by field name; empty for the empty last row.
+  QVariantMap rowFields(int row) const;
+  // Where the record that shownRecord gave now stands: the empty last row for an
+  // empty record, the row nearest `hint` when the record is gone.
+  int rowOf(const QVector<QVariant>& record, int hint);
+
   Status lastError() const { return error_; }
+
+  // PendingChange
+  bool postChange() override { return post(); }
+  Status changeError() const override { return error_; }
+  void dropChange() override;  // cancelPending, then the rows as they now stand
 
  signals:
   // A row could not be taken as the user typed it (a lock held elsewhere, a post
@@ -77,17 +102,12 @@ class TableFrameModel : public QAbstractTableModel {
   struct PendingRow {
     int row = -1;
     bool isNew = false;
-    bool locked = false;
-    QVector<QVariant> original;  // the record as read, to find it again
-    QVector<QVariant> values;    // with the user's changes
+    QVector<QVariant> values;  // the record as read (writer_.original()) with the user's changes
   };
 
   const QVector<QVariant>* rowValues(int row) const;
-  bool seek(const QVector<QVariant>& record, int hintRow);
   bool fail(const QString& message, StatusCode code = StatusCode::InvalidValue);
-  bool failFrom(const tCursor& cursor);
   bool startPending(int row);
-  bool lockPending();
   GenFilter linkFilter() const;
   // Reads the count afresh; `before` is the number of rows the view was last told of.
   void refreshFrom(int before);
@@ -97,7 +117,7 @@ class TableFrameModel : public QAbstractTableModel {
   QVector<int> columnFields_;  // field index of each column
   TableStructure structure_;
   tCursor read_;
-  tCursor write_;
+  RecordWriter writer_;
   bool open_ = false;
   bool editMode_ = false;
   bool linked_ = false;

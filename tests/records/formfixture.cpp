@@ -29,6 +29,15 @@ host::Form& FormTest::openForm() {
   return *handle_.form();
 }
 
+QStringList FormTest::questions() const {
+  QStringList list;
+  for (const host::RecordingSink::Entry& entry : sink_.entries()) {
+    if (entry.kind == host::RecordingSink::Entry::Question)
+      list.append(entry.title + QStringLiteral(": ") + entry.text + QStringLiteral(" -> ") + entry.answer);
+  }
+  return list;
+}
+
 host::Form* FormTest::finder() {
   for (host::Form* form : host::openForms())
     if (form->fileName().compare(QLatin1String("Finder.FDL"), Qt::CaseInsensitive) == 0) return form;

@@ -27,6 +27,8 @@ class FormTest : public ::testing::Test {
   bool find(host::Form& desk, const QString& title, const QList<qint64>& alsoWriteHits = {});
   // Boxes shown since the last clear, as "TITLE: text".
   QStringList boxes() const;
+  // Question boxes asked since the last clear, as "TITLE: text -> answer taken".
+  QStringList questions() const;
   QStringList statusTexts() const;
   QStringList printOutputs() const;
 

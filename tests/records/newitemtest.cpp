@@ -1,10 +1,15 @@
 // New Item: the counter number under its lock (also against a second process), the
-// new record shown where it sorts, and every way a click can fail leaving no record
-// without an ID behind.
+// new record shown where it sorts, every way a click can fail leaving no record
+// without an ID behind and no number used up, and users racing New Item each typing
+// into their own new record.
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "host/session.h"
 #include "records/catalogue.h"
@@ -120,6 +125,99 @@ TEST_F(NewItemTest, AMainTableThatCannotBeOpenedGivesTheInsertMessage) {
   EXPECT_EQ(catalogue_.counter(), 3);
   ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
   EXPECT_EQ(mainIds(), (QList<qint64>{1, 2}));
+}
+
+// A record whose change cannot be saved (another process holds its lock) stops New
+// Item before it takes a number; so does a main table that refuses the new record.
+TEST_F(NewItemTest, NoNumberIsTakenWhenTheShownRecordOrTheNewOneCannotBeStored) {
+  catalogue_.addDocuments({1, 2, 3});
+  catalogue_.setCounter(4);
+  host::Form& form = openForm();
+  QProcess holder;
+  holder.start(QStringLiteral(LOCKHOLDER_PATH), {catalogue_.workDir(), records::kMainTable});
+  ASSERT_TRUE(holder.waitForStarted());
+  ASSERT_TRUE(holder.waitForReadyRead(30000));
+  ASSERT_EQ(QString::fromUtf8(holder.readLine()).trimmed(), QStringLiteral("locked"));
+
+  ASSERT_TRUE(form.setValue(QStringLiteral("Title"), QStringLiteral("typed while locked")));
+  sink_.clear();
+  for (int press = 0; press < 2; ++press) push(form, QStringLiteral("New Item"));
+  EXPECT_EQ(boxes().size(), 2) << boxes().join(QChar('|')).toStdString();
+  for (const QString& box : boxes()) EXPECT_TRUE(box.startsWith(QStringLiteral("ERROR: Record is locked by")));
+  EXPECT_EQ(catalogue_.counter(), 4) << "no number is used up";
+  EXPECT_EQ(mainIds(), (QList<qint64>{1, 2, 3})) << "no blank document is stored";
+  EXPECT_EQ(form.value(QStringLiteral("Title")).toString(), QStringLiteral("typed while locked"));
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(30000));
+  ASSERT_TRUE(form.cancelChange());
+
+  // The main table refuses every new record, as a damaged or full disk would: a
+  // trigger that writes into a table that is not there.
+  {
+    sqlite3* db = nullptr;
+    const QByteArray path = host::Session::current().resolveTable(records::kMainTable).toLocal8Bit();
+    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse_inserts BEFORE INSERT ON records "
+                           "BEGIN INSERT INTO no_such_table VALUES (1); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  sink_.clear();
+  push(form, QStringLiteral("New Item"));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes().first().startsWith(QStringLiteral("ERROR: Could NOT Save\nNew Record!")))
+      << boxes().first().toStdString();
+  EXPECT_EQ(catalogue_.counter(), 4) << "the number goes back to the counter";
+  EXPECT_EQ(mainIds(), (QList<qint64>{1, 2, 3}));
+}
+
+// Four users, each in a process of its own with a private folder of its own, press
+// New Item and type a title into the record they are shown, 40 times each. Every
+// title lands on the record whose ID its user was shown, no one is told of a
+// conflict or a lock, and no one is shown another user's record.
+TEST_F(NewItemTest, UsersRacingNewItemEachTypeIntoTheirOwnNewRecord) {
+  catalogue_.addNumberedDocuments(50);
+  catalogue_.setCounter(51);
+  constexpr int kUsers = 4;
+  constexpr int kPresses = 40;
+  std::vector<std::unique_ptr<QProcess>> users;
+  std::vector<std::unique_ptr<QTemporaryDir>> privateDirs;
+  for (int user = 1; user <= kUsers; ++user) {
+    privateDirs.push_back(std::make_unique<QTemporaryDir>());
+    auto process = std::make_unique<QProcess>();
+    process->start(QStringLiteral(NEWITEMUSER_PATH), {catalogue_.workDir(), privateDirs.back()->path(),
+                                                      QStringLiteral("USER %1").arg(user), QString::number(kPresses)});
+    ASSERT_TRUE(process->waitForStarted());
+    users.push_back(std::move(process));
+  }
+  QMap<qint64, QString> typed;  // ID shown -> title typed there
+  QStringList told;
+  const QRegularExpression typedLine(QStringLiteral("^typed (\\d+) (.*)$"));
+  for (auto& process : users) {
+    ASSERT_TRUE(process->waitForFinished(120000));
+    EXPECT_EQ(process->exitCode(), 0);
+    for (const QString& line :
+         QString::fromUtf8(process->readAllStandardOutput()).split(QChar('\n'), Qt::SkipEmptyParts)) {
+      const QRegularExpressionMatch match = typedLine.match(line);
+      if (!match.hasMatch()) {
+        told << line;
+        continue;
+      }
+      const qint64 id = match.captured(1).toLongLong();
+      EXPECT_FALSE(typed.contains(id)) << "record " << id << " was shown to two users";
+      typed.insert(id, match.captured(2));
+    }
+  }
+  EXPECT_TRUE(told.isEmpty()) << told.join(QChar('\n')).toStdString();
+  EXPECT_EQ(typed.size(), kUsers * kPresses);
+  QMap<qint64, QString> stored;
+  for (const QVariantList& record : tableRecords(records::kMainTable)) {
+    if (record[0].toLongLong() > 50) stored.insert(record[0].toLongLong(), record[5].toString());
+  }
+  EXPECT_EQ(stored, typed);
+  EXPECT_EQ(catalogue_.counter(), 51 + kUsers * kPresses);
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
-// The record form itself: what it shows on opening, the ten navigation buttons, and
-// the clean-up of the work tables when it closes.
+// The record form itself: what it shows on opening, the ten navigation buttons, the
+// clean-up of the work tables when it closes, a change that another user's post or
+// lock refuses (which never traps the user), and moves in the detail lists.
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QTest>
 #include <QToolBar>
 
 #include "app/mainwindow.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/geometry.h"
+#include "host/forms/tableframe.h"
 #include "host/session.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
@@ -171,6 +177,106 @@ TEST_F(XavDeskTest, ClosingEmptiesEveryWorkTableThatExistsAndGoesOnPastAMissingO
     }
     EXPECT_EQ(recordCount(records::kMainTable), 3) << "the catalogue is not touched";
   }
+}
+
+// The issue users met: another user posts the record this user is changing, or holds
+// its lock. Every move, Reset and close goes on once the user has chosen, and
+// nothing the other user posted is written over without the user being asked.
+TEST_F(XavDeskTest, ARefusedChangeNeverTrapsTheRecordForm) {
+  catalogue_.addDocuments({1, 2, 3});
+  MainWindow window;
+  window.show();
+  host::Form& form = openForm();
+  host::tCursor other;
+  ASSERT_TRUE(other.open(records::kMainTable));
+  ASSERT_TRUE(other.edit());
+  ASSERT_TRUE(other.locate(1, 1));
+  ASSERT_TRUE(other.setFieldValue(QStringLiteral("Title"), QStringLiteral("typed by B")));
+  ASSERT_TRUE(other.setFieldValue(QStringLiteral("Source"), QStringLiteral("source by B")));
+  ASSERT_TRUE(other.updateRecord());
+
+  ASSERT_TRUE(form.setValue(QStringLiteral("Title"), QStringLiteral("typed by A")));
+  push(form, QStringLiteral(">"));
+  ASSERT_EQ(questions().size(), 1);
+  EXPECT_TRUE(questions().first().startsWith(QStringLiteral(
+      "ATTENTION: Another user changed this record of TAVOMAIN.DB since it was shown; it now holds that user's "
+      "values:\nTitle: typed by B\nSource: source by B\n\nKeep Editing")))
+      << questions().first().toStdString();
+  EXPECT_EQ(number(form, QStringLiteral("ID")), 1);
+  EXPECT_EQ(form.value(QStringLiteral("Title")).toString(), QStringLiteral("typed by A"));
+  EXPECT_EQ(form.value(QStringLiteral("Source")).toString(), QStringLiteral("source by B"));
+  push(form, QStringLiteral("Reset"));  // the user has seen it: his title goes over B's
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+  EXPECT_EQ(tableRecords(records::kMainTable).first().mid(5, 2),
+            (QVariantList{QStringLiteral("typed by A"), QStringLiteral("source by B")}));
+
+  // B's process holds the lock of record 1, the first.
+  QProcess holder;
+  holder.start(QStringLiteral(LOCKHOLDER_PATH), {catalogue_.workDir(), records::kMainTable});
+  ASSERT_TRUE(holder.waitForStarted());
+  ASSERT_TRUE(holder.waitForReadyRead(30000));
+  ASSERT_EQ(QString::fromUtf8(holder.readLine()).trimmed(), QStringLiteral("locked"));
+  sink_.clear();
+  ASSERT_TRUE(form.setValue(QStringLiteral("Title"), QStringLiteral("again by A")));
+  push(form, QStringLiteral(">"));
+  push(form, QStringLiteral("Reset"));
+  EXPECT_EQ(boxes().size(), 3) << "told at the first key, and at each refused move";
+  for (const QString& box : boxes()) EXPECT_TRUE(box.startsWith(QStringLiteral("ERROR: Record is locked by")));
+  EXPECT_FALSE(form.close()) << "the question's default keeps the change";
+  EXPECT_EQ(form.value(QStringLiteral("Title")).toString(), QStringLiteral("again by A"));
+  // Edit > Cancel Change drops it, as Esc does, and shows the record as it stands.
+  auto* cancel = window.findChild<QAction*>(QStringLiteral("CancelChange"));
+  ASSERT_NE(cancel, nullptr);
+  cancel->trigger();
+  EXPECT_EQ(form.value(QStringLiteral("Title")).toString(), QStringLiteral("typed by A"));
+  push(form, QStringLiteral(">"));
+  EXPECT_EQ(number(form, QStringLiteral("ID")), 2);
+  push(form, QStringLiteral("<"));
+  ASSERT_TRUE(form.setValue(QStringLiteral("Title"), QStringLiteral("once more by A")));
+  sink_.queueAnswer(QStringLiteral("Drop Change"));
+  EXPECT_TRUE(form.close());
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(30000));
+  EXPECT_EQ(tableRecords(records::kMainTable).first().at(5).toString(), QStringLiteral("typed by A"));
+}
+
+// The detail lists, moved with the keys: Down goes to the row shown below, although
+// another user deleted a row above meanwhile, and typing there changes that row.
+TEST_F(XavDeskTest, DownInADetailListGoesToTheRowShownBelow) {
+  catalogue_.addDocuments({1, 2});
+  host::Form& form = openForm();
+  auto* frame = qobject_cast<host::TableFrame*>(form.object(QStringLiteral("TAVONAME")).widget());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frameValues(form, QStringLiteral("TAVONAME")), namesOf(1));
+  auto typeCell = [frame](const QString& text) {
+    QTest::keyClick(frame, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* candidate : frame->findChildren<QLineEdit*>()) {
+      if (candidate->isVisible()) editor = candidate;
+    }
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+  };
+  frame->setFocus();
+  frame->setCurrentIndex(frame->model()->index(1, 0));
+  typeCell(QStringLiteral("NEW B"));
+
+  host::tCursor other;
+  ASSERT_TRUE(other.open(records::kNameTable));
+  ASSERT_TRUE(other.edit());
+  ASSERT_TRUE(other.locate(2, QStringLiteral("NAME 1 A")));
+  ASSERT_TRUE(other.deleteRecord());
+
+  QTest::keyClick(frame, Qt::Key_Down);
+  EXPECT_EQ(frame->currentIndex().data().toString(), QStringLiteral("NAME 1 C"));
+  typeCell(QStringLiteral("NEW C"));
+  QTest::keyClick(frame, Qt::Key_Up);
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+  EXPECT_EQ(frameValues(form, QStringLiteral("TAVONAME")),
+            (QStringList{QStringLiteral("NEW B"), QStringLiteral("NEW C")}));
+  EXPECT_EQ(frame->currentIndex().data().toString(), QStringLiteral("NEW B"));
 }
 
 }  // namespace

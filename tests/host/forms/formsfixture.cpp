@@ -95,6 +95,15 @@ QList<QStringList> FormsTest::records(const QString& name) {
   return result;
 }
 
+QStringList FormsTest::questions() const {
+  QStringList list;
+  for (const host::RecordingSink::Entry& entry : sink_.entries()) {
+    if (entry.kind == host::RecordingSink::Entry::Question)
+      list.append(entry.title + QStringLiteral(": ") + entry.text + QStringLiteral(" -> ") + entry.answer);
+  }
+  return list;
+}
+
 QStringList FormsTest::boxes() const {
   QStringList list;
   for (const host::RecordingSink::Entry& entry : sink_.entries()) {

@@ -42,7 +42,8 @@ class FormsTest : public ::testing::Test {
   void makeTable(const QString& name, const host::TableStructure& structure, const QList<QVariantList>& records = {});
   // The records of a table in record order, each as its field values in text.
   QList<QStringList> records(const QString& name);
-  QStringList boxes() const;  // "TITLE: text"
+  QStringList boxes() const;      // "TITLE: text"
+  QStringList questions() const;  // "TITLE: text -> answer taken"
 
   QTemporaryDir dir_;
   host::RecordingSink sink_;

@@ -28,7 +28,7 @@ class TableFrameTest : public FormsTest {
       design.table = QStringLiteral("MAKERS.DB");
       design.rect = QRect(5, 5, 300, 200);
       design.columns = {{QStringLiteral("Abbrev"), QStringLiteral("Abbrev."), 60, QStringLiteral("*!")},
-                      {QStringLiteral("Name"), QStringLiteral("Name"), 200, QStringLiteral("*!")}};
+                        {QStringLiteral("Name"), QStringLiteral("Name"), 200, QStringLiteral("*!")}};
       form.addTableFrame(design);
       form.onArrive = [](TestForm& self, const host::Event&) { self.edit(); };
     });
@@ -98,9 +98,10 @@ TEST_F(TableFrameTest, RefusedRowKeepsTheUsersTextUntilPutRightOrDropped) {
   EXPECT_EQ(cell(1, 1), QStringLiteral("COPY"));
   EXPECT_EQ(records(QStringLiteral("MAKERS.DB")).size(), 1);
 
-  EXPECT_FALSE(form_->close());  // the form stays, with the row
+  EXPECT_FALSE(form_->close());  // asked whether to drop the row; the default keeps it
   EXPECT_TRUE(form_->runtime() != nullptr);
-  EXPECT_EQ(boxes().size(), 2);
+  ASSERT_EQ(questions().size(), 1);
+  EXPECT_TRUE(questions().first().endsWith(QStringLiteral("-> Keep Editing"))) << questions().first().toStdString();
   EXPECT_EQ(cell(1, 1), QStringLiteral("COPY"));
 
   QTest::keyClick(frame_, Qt::Key_Escape);  // drops the row's changes

@@ -1,0 +1,86 @@
+// One user of the New Item race: opens the real record form on a catalogue and, COUNT
+// times, presses New Item and types a title of its own into the record it is shown.
+//   records_newitemuser WORKDIR PRIVDIR USER COUNT
+// A press that finds the counter locked is pressed again, as a user would. Prints
+// "typed ID TITLE" for each title, after its record was left (so it was posted),
+// and "box TITLE: TEXT" or "ask TITLE: TEXT" for anything else the form said.
+
+#include <QApplication>
+#include <QPushButton>
+#include <iostream>
+
+#include "app/modules.h"
+#include "host/forms/fieldbox.h"
+#include "host/forms/form.h"
+#include "host/forms/formhandle.h"
+#include "host/messages/messages.h"
+#include "host/session.h"
+
+namespace {
+
+const QString kCounterLocked = QStringLiteral("Could Not Lock\nTable: AUTONUM Record!");
+
+void press(host::Form& form, const QString& caption) {
+  for (QPushButton* button : form.page()->findChildren<QPushButton*>()) {
+    if (button->text() == caption) button->click();
+  }
+}
+
+// Prints what the form said since the last call, but for the counter's lock box;
+// true when that box was among it.
+bool report(host::RecordingSink& sink) {
+  bool counterLocked = false;
+  for (const host::RecordingSink::Entry& entry : sink.entries()) {
+    if (entry.kind == host::RecordingSink::Entry::Box && entry.text == kCounterLocked) {
+      counterLocked = true;
+    } else if (entry.kind == host::RecordingSink::Entry::Box) {
+      std::cout << "box " << qPrintable(entry.title) << ": " << qPrintable(entry.text) << std::endl;
+    } else if (entry.kind == host::RecordingSink::Entry::Question) {
+      std::cout << "ask " << qPrintable(entry.title) << ": " << qPrintable(entry.text) << std::endl;
+    }
+  }
+  sink.clear();
+  return counterLocked;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  if (argc != 5) {
+    std::cout << "usage: records_newitemuser WORKDIR PRIVDIR USER COUNT" << std::endl;
+    return 1;
+  }
+  host::Session::current().setWorkDir(QString::fromLocal8Bit(argv[1]));
+  host::Session::current().setPrivDir(QString::fromLocal8Bit(argv[2]));
+  const QString user = QString::fromLocal8Bit(argv[3]);
+  const int count = QString::fromLocal8Bit(argv[4]).toInt();
+  host::RecordingSink sink;
+  host::setMessageSink(&sink);
+  registerModules();
+  host::FormHandle handle;
+  if (!handle.open(QStringLiteral("XavDesk.FDL"))) return 1;
+  host::Form& form = *handle.form();
+  auto* title = qobject_cast<host::FieldBox*>(form.object(QStringLiteral("Title")).widget());
+  QString typed;
+  for (int i = 1; i <= count; ++i) {
+    bool added = false;
+    for (int attempt = 0; attempt < 1000 && !added; ++attempt) {
+      press(form, QStringLiteral("New Item"));
+      added = !report(sink);
+    }
+    // The record left was posted by New Item.
+    if (!typed.isEmpty()) std::cout << qPrintable(typed) << std::endl;
+    if (!added) return 1;
+    const QString text = QStringLiteral("%1 ITEM %2").arg(user).arg(i);
+    QString reason;
+    if (!title || !title->typeText(text, &reason)) return 1;
+    typed = QStringLiteral("typed %1 %2").arg(form.value(QStringLiteral("ID")).toLongLong()).arg(text);
+  }
+  const bool closed = form.close();
+  report(sink);
+  if (closed && !typed.isEmpty()) std::cout << qPrintable(typed) << std::endl;
+  host::setMessageSink(nullptr);
+  return closed ? 0 : 1;
+}
