@@ -1,9 +1,11 @@
 #include "app/driver.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -256,6 +258,7 @@ void Driver::execute(const Command& command) {
       {"run", 1, "run SCRIPT", &Driver::runCommand},
       {"menu", 1, "menu COMMAND", &Driver::menuCommand},
       {"screenshot", 1, "screenshot FILE.png [WINDOW]", &Driver::screenshotCommand, 1},
+      {"dialog", 2, "dialog WINDOW OBJECT [TEXT]", &Driver::dialogCommand, 1},
       {"key", 1, "key KEYS", &Driver::keyCommand},
       {"answer", 1, "answer BUTTON", &Driver::answerCommand},
   };
@@ -434,23 +437,58 @@ void Driver::screenshotCommand(const QStringList& args) {
   window_->setWindowState(Qt::WindowNoState);
   window_->resize(1180, 900);
   QWidget* target = window_.get();
-  if (args.size() > 1) {
-    // Another window of the host, such as the list that Show as List opened.
-    target = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget->isVisible() && widget != window_.get() &&
-          (widget->objectName() == args[1] || widget->windowTitle() == args[1])) {
-        target = widget;
-      }
-    }
-    if (!target) {
-      fail(QStringLiteral("no window %1 is open").arg(args[1]));
-      return;
-    }
-  }
+  if (args.size() > 1 && !(target = otherWindow(args[1]))) return;
   // Let the windows lay themselves out and paint before the picture is taken.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   if (!target->grab().save(args[0], "PNG")) fail(QStringLiteral("cannot write the picture %1").arg(args[0]));
+}
+
+QWidget* Driver::otherWindow(const QString& name) {
+  // The newest visible one wins: a dialog opened over another of the same title.
+  QWidget* found = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget != window_.get() &&
+        (widget->objectName() == name || widget->windowTitle() == name))
+      found = widget;
+  }
+  if (!found) fail(QStringLiteral("no window %1 is open").arg(name));
+  return found;
+}
+
+void Driver::dialogCommand(const QStringList& args) {
+  QWidget* window = otherWindow(args[0]);
+  if (!window) return;
+  auto caption = [](QString text) { return text.remove(QLatin1Char('&')).trimmed(); };
+  QWidget* target = window->findChild<QWidget*>(args[1]);
+  if (!target || !target->isVisible()) {
+    target = nullptr;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+      if (button->isVisible() && caption(button->text()).compare(args[1], Qt::CaseInsensitive) == 0) target = button;
+    }
+  }
+  if (!target) {
+    fail(QStringLiteral("%1 has no %2").arg(args[0], args[1]));
+    return;
+  }
+  if (!target->isEnabled()) {
+    fail(QStringLiteral("%1 is not available now").arg(args[1]));
+    return;
+  }
+  if (args.size() > 2) {
+    auto* edit = qobject_cast<QLineEdit*>(target);
+    if (!edit) {
+      fail(QStringLiteral("%1 takes no text").arg(args[1]));
+      return;
+    }
+    edit->setText(args[2]);
+    return;
+  }
+  auto* button = qobject_cast<QAbstractButton*>(target);
+  if (!button) {
+    fail(QStringLiteral("%1 is not a button").arg(args[1]));
+    return;
+  }
+  button->click();
 }
 
 void Driver::keyCommand(const QStringList& args) {

@@ -27,6 +27,8 @@
 #include "host/forms/formhandle.h"
 #include "host/forms/formhost.h"
 
+class QWidget;
+
 class MainWindow;
 
 class Driver : public QObject, public host::FormObserver {
@@ -76,6 +78,10 @@ class Driver : public QObject, public host::FormObserver {
   void screenshotCommand(const QStringList& args);
   void keyCommand(const QStringList& args);
   void answerCommand(const QStringList& args);
+  void dialogCommand(const QStringList& args);
+  // The open window of the host (not the main one) named name, by object name or
+  // title; nullptr, after an error line, when none is open.
+  QWidget* otherWindow(const QString& name);
 
   PrintingSink sink_;
   std::unique_ptr<MainWindow> window_;

@@ -102,44 +102,59 @@ bool TransferMenu::backUp(const QString& destination, QString* message) {
   return true;
 }
 
+// The dialogs are opened with open(), window-modal, rather than run in a loop of
+// their own: the window's event loop keeps running, so a driver script (and
+// scripts/screens) goes on to fill them in and take their pictures.
+void TransferMenu::askForFile(const QString& title, const QString& suggested, const QString& filters,
+                              QFileDialog::Options options, const std::function<void(QString, QString)>& chosen) {
+  auto* dialog = new QFileDialog(window_, title, suggested, filters);
+  dialog->setObjectName(QStringLiteral("FileDialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setOptions(options);
+  dialog->selectFile(suggested);
+  connect(dialog, &QFileDialog::fileSelected, this,
+          [dialog, chosen](const QString& path) { chosen(path, dialog->selectedNameFilter()); });
+  dialog->open();
+}
+
+void TransferMenu::tell(bool ok, const QString& title, const QString& message) {
+  auto* box =
+      new QMessageBox(ok ? QMessageBox::Information : QMessageBox::Warning, title, message, QMessageBox::Ok, window_);
+  box->setObjectName(QStringLiteral("TransferResult"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
 void TransferMenu::exportDialog() {
-  QString filter = kCsvFilter;
-  QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Export"),
-                                              QDir::home().filePath(QStringLiteral("documents.csv")),
-                                              kCsvFilter + QStringLiteral(";;") + kXlsxFilter, &filter);
-  if (path.isEmpty()) return;
-  const QString suffix = filter == kXlsxFilter ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
-  if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) &&
-      !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-    path += suffix;
-  QString message;
-  if (exportView(path, &message)) {
-    QMessageBox::information(window_, QStringLiteral("Export"), message);
-  } else {
-    QMessageBox::warning(window_, QStringLiteral("Export"), message);
-  }
+  askForFile(QStringLiteral("Export"), QDir::home().filePath(QStringLiteral("documents.csv")),
+             kCsvFilter + QStringLiteral(";;") + kXlsxFilter, {}, [this](QString path, const QString& filter) {
+               const QString suffix = filter == kXlsxFilter ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+               if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) &&
+                   !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+                 path += suffix;
+               QString message;
+               const bool ok = exportView(path, &message);
+               tell(ok, QStringLiteral("Export"), message);
+             });
 }
 
 void TransferMenu::importDialog() {
-  ImportDialog dialog(window_);
-  dialog.exec();
+  auto* dialog = new ImportDialog(window_);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
 }
 
 void TransferMenu::backupDialog() {
   const QString name = QStringLiteral("Catalogue backup %1.zip")
                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmm")));
-  QString filter;
-  QString path = QFileDialog::getSaveFileName(window_, QStringLiteral("Back Up Catalogue"), QDir::home().filePath(name),
-                                              QStringLiteral("Zip file (*.zip);;New folder (*)"), &filter,
-                                              QFileDialog::DontConfirmOverwrite);
-  if (path.isEmpty()) return;
-  QString message;
-  window_->setCursor(Qt::WaitCursor);
-  const bool ok = backUp(path, &message);
-  window_->unsetCursor();
-  if (ok) {
-    QMessageBox::information(window_, QStringLiteral("Back Up Catalogue"), message);
-  } else {
-    QMessageBox::warning(window_, QStringLiteral("Back Up Catalogue"), message);
-  }
+  askForFile(QStringLiteral("Back Up Catalogue"), QDir::home().filePath(name),
+             QStringLiteral("Zip file (*.zip);;New folder (*)"), QFileDialog::DontConfirmOverwrite,
+             [this](const QString& path, const QString&) {
+               QString message;
+               window_->setCursor(Qt::WaitCursor);
+               const bool ok = backUp(path, &message);
+               window_->unsetCursor();
+               tell(ok, QStringLiteral("Back Up Catalogue"), message);
+             });
 }

@@ -5,10 +5,12 @@
 //   Import Documents...    a CSV file into the catalogue (importdialog.h)
 //   Back Up Catalogue...   every catalogue table into a new folder or .zip file
 // Each asks for its file, then does its work and says in a box what it did, or why
-// it did nothing.
+// it did nothing. The dialogs are window-modal and do not block the event loop.
 
+#include <QFileDialog>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QMenu;
 class QWidget;
@@ -28,6 +30,11 @@ class TransferMenu : public QObject {
   void exportDialog();
   void importDialog();
   void backupDialog();
+  // A save dialog for title; chosen hears the path and the name filter picked.
+  void askForFile(const QString& title, const QString& suggested, const QString& filters, QFileDialog::Options options,
+                  const std::function<void(QString, QString)>& chosen);
+  // The box that says what an entry did (object name "TransferResult").
+  void tell(bool ok, const QString& title, const QString& message);
 
   QWidget* window_;
 };

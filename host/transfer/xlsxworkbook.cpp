@@ -60,31 +60,25 @@ void XlsxWorkbook::setColumnWidth(int column, double width) {
   worksheet_set_column(sheet_, lxw_col_t(column), lxw_col_t(column), width, nullptr);
 }
 
-bool XlsxWorkbook::writeRow(const QVariantList& values) {
-  lxw_format* format = headerRow_ && row_ == 0 ? bold_ : nullptr;
-  for (int column = 0; column < values.size(); ++column) {
-    const QVariant& value = values[column];
-    lxw_error result = LXW_NO_ERROR;
-    if (value.isNull()) continue;
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int ||
-        value.typeId() == QMetaType::Double) {
-      result = worksheet_write_number(sheet_, row_, lxw_col_t(column), value.toDouble(), format);
-    } else {
-      const QString text = value.toString();
-      if (text.isEmpty()) continue;
-      result = worksheet_write_string(sheet_, row_, lxw_col_t(column), text.toUtf8().constData(), format);
-    }
-    if (result != LXW_NO_ERROR) return fail(result, QStringLiteral("Row %1, column %2").arg(row_ + 1).arg(column + 1));
+bool XlsxWorkbook::writeRows(const XlsxRows& rows) {
+  for (const XlsxRows::Cell& cell : rows.cells()) {
+    const lxw_row_t row = row_ + lxw_row_t(cell.row);
+    lxw_format* format = headerRow_ && row == 0 ? bold_ : nullptr;
+    const lxw_error result = cell.isText
+                                 ? worksheet_write_string(sheet_, row, lxw_col_t(cell.column), rows.text(cell), format)
+                                 : worksheet_write_number(sheet_, row, lxw_col_t(cell.column), cell.number, format);
+    if (result != LXW_NO_ERROR)
+      return fail(result, QStringLiteral("Row %1, column %2").arg(row + 1).arg(cell.column + 1));
   }
-  ++row_;
+  row_ += unsigned(rows.rowCount());
   return true;
 }
 
 bool XlsxWorkbook::writeRow(const QStringList& values) {
-  QVariantList row;
-  row.reserve(values.size());
-  for (const QString& value : values) row << value;
-  return writeRow(row);
+  XlsxRows row;
+  for (int column = 0; column < values.size(); ++column) row.addText(column, values[column]);
+  row.endRow();
+  return writeRows(row);
 }
 
 bool XlsxWorkbook::close() {

@@ -9,10 +9,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
-#include <vector>
 
 #include "host/status.h"
+#include "host/transfer/xlsxrows.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -31,9 +30,9 @@ class XlsxWorkbook {
   // Adds a sheet and makes it the one rows go to; its first row is the header row
   // (bold, stays in view while scrolling) when header is true.
   bool addSheet(const QString& name, bool header);
-  // Writes the next row of the current sheet: qint64 and double as numbers, text as
-  // text, null or "" as an empty cell.
-  bool writeRow(const QVariantList& values);
+  // Writes the rows of the block as the next rows of the current sheet.
+  bool writeRows(const XlsxRows& rows);
+  // Writes the next row of the current sheet, all text ("" leaves a cell empty).
   bool writeRow(const QStringList& values);
   // Widens a column of the current sheet (characters).
   void setColumnWidth(int column, double width);

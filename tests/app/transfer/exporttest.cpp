@@ -208,6 +208,34 @@ TEST_F(ExportTest, ACancelledExportLeavesNoFileAndKeepsTheOldOne) {
   EXPECT_EQ(QDir(root_.path()).entryList(QDir::Files), (QStringList{"old.csv", "old.xlsx"}));
 }
 
+// The rows reach the workbook in blocks built on another thread: they must land in
+// order, and a cell the format cannot hold (over 32 767 characters) must fail the
+// export with its place named, however many rows are still being read.
+TEST_F(ExportTest, XlsxRowsKeepTheirOrderAcrossBlocksAndAnOverlongCellFailsTheExport) {
+  addNumberedDocuments(1000);
+  const QString file = path(QStringLiteral("many.xlsx"));
+  ASSERT_TRUE(exportTo(file)) << lastError_.toStdString();
+  const QJsonArray rows = readBack(QStringLiteral("xlsx"), file).value(QStringLiteral("Documents")).toArray();
+  ASSERT_EQ(rows.size(), 1001);
+  for (int id = 1; id <= 1000; ++id) {
+    const QJsonArray cells = rows[id].toArray();
+    ASSERT_EQ(cells[0][QStringLiteral("v")].toInteger(), id);
+    ASSERT_EQ(cells[5][QStringLiteral("v")].toString(), QStringLiteral("Document %1").arg(id));
+  }
+
+  Document overlong;
+  overlong.fields = QVariantList(16);
+  overlong.fields[0] = qint64(0);
+  for (int i = 0; i < 1500; ++i)
+    overlong.keywords << QStringLiteral("KEYWORD NUMBER %1").arg(i, 5, 10, QLatin1Char('0'));
+  addDocuments({overlong});
+  const QString failed = path(QStringLiteral("overlong.xlsx"));
+  EXPECT_FALSE(exportTo(failed));
+  EXPECT_FALSE(cancelled_);
+  EXPECT_TRUE(lastError_.startsWith(QStringLiteral("Row 2, column 18: "))) << lastError_.toStdString();
+  EXPECT_EQ(QDir(root_.path()).entryList({QStringLiteral("overlong*")}, QDir::Files), QStringList());
+}
+
 TEST_F(ExportTest, AMissingDetailTableIsAFailureNotAnEmptyColumn) {
   addDocuments(awkwardDocuments());
   ASSERT_TRUE(QFile::remove(QDir(catalogue_).filePath(QStringLiteral("TAVOKEYS.DB"))));
