@@ -160,10 +160,12 @@ QString TableFile::orderBy(const TableStructure& structure, const QString& quali
 void TableFile::configure(Database& db, bool scratch) {
   Status ignored;
   db.exec(QStringLiteral("PRAGMA secure_delete=OFF;"), &ignored);
-  db.exec(QStringLiteral("PRAGMA journal_mode=WAL;"), &ignored);
   // A work table is filled in one grouped transaction; a page cache that holds it
   // spares spilling pages to the log before the commit. Pages are taken as needed.
+  // Sync goes off before the switch to WAL, which would otherwise sync the file, its
+  // journal and its folder each time a work table made anew is first opened.
   if (scratch) db.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA cache_size=-32768;"), &ignored);
+  db.exec(QStringLiteral("PRAGMA journal_mode=WAL;"), &ignored);
 }
 
 }  // namespace host
