@@ -149,12 +149,16 @@ bool TableFile::readStructure(const Database& db, TableStructure* structure, Sta
 }
 
 QString TableFile::orderBy(const TableStructure& structure, const QString& qualifier) {
+  return orderColumns(structure, qualifier).join(QStringLiteral(", "));
+}
+
+QStringList TableFile::orderColumns(const TableStructure& structure, const QString& qualifier) {
   QStringList columns;
   if (structure.keyKind == KeyKind::Unique)
     for (int i = 0; i < structure.keyFieldCount && i < structure.fields.size(); ++i)
       columns << qualifier + quoteIdentifier(structure.fields[i].name);
   columns << qualifier + QStringLiteral("rowid");
-  return columns.join(QStringLiteral(", "));
+  return columns;
 }
 
 void TableFile::configure(Database& db, bool scratch) {

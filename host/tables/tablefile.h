@@ -45,6 +45,8 @@ class TableFile {
   // ORDER BY clause (without the words) that gives record order, e.g. "\"ID\", rowid";
   // each column prefixed by qualifier ("d." for a table named d) when given.
   static QString orderBy(const TableStructure& structure, const QString& qualifier = {});
+  // The columns of orderBy() one by one.
+  static QStringList orderColumns(const TableStructure& structure, const QString& qualifier = {});
 
   // Settings for a connection to a table file: WAL on a local disk; for work tables
   // (private, scratch) synchronous off. Secure delete off everywhere.

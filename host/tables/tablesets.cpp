@@ -268,24 +268,42 @@ bool Table::appendMatchingKeys(const QString& targetName, const QString& keyFiel
         const int detailKey = fieldPosition(detail.structure, keyField, &error_);
         const int entry = fieldPosition(detail.structure, entryField, &error_);
         if (to < 0 || outerKey < 0 || detailKey < 0 || entry < 0) return {};
+        if (values.isEmpty()) return {};
         const QString key = QStringLiteral("o.") + quoteIdentifier(outer.structure.fields[outerKey].name);
-        const QString entryText =
-            QStringLiteral("quennet_fold(d.%1)").arg(quoteIdentifier(detail.structure.fields[entry].name));
-        // The value is folded once, in the statement; instr() finds it as it stands.
-        const QString condition = match == TextMatch::Equal
-                                      ? entryText + QStringLiteral(" = quennet_fold(?)")
-                                      : QStringLiteral("instr(%1, quennet_fold(?)) > 0").arg(entryText);
+        // Each pair of a hit and one of its entries, the entry folded once, is
+        // compared with every value; the order (value, hit, entry) is the one that a
+        // pass for each value in turn would append in. LIMIT keeps the pairs a
+        // subquery of their own, so the fold is not repeated for every value.
+        QStringList pairColumns{
+            key + QStringLiteral(" AS k"),
+            QStringLiteral("quennet_fold(d.%1) AS f").arg(quoteIdentifier(detail.structure.fields[entry].name))};
+        QStringList order{QStringLiteral("v.n")};
+        const QStringList recordOrder = TableFile::orderColumns(outer.structure, QStringLiteral("o.")) +
+                                        TableFile::orderColumns(detail.structure, QStringLiteral("d."));
+        for (int i = 0; i < recordOrder.size(); ++i) {
+          pairColumns << QStringLiteral("%1 AS r%2").arg(recordOrder[i]).arg(i);
+          order << QStringLiteral("p.r%1").arg(i);
+        }
+        // The values are folded once, in the statement; instr() finds them as they stand.
+        QStringList valueRows;
+        QVariantList parameters;
+        for (int i = 0; i < values.size(); ++i) {
+          valueRows << QStringLiteral("SELECT %1 AS n, quennet_fold(?) AS t").arg(i);
+          parameters << values[i];
+        }
+        const QString condition =
+            match == TextMatch::Equal ? QStringLiteral("p.f = v.t") : QStringLiteral("instr(p.f, v.t) > 0");
         const QString filter = to < target.structure.keyFieldCount ? keyFilter(target.structure, {key}) : QString();
         const QString sql =
             insertInto(quoteIdentifier(target.structure.fields[to].name)) +
-            QStringLiteral("SELECT %1 FROM %2.records o JOIN %3.records d ON d.%4 = %1 WHERE %5%6 ORDER BY %7, %8")
-                .arg(key, quoteIdentifier(outer.schema), quoteIdentifier(detail.schema),
-                     quoteIdentifier(detail.structure.fields[detailKey].name), condition, filter,
-                     TableFile::orderBy(outer.structure, QStringLiteral("o.")),
-                     TableFile::orderBy(detail.structure, QStringLiteral("d.")));
-        QList<Append> appends;
-        for (const QString& value : values) appends << Append{sql, {value}};
-        return appends;
+            QStringLiteral(
+                "SELECT p.k FROM (SELECT %1 FROM %2.records o JOIN %3.records d ON d.%4 = %5 WHERE 1%6 LIMIT -1) p "
+                "CROSS JOIN (%7) v WHERE %8 ORDER BY %9")
+                .arg(pairColumns.join(QStringLiteral(", ")), quoteIdentifier(outer.schema),
+                     quoteIdentifier(detail.schema), quoteIdentifier(detail.structure.fields[detailKey].name), key,
+                     filter, valueRows.join(QStringLiteral(" UNION ALL ")), condition,
+                     order.join(QStringLiteral(", ")));
+        return {Append{sql, parameters}};
       },
       appended, &error_, &failed);
   failedTable_ = failed.table;
