@@ -34,6 +34,12 @@ bool replaceTableFile(const QString& newFile, const TableLocation& target, Statu
   TableRegistry::instance().beforeReplace(target.path);
   QFile::remove(target.path + QStringLiteral("-wal"));
   QFile::remove(target.path + QStringLiteral("-shm"));
+  // Renaming over an existing file makes some file systems (ext4's auto_da_alloc)
+  // write the new file out at once, as a sync would: 40-60 ms for the candidate
+  // table at 100 000 documents. A private work table needs no atomic replace (the
+  // work tables are rebuilt from their templates when damaged), so its old file
+  // goes first; a shared table keeps the replace in one step.
+  if (target.scratch) QFile::remove(target.path);
   if (std::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(target.path).constData()) != 0) {
     QFile::remove(newFile);
     *error = {StatusCode::Io, QStringLiteral("Cannot write %1 (%2)").arg(target.displayName, target.path)};
