@@ -45,7 +45,10 @@ const Document kDocuments[] = {
     // a cell, 14 and 16 with what remains once it is read; 13's title is stored with
     // "É" precomposed, 14's with E and a combining accent.
     {13, "CHECK REQUESTS", 0, 0, 0, "\xC3\x89TUDE CLINIQUE", "", "", "", "", ""},
-    {14, "REQUESTS", 0, 0, 0, "E\xCC\x81" "COLE DENTAIRE", "", "", "", "", ""},
+    {14, "REQUESTS", 0, 0, 0,
+     "E\xCC\x81"
+     "COLE DENTAIRE",
+     "", "", "", "", ""},
     {15, "_X MEMOS", 0, 0, 0, "MEMO FILE", "", "", "", "", ""},
     {16, "MEMOS", 0, 0, 0, "MEMO INDEX", "", "", "", "", ""},
 };

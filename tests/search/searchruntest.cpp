@@ -166,7 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"InitialWithADot", {{"DocName1", "J."}}, {3}, {}},
         RunCase{"NameDotsAreNotAnyRun", {{"DocName1", "A..B"}}, {10}, {}},
         RunCase{"TitleTypedWithACombiningAccent", {{"DocumentTitle", QString::fromUtf8("E\xCC\x81TUDE")}}, {13}, {}},
-        RunCase{"TitleStoredWithACombiningAccent", {{"DocumentTitle", QString::fromUtf8("\xC3\x89" "COLE")}}, {14}, {}},
+        RunCase{"TitleStoredWithACombiningAccent",
+                {{"DocumentTitle", QString::fromUtf8("\xC3\x89"
+                                                     "COLE")}},
+                {14},
+                {}},
         RunCase{"NameTypedWithACombiningAccent", {{"DocName1", QString::fromUtf8("RENE\xCC\x81")}}, {14}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

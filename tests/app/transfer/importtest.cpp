@@ -258,7 +258,8 @@ TEST_F(ImportTest, AnImportThatCannotFinishLeavesTheCatalogueExactlyAsItWas) {
   host::TableFaults::failAfter(QStringLiteral("TAVONAME.DB"), host::TableFaults::Operation::Write);
   EXPECT_FALSE(import(file));
   host::TableFaults::clear();
-  EXPECT_TRUE(report_.failure.startsWith(QStringLiteral("Cannot write TAVONAME.DB: "))) << report_.failure.toStdString();
+  EXPECT_TRUE(report_.failure.startsWith(QStringLiteral("Cannot write TAVONAME.DB: ")))
+      << report_.failure.toStdString();
   EXPECT_EQ(snapshot(), before);
 
   // The counter locked by someone taking a number: nothing is written, the lock stays theirs.

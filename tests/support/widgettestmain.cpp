@@ -1,6 +1,8 @@
-// The window tests run real widgets, so the process needs one QApplication; it lives
-// on main's stack so that it goes before Qt's own globals at exit. Settings go to a
-// folder of this process's own, never the user's, nor another test process's.
+// main() of the test executables that run real widgets: the process needs one
+// QApplication, on main's stack so that it goes before Qt's own globals at exit.
+// Settings (the kept zoom, the result list's columns) go to a folder of this
+// process's own, never the user's, nor another test process's: CTest runs the
+// cases side by side.
 
 #include <gtest/gtest.h>
 
