@@ -42,7 +42,7 @@ void FinderForm::runSearchButtonPushButton() {
   titleForm.open(QStringLiteral("Blank.FDL"));
   waitForm.open(QStringLiteral("ProcWait.FDL"));
   runSearch(vars, *this);
-  recordTypedCriteria(*this);
+  recordTypedCriteria(vars, *this);
   titleForm.close();
   waitForm.close();
 }

@@ -15,6 +15,7 @@ void showSearchResult(SearchVars& vars) {
   const qint64 count = hits.open(kHitTable) ? hits.nRecords() : 0;
   if (!hits.lastError().isOk()) return failStep(vars, TableUse::Read, kHitTable, hits.errorText());
   hits.close();
+  vars.found = count;
   if (count == 0) {
     host::msgInfo(QStringLiteral("ATTENTION"), QStringLiteral("No matching records\nwere found!"));
     return;
@@ -36,6 +37,7 @@ void runSearchStep(SearchVars& vars, SearchContext& context) {
 
 void runSearch(SearchVars& vars, SearchContext& context) {
   vars.failed = false;
+  vars.found = 0;
   vars.searchStep = step::Dates;
   QString failure;
   if (!emptyTable(kHitTable, &failure)) failStep(vars, TableUse::Write, kHitTable, failure);

@@ -58,6 +58,7 @@ struct SearchVars {
   // ("ItemType", "Title", ...); "" for no condition.
   QMap<QString, QString> criterionTexts;
   bool failed = false;      // a step could not use a table it needs (stepfailure.h)
+  qint64 found = 0;         // documents in the hit table when the run ended; 0 after a failure
   QString queryText;        // the QBE text last built
   host::Query searchQuery;  // the query each text is read into and run from
 };
