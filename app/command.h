@@ -45,9 +45,12 @@ struct CommandCall {
   QTextStream& out;
   QTextStream& err;
 
-  QString value(const QString& option) const { return parser.value(option); }
-  QStringList values(const QString& option) const { return parser.values(option); }
-  bool isSet(const QString& option) const { return parser.isSet(option); }
+  // An option the command does not declare reads as not given, so that code shared
+  // by several commands may ask for an option only some of them take.
+  QString value(const QString& option) const { return declares(option) ? parser.value(option) : QString(); }
+  QStringList values(const QString& option) const { return declares(option) ? parser.values(option) : QStringList(); }
+  bool isSet(const QString& option) const { return declares(option) && parser.isSet(option); }
+  bool declares(const QString& option) const;
   // For a command line the handler cannot do (a value out of range): writes
   // "quennet NAME: REASON" and the command's usage to err and returns 2.
   int refuse(const QString& reason) const;

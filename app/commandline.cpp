@@ -233,6 +233,13 @@ int runInApplication(const Command& command, const QStringList& commandLine, int
 
 }  // namespace
 
+bool CommandCall::declares(const QString& option) const {
+  for (const QCommandLineOption& declared : command.options) {
+    if (declared.names().contains(option)) return true;
+  }
+  return false;
+}
+
 int CommandCall::refuse(const QString& reason) const {
   writeUsageError(commandLabel(command), reason, QStringLiteral("usage: ") + commandUsage(command) + QLatin1Char('\n'),
                   err);

@@ -5,7 +5,7 @@
 #include "app/command.h"
 
 // Sets the working and private folders and the PDF folder for this process from
-// the call's --workdir, --privdir and --print-to-pdf.
+// the call's --workdir, --privdir and --print-to-pdf, those of them the command takes.
 void applyFolders(const CommandCall& call);
 // The host with its window: runs KICKOFF and the event loop until the user quits.
 int runHost(const CommandCall& call);

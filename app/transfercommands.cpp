@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/hostcommands.h"
 #include "app/transferlayout.h"
 #include "host/session.h"
 #include "host/transfer/backup.h"
@@ -19,17 +20,6 @@ constexpr qint64 kProgressFrom = 10000;  // rows
 // The import counts its progress in bytes, twice over the file (it reads it twice);
 // rows of 100 bytes make 10 000 rows.
 constexpr qint64 kImportProgressFrom = 2 * 100 * kProgressFrom;
-
-// The catalogue folder and, for the commands that take it, the private folder.
-void useFolders(const CommandCall& call) {
-  host::Session& session = host::Session::current();
-  const QString workDir = call.value(QStringLiteral("workdir"));
-  session.setWorkDir(workDir.isEmpty() ? QDir::currentPath() : workDir);
-  for (const QCommandLineOption& option : call.command.options) {
-    if (option.names().contains(QStringLiteral("privdir")) && call.isSet(QStringLiteral("privdir")))
-      session.setPrivDir(call.value(QStringLiteral("privdir")));
-  }
-}
 
 // Progress on err, when there is enough to wait for: "\rexport: 42%", a line when done.
 std::function<bool(qint64, qint64)> progressTo(QTextStream& err, const QString& what, qint64 from) {
@@ -49,7 +39,7 @@ std::function<bool(qint64, qint64)> progressTo(QTextStream& err, const QString& 
 }  // namespace
 
 int runExport(const CommandCall& call) {
-  useFolders(call);
+  applyFolders(call);
   const QString output = QFileInfo(call.arguments.first()).absoluteFilePath();
   const QString format = call.value(QStringLiteral("format"));
   host::Exporter::Format chosen = host::Exporter::formatOf(output);
@@ -81,7 +71,7 @@ int runExport(const CommandCall& call) {
 }
 
 int runImport(const CommandCall& call) {
-  useFolders(call);
+  applyFolders(call);
   host::Importer importer(catalogueLayout());
   host::Importer::Options options;
   options.mapFile = call.value(QStringLiteral("map"));
@@ -99,7 +89,7 @@ int runImport(const CommandCall& call) {
 }
 
 int runBackup(const CommandCall& call) {
-  useFolders(call);
+  applyFolders(call);
   const QString destination = QFileInfo(call.arguments.first()).absoluteFilePath();
   host::CatalogueBackup backup(catalogueLayout());
   if (!backup.make(host::Session::current().workDir(), destination)) {
