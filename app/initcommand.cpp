@@ -10,8 +10,8 @@
 #include "app/demogenerator.h"
 #include "app/initfrombackup.h"
 #include "app/initstaging.h"
-#include "host/tables/database.h"
-#include "host/tables/tablefile.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/tablefile.h"
 #include "records/catalogue.h"
 
 // The seed lists and the report template are compiled in from data/data.qrc; a static

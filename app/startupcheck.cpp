@@ -5,8 +5,8 @@
 
 #include "host/messages/messages.h"
 #include "host/session.h"
+#include "host/store/folder/tablehealth.h"
 #include "host/tables/table.h"
-#include "host/tables/tablehealth.h"
 #include "records/catalogue.h"
 #include "shell/workprepscript.h"
 

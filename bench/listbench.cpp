@@ -19,7 +19,7 @@
 #include "host/forms/recordlistwindow.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
-#include "host/tables/database.h"
+#include "host/store/folder/internal/database.h"
 #include "host/tables/tcursor.h"
 
 namespace bench {

@@ -2,8 +2,8 @@
 
 #include <QSet>
 
+#include "host/criteria/criterion.h"
 #include "host/messages/messages.h"
-#include "host/qbe/criterion.h"
 #include "host/tables/tcursor.h"
 
 namespace editors {

@@ -14,7 +14,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "host/tables/tablestructure.h"
+#include "host/store/tablestructure.h"
 
 namespace records {
 

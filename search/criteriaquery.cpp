@@ -1,7 +1,7 @@
 #include "search/criteriaquery.h"
 
+#include "host/criteria/criterion.h"
 #include "host/messages/messages.h"
-#include "host/qbe/criterion.h"
 #include "host/tables/table.h"
 #include "host/values/values.h"
 #include "search/stepfailure.h"

@@ -3,8 +3,8 @@
 #include <QStringList>
 
 #include "host/messages/messages.h"
+#include "host/store/folder/tablehealth.h"
 #include "host/tables/table.h"
-#include "host/tables/tablehealth.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 #include "host/forms/tableframemodel.h"
 
+#include "host/criteria/criterion.h"
 #include "host/forms/recordseek.h"
-#include "host/qbe/criterion.h"
 #include "host/values/values.h"
 
 namespace host {

@@ -1,13 +1,13 @@
-#include "host/qbe/answerwriter.h"
+#include "host/qbe/internal/answerwriter.h"
 
 #include <QFile>
 #include <filesystem>
 #include <utility>
 
-#include "host/tables/database.h"
-#include "host/tables/privatefolder.h"
-#include "host/tables/tablefile.h"
-#include "host/tables/tableregistry.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/privatefolder.h"
+#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/internal/tableregistry.h"
 
 namespace host::qbe {
 

@@ -1,6 +1,6 @@
-#include "host/qbe/qbeparser.h"
+#include "host/qbe/internal/qbeparser.h"
 
-#include "host/qbe/criterionparser.h"
+#include "host/criteria/criterionparser.h"
 #include "host/session.h"
 
 namespace host::qbe {

@@ -1,10 +1,10 @@
-#include "host/qbe/qbetranslator.h"
+#include "host/qbe/internal/qbetranslator.h"
 
 #include <QMap>
 #include <numeric>
 
-#include "host/qbe/criterion.h"
-#include "host/tables/database.h"
+#include "host/criteria/criterion.h"
+#include "host/store/folder/internal/database.h"
 
 namespace host::qbe {
 

@@ -2,13 +2,13 @@
 
 #include <QMap>
 
-#include "host/qbe/answerwriter.h"
-#include "host/qbe/qbeparser.h"
-#include "host/qbe/qbetranslator.h"
+#include "host/qbe/internal/answerwriter.h"
+#include "host/qbe/internal/qbeparser.h"
+#include "host/qbe/internal/qbetranslator.h"
 #include "host/session.h"
-#include "host/tables/database.h"
-#include "host/tables/scratchwrites.h"
-#include "host/tables/tablefile.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/scratchwrites.h"
+#include "host/store/folder/internal/tablefile.h"
 
 namespace host {
 

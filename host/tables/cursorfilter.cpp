@@ -1,8 +1,9 @@
-#include "host/tables/cursorfilter.h"
+#include "host/tables/internal/cursorfilter.h"
 
 #include <algorithm>
 
-#include "host/qbe/criterion.h"
+#include "host/criteria/criterion.h"
+#include "host/values/textfold.h"
 
 namespace host {
 

@@ -1,16 +1,17 @@
-#include "host/tables/cursorimpl.h"
+#include "host/tables/internal/cursorimpl.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 
-#include "host/tables/changelog.h"
-#include "host/tables/keymapcache.h"
-#include "host/tables/keyorder.h"
-#include "host/tables/recordlock.h"
-#include "host/tables/tablefile.h"
-#include "host/tables/tablelocation.h"
+#include "host/store/folder/internal/changelog.h"
+#include "host/store/folder/internal/keymapcache.h"
+#include "host/store/folder/internal/recordlock.h"
+#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/internal/tablelocation.h"
+#include "host/tables/internal/keyorder.h"
+#include "host/values/textfold.h"
 
 namespace host {
 

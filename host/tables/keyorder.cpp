@@ -1,4 +1,4 @@
-#include "host/tables/keyorder.h"
+#include "host/tables/internal/keyorder.h"
 
 namespace host {
 

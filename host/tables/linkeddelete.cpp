@@ -1,14 +1,14 @@
-#include "host/tables/linkeddelete.h"
+#include "host/tables/internal/linkeddelete.h"
 
 #include <QFileInfo>
 #include <vector>
 
-#include "host/tables/database.h"
-#include "host/tables/recordlock.h"
-#include "host/tables/scratchwrites.h"
-#include "host/tables/tablefile.h"
-#include "host/tables/tablelocation.h"
-#include "host/tables/tableregistry.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/recordlock.h"
+#include "host/store/folder/internal/scratchwrites.h"
+#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/internal/tablelocation.h"
+#include "host/store/folder/internal/tableregistry.h"
 
 namespace host {
 

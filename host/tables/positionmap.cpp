@@ -1,4 +1,4 @@
-#include "host/tables/positionmap.h"
+#include "host/tables/internal/positionmap.h"
 
 #include <algorithm>
 

@@ -5,14 +5,14 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "host/tables/database.h"
-#include "host/tables/privatefolder.h"
-#include "host/tables/scratchwrites.h"
-#include "host/tables/tablefile.h"
-#include "host/tables/tablefilecopy.h"
-#include "host/tables/tablelocation.h"
-#include "host/tables/tableopen.h"
-#include "host/tables/tableregistry.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/privatefolder.h"
+#include "host/store/folder/internal/scratchwrites.h"
+#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/internal/tablefilecopy.h"
+#include "host/store/folder/internal/tablelocation.h"
+#include "host/store/folder/internal/tableopen.h"
+#include "host/store/folder/internal/tableregistry.h"
 
 namespace host {
 

@@ -15,7 +15,7 @@
 #include <QStringList>
 
 #include "host/status.h"
-#include "host/tables/tablestructure.h"
+#include "host/store/tablestructure.h"
 
 namespace host {
 

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "host/tables/privatefolder.h"
-#include "host/tables/scratchwrites.h"
+#include "host/store/folder/internal/privatefolder.h"
+#include "host/store/folder/internal/scratchwrites.h"
+#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/internal/tableopen.h"
+#include "host/store/folder/internal/tableregistry.h"
 #include "host/tables/table.h"
-#include "host/tables/tablefile.h"
-#include "host/tables/tableopen.h"
-#include "host/tables/tableregistry.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 #include "host/tables/tcursor.h"
 
-#include "host/tables/cursorimpl.h"
+#include "host/tables/internal/cursorimpl.h"
 
 namespace host {
 

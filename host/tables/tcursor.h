@@ -61,7 +61,7 @@
 #include <vector>
 
 #include "host/status.h"
-#include "host/tables/tablestructure.h"
+#include "host/store/tablestructure.h"
 
 namespace host {
 

@@ -7,10 +7,10 @@
 #include <QSysInfo>
 
 #include "host/session.h"
-#include "host/tables/database.h"
-#include "host/tables/recordlock.h"
-#include "host/tables/tablefile.h"
-#include "host/tables/tablefilecopy.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/recordlock.h"
+#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/internal/tablefilecopy.h"
 #include "host/transfer/ziparchive.h"
 
 namespace host {

@@ -21,7 +21,7 @@
 #include <QStringList>
 
 #include "host/status.h"
-#include "host/tables/tablestructure.h"
+#include "host/store/tablestructure.h"
 #include "host/transfer/cataloguelayout.h"
 
 namespace host {

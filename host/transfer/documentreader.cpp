@@ -1,8 +1,8 @@
 #include "host/transfer/documentreader.h"
 
-#include "host/tables/database.h"
-#include "host/tables/tablefile.h"
-#include "host/tables/tablelocation.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/internal/tablelocation.h"
 
 namespace host {
 

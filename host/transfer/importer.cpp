@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "host/session.h"
-#include "host/tables/database.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/tablelocation.h"
 #include "host/tables/table.h"
-#include "host/tables/tablelocation.h"
 #include "host/tables/tcursor.h"
 #include "host/transfer/csvreader.h"
 #include "host/transfer/tablewriter.h"
+#include "host/values/textfold.h"
 
 namespace host {
 

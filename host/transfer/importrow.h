@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "host/tables/tablestructure.h"
+#include "host/store/tablestructure.h"
 #include "host/transfer/cataloguelayout.h"
 #include "host/transfer/columnmap.h"
 

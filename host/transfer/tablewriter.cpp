@@ -1,8 +1,8 @@
 #include "host/transfer/tablewriter.h"
 
-#include "host/tables/tablefile.h"
-#include "host/tables/tablelocation.h"
-#include "host/tables/tableregistry.h"
+#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/internal/tablelocation.h"
+#include "host/store/folder/internal/tableregistry.h"
 
 namespace host {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "host/status.h"
-#include "host/tables/database.h"
-#include "host/tables/tablestructure.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/tablestructure.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/tables/database.h"
+#include "host/values/textfold.h"
 
 namespace host {
 

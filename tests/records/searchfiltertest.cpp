@@ -11,7 +11,7 @@
 #include "host/forms/formhost.h"
 #include "host/forms/formregistry.h"
 #include "host/reports/report.h"
-#include "host/tables/tablefaults.h"
+#include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "records/catalogue.h"
 #include "search/searchmodule.h"

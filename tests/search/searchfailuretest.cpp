@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "host/messages/messages.h"
-#include "host/tables/tablefaults.h"
+#include "host/store/folder/internal/tablefaults.h"
 #include "search/searchrun.h"
 #include "tests/search/searchfixture.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/messages/messages.h"
-#include "host/tables/tablefaults.h"
+#include "host/store/folder/internal/tablefaults.h"
 #include "search/searchrun.h"
 #include "tests/search/searchfixture.h"
 

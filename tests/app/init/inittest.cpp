@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 
 #include "app/initcommand.h"
-#include "host/tables/database.h"
-#include "host/tables/tablefile.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/tablefile.h"
 
 namespace {
 

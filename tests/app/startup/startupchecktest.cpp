@@ -13,8 +13,8 @@
 #include "app/startupcheck.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
-#include "host/tables/tablefaults.h"
-#include "host/tables/tablehealth.h"
+#include "host/store/folder/internal/tablefaults.h"
+#include "host/store/folder/tablehealth.h"
 #include "host/tables/tcursor.h"
 
 namespace {

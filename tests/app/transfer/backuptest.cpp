@@ -9,7 +9,7 @@
 #include <QProcess>
 
 #include "app/transferlayout.h"
-#include "host/tables/database.h"
+#include "host/store/folder/internal/database.h"
 #include "host/tables/tcursor.h"
 #include "host/transfer/backup.h"
 #include "tests/app/transfer/transferfixture.h"

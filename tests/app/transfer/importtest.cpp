@@ -7,8 +7,8 @@
 #include <QFile>
 
 #include "app/transferlayout.h"
-#include "host/tables/database.h"
-#include "host/tables/tablefaults.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "host/transfer/exporter.h"
 #include "host/transfer/importer.h"

@@ -8,7 +8,7 @@
 
 #include "app/initcommand.h"
 #include "host/session.h"
-#include "host/tables/database.h"
+#include "host/store/folder/internal/database.h"
 #include "host/tables/tcursor.h"
 
 namespace transfer_testing {

@@ -10,7 +10,7 @@
 #include "host/forms/form.h"
 #include "host/forms/formhandle.h"
 #include "host/messages/messages.h"
-#include "host/tables/tablestructure.h"
+#include "host/store/tablestructure.h"
 
 namespace formstest {
 

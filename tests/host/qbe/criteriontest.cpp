@@ -6,9 +6,10 @@
 
 #include <set>
 
-#include "host/qbe/criterion.h"
-#include "host/qbe/criterionparser.h"
-#include "host/tables/database.h"
+#include "host/criteria/criterion.h"
+#include "host/criteria/criterionparser.h"
+#include "host/store/folder/internal/database.h"
+#include "host/values/textfold.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QFile>
 
 #include "host/session.h"
-#include "host/tables/database.h"
-#include "host/tables/tablefile.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/tablefile.h"
 
 namespace qbetest {
 

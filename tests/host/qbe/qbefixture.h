@@ -12,7 +12,7 @@
 #include <ostream>
 #include <vector>
 
-#include "host/tables/tablestructure.h"
+#include "host/store/tablestructure.h"
 
 namespace qbetest {
 

@@ -8,10 +8,11 @@
 #include <QFile>
 #include <QMap>
 
-#include "host/qbe/criterion.h"
+#include "host/criteria/criterion.h"
 #include "host/qbe/query.h"
 #include "host/session.h"
-#include "host/tables/database.h"
+#include "host/store/folder/internal/database.h"
+#include "host/values/textfold.h"
 #include "qbefixture.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "host/reports/report.h"
 #include "host/reports/reporttemplate.h"
 #include "host/session.h"
+#include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/table.h"
-#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QProcess>
 
 #include "host/session.h"
-#include "host/tables/changelog.h"
-#include "host/tables/database.h"
+#include "host/store/folder/internal/changelog.h"
+#include "host/store/folder/internal/database.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <functional>
 
+#include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/table.h"
-#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "host/session.h"
-#include "host/tables/database.h"
-#include "host/tables/tablefile.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/tablefile.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 

@@ -5,11 +5,11 @@
 #include <QFile>
 #include <functional>
 
-#include "host/tables/database.h"
-#include "host/tables/linkeddelete.h"
-#include "host/tables/recordlock.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/recordlock.h"
+#include "host/store/folder/internal/tablefaults.h"
+#include "host/tables/internal/linkeddelete.h"
 #include "host/tables/table.h"
-#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 

@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "host/tables/database.h"
+#include "host/store/folder/internal/database.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 

@@ -7,8 +7,8 @@
 #include <QThread>
 
 #include "host/session.h"
-#include "host/tables/cursorimpl.h"
-#include "host/tables/database.h"
+#include "host/store/folder/internal/database.h"
+#include "host/tables/internal/cursorimpl.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 

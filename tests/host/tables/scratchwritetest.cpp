@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "host/messages/messages.h"
-#include "host/tables/database.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/table.h"
-#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 

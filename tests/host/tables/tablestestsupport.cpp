@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "host/session.h"
+#include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/table.h"
-#include "host/tables/tablefaults.h"
 #include "host/tables/tcursor.h"
 
 namespace host::testing {

@@ -10,7 +10,7 @@
 #include <QVariantList>
 #include <memory>
 
-#include "host/tables/tablestructure.h"
+#include "host/store/tablestructure.h"
 
 namespace host::testing {
 

@@ -1,0 +1,45 @@
+#pragma once
+// Record locks that hold across processes, kept in the quennet_locks table of the
+// table file (see tablefile.h). A lock names its holder: user, host and process. A
+// lock whose holder process no longer runs on this host is stale and is taken over,
+// so a crash never leaves a record locked for ever. Inside one process the registry
+// (tableregistry.h) tells the holding cursor apart from the others.
+//
+// Taking a lock is one short write transaction (BEGIN IMMEDIATE, look, insert), so
+// two processes racing for the same record cannot both win. A lock held elsewhere
+// is refused at once; nothing waits for it to be freed. Internal to the host.
+
+#include <QString>
+
+#include "host/status.h"
+#include "host/store/folder/internal/database.h"
+
+namespace host {
+
+struct LockHolder {
+  QString user;
+  QString host;
+  qint64 pid = 0;
+
+  // This process.
+  static const LockHolder& self();
+  // "Record is locked by USER on HOST"
+  QString lockedMessage() const;
+  // True when this holder, read from a lock row, keeps this process out: a process
+  // on another host, or another process on this host that still runs. A row of this
+  // process, or of a process here that no longer runs, keeps nobody out.
+  bool barsThisProcess() const;
+};
+
+// True when a process with this id runs on this host.
+bool processIsRunning(qint64 pid);
+
+// Takes the lock on record (a rowid) for owner. True when owner holds it afterwards
+// (also when it held it already). False with Locked naming the holder when someone
+// else holds it, or Io when the file cannot be written.
+bool acquireRecordLock(Database& db, const QString& path, qint64 record, const void* owner, Status* error);
+
+// Frees owner's lock on record; a lock owner does not hold is left alone.
+bool releaseRecordLock(Database& db, const QString& path, qint64 record, const void* owner, Status* error);
+
+}  // namespace host

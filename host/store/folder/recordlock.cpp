@@ -1,0 +1,121 @@
+#include "host/store/folder/internal/recordlock.h"
+
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSysInfo>
+#include <cerrno>
+
+#include "host/store/folder/internal/tableregistry.h"
+
+namespace host {
+
+namespace {
+
+QString userName() {
+  for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty()) return value;
+  }
+  if (const passwd* entry = getpwuid(getuid())) return QString::fromLocal8Bit(entry->pw_name);
+  return QStringLiteral("unknown");
+}
+
+Status ioStatus(const Database& db, const QString& what) {
+  return {StatusCode::Io, QStringLiteral("%1: %2").arg(what, db.lastStatus().message())};
+}
+
+}  // namespace
+
+const LockHolder& LockHolder::self() {
+  static const LockHolder holder{userName(), QSysInfo::machineHostName(), QCoreApplication::applicationPid()};
+  return holder;
+}
+
+QString LockHolder::lockedMessage() const { return QStringLiteral("Record is locked by %1 on %2").arg(user, host); }
+
+bool LockHolder::barsThisProcess() const {
+  const LockHolder& me = self();
+  if (host != me.host) return true;
+  return pid != me.pid && processIsRunning(pid);
+}
+
+bool processIsRunning(qint64 pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool acquireRecordLock(Database& db, const QString& path, qint64 record, const void* owner, Status* error) {
+  TableRegistry& registry = TableRegistry::instance();
+  const LockHolder& self = LockHolder::self();
+  if (const void* holder = registry.lockOwner(path, record)) {
+    if (holder == owner) return true;
+    *error = {StatusCode::Locked, self.lockedMessage()};
+    return false;
+  }
+  Status status;
+  if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"), &status)) {
+    *error = {StatusCode::Io, QStringLiteral("Cannot lock the record: %1").arg(status.message())};
+    return false;
+  }
+  bool ok = true;
+  {
+    Statement look(db, QStringLiteral("SELECT user, host, pid FROM quennet_locks WHERE record = ?"));
+    look.bind(1, record);
+    if (look.step()) {
+      LockHolder holder{look.text(0), look.text(1), look.integer(2)};
+      // Our own process's row with no cursor of ours behind it is left over; a row of
+      // a process that no longer runs here is stale. Both are taken over.
+      if (holder.barsThisProcess()) {
+        *error = {StatusCode::Locked, holder.lockedMessage()};
+        ok = false;
+      }
+    } else if (!look.done()) {
+      *error = ioStatus(db, QStringLiteral("Cannot read the record locks"));
+      ok = false;
+    }
+  }
+  if (ok) {
+    Statement take(db, QStringLiteral("INSERT OR REPLACE INTO quennet_locks(record, user, host, pid, taken) "
+                                      "VALUES(?, ?, ?, ?, datetime('now'))"));
+    take.bind(1, record);
+    take.bind(2, self.user);
+    take.bind(3, self.host);
+    take.bind(4, self.pid);
+    if (take.step() || !take.done()) {
+      *error = ioStatus(db, QStringLiteral("Cannot lock the record"));
+      ok = false;
+    }
+  }
+  if (!ok) {
+    db.exec(QStringLiteral("ROLLBACK"), &status);
+    return false;
+  }
+  if (!db.exec(QStringLiteral("COMMIT"), &status)) {
+    db.exec(QStringLiteral("ROLLBACK"), &status);
+    *error = {StatusCode::Io, QStringLiteral("Cannot lock the record: %1").arg(status.message())};
+    return false;
+  }
+  registry.setLockOwner(path, record, owner);
+  return true;
+}
+
+bool releaseRecordLock(Database& db, const QString& path, qint64 record, const void* owner, Status* error) {
+  TableRegistry& registry = TableRegistry::instance();
+  if (registry.lockOwner(path, record) != owner) return true;
+  registry.clearLockOwner(path, record);
+  const LockHolder& self = LockHolder::self();
+  Statement free(db, QStringLiteral("DELETE FROM quennet_locks WHERE record = ? AND host = ? AND pid = ?"));
+  free.bind(1, record);
+  free.bind(2, self.host);
+  free.bind(3, self.pid);
+  if (free.step() || !free.done()) {
+    *error = ioStatus(db, QStringLiteral("Cannot free the record lock"));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,106 @@
+#include "host/store/tablestructure.h"
+
+#include "host/values/values.h"
+
+namespace host {
+
+int TableStructure::fieldIndex(const QString& name) const {
+  for (int i = 0; i < fields.size(); ++i) {
+    if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+namespace {
+
+bool isBlank(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return true;
+  if (value.metaType().id() == QMetaType::QString) return value.toString().isEmpty();
+  return false;
+}
+
+// Reads a whole number from a number or from text such as " 42"; false on "4x2".
+bool wholeNumber(const QVariant& value, qint64* out) {
+  switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+      *out = value.toLongLong();
+      return true;
+    case QMetaType::Double: {
+      const double d = value.toDouble();
+      if (d != static_cast<double>(static_cast<qint64>(d))) return false;
+      *out = static_cast<qint64>(d);
+      return true;
+    }
+    default: {
+      bool ok = false;
+      *out = value.toString().trimmed().toLongLong(&ok);
+      return ok;
+    }
+  }
+}
+
+}  // namespace
+
+Status TableStructure::checkValue(int index, const QVariant& value) const {
+  if (index < 0 || index >= fields.size()) {
+    return {StatusCode::NotFound, QStringLiteral("No field number %1").arg(index + 1)};
+  }
+  if (isBlank(value)) return Status::ok();
+  const FieldDef& field = fields[index];
+  switch (field.type) {
+    case FieldType::Alpha: {
+      // Characters are code points: an emoji is one, as the user counts it.
+      const int length = textLength(value.toString());
+      if (length > field.size) {
+        return {StatusCode::InvalidValue,
+                QStringLiteral("%1: %2 characters, at most %3 fit").arg(field.name).arg(length).arg(field.size)};
+      }
+      return Status::ok();
+    }
+    case FieldType::Short:
+    case FieldType::LongInteger: {
+      qint64 number = 0;
+      if (!wholeNumber(value, &number)) {
+        return {StatusCode::InvalidValue,
+                QStringLiteral("%1: \"%2\" is not a whole number").arg(field.name, value.toString())};
+      }
+      const qint64 low = field.type == FieldType::Short ? -32768 : -2147483648LL;
+      const qint64 high = field.type == FieldType::Short ? 32767 : 2147483647LL;
+      if (number < low || number > high) {
+        return {StatusCode::InvalidValue,
+                QStringLiteral("%1: %2 is out of range (%3 to %4)").arg(field.name).arg(number).arg(low).arg(high)};
+      }
+      return Status::ok();
+    }
+  }
+  return Status::ok();
+}
+
+QVariant TableStructure::storedValue(int index, const QVariant& value) const {
+  if (isBlank(value)) return QVariant();
+  if (fields[index].type == FieldType::Alpha) return value.toString();
+  qint64 number = 0;
+  wholeNumber(value, &number);
+  return QVariant::fromValue<qint64>(number);
+}
+
+QString fieldTypeName(FieldType type) {
+  switch (type) {
+    case FieldType::Alpha:
+      return QStringLiteral("Alpha");
+    case FieldType::Short:
+      return QStringLiteral("Short");
+    case FieldType::LongInteger:
+      return QStringLiteral("Long Integer");
+  }
+  return {};
+}
+
+}  // namespace host

@@ -1,0 +1,263 @@
+#pragma once
+// The engine behind tCursor (see tcursor.h for the contract). One cursor owns one
+// SQLite connection to its table file, so that its read transactions, TEMP filter
+// tables and prepared statements are its own and PRAGMA data_version tells it when
+// any other connection, in this process or another, has written the file.
+//
+// The current record is held as its values and its rowid; record numbers come from
+// a PositionMap built on first need. On a shared table ordered by one integer key or
+// by rowid the unfiltered map follows the table's change log (changelog.h): after
+// another connection's write it catches up in O(changes), and a freshly opened
+// cursor copies the process's last whole map (keymapcache.h) and catches that up,
+// rather than walking the key index. Reads of a scan share one read transaction; a
+// run of locates keeps one open until the cursor does anything else, another cursor
+// of this process writes the file, or the event loop turns; and a locate that comes
+// more than kLingeringReadMs after the run's transaction began starts a fresh one.
+// Posts to a work table of the private folder are grouped into one write
+// transaction (scratchwrites.h). Internal to the host.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "host/status.h"
+#include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/keymapcache.h"
+#include "host/store/folder/internal/scratchwrites.h"
+#include "host/store/folder/internal/tableregistry.h"
+#include "host/store/tablestructure.h"
+#include "host/tables/internal/cursorfilter.h"
+#include "host/tables/internal/positionmap.h"
+#include "host/tables/tcursor.h"
+
+class QThread;
+
+namespace host {
+
+class CursorImpl final : public TableFileUser, public ScratchWriter {
+ public:
+  // How long a run of locates reads one snapshot: what other processes post shows
+  // up even in a long loop that never returns to the event loop.
+  static constexpr qint64 kLingeringReadMs = 200;
+
+  CursorImpl();
+  ~CursorImpl() override;
+
+  bool open(const QString& tableName);
+  bool close();
+  void abandon();  // closes, discarding a pending record that cannot be posted
+  bool isOpen() const { return open_; }
+  const QString& tableName() const { return name_; }
+  const TableStructure& structure() const { return structure_; }
+
+  bool edit();
+  bool endEdit();
+  bool isEdit() const { return edit_; }
+  bool checkWritable() { return enter(NeedOpen | NeedWrite); }
+
+  bool empty();
+  bool isEmpty();
+  qint64 nRecords();
+
+  bool insertRecord();
+  bool updateRecord();
+  bool cancelRecord();
+  bool hasPendingRecord() const { return pending_ != Pending::None; }
+  bool deleteRecord();
+
+  QVariant fieldValue(int index) const;  // index from 0
+  int fieldIndex(const QString& name) const;
+  bool setFieldValue(int index, const QVariant& value);
+
+  bool home();
+  bool end();
+  bool nextRecord();
+  bool priorRecord();
+  bool atLast();
+  qint64 recNo();
+  bool moveToRecord(qint64 recordNumber);
+
+  bool locate(int index, const QVariant& value, bool next);
+  bool scan(const std::function<bool()>& body);
+
+  bool orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys);
+  bool orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys);
+
+  bool lockRecord();
+  bool unlockRecord();
+  bool copyRecord(const CursorImpl& other);
+
+  bool setGenFilter(const GenFilter& filter);
+  const GenFilter& genFilter() const { return genFilter_; }
+
+  // True, with WrongMode kept, while a scan of this cursor runs: the operations that
+  // a scan body may not use (see tCursor::scan) ask this first.
+  bool refusedInScan(const char* operation) const;
+
+  const Status& lastError() const { return error_; }
+  void setError(const Status& status) const { error_ = status; }
+
+  void dropConnection() override;
+  void commitGroup() override;
+
+ private:
+  enum class Pending { None, Insert, Change };
+  // NeedWrite: the operation changes the table, which a read-only file refuses.
+  enum Needs : unsigned { NeedOpen = 1, NeedEdit = 2, KeepRead = 4, NeedWrite = 8 };
+
+  // Starts an operation: clears the last error, checks what it needs, reconnects
+  // after the file was replaced, ends a lingering read transaction.
+  bool enter(unsigned needs);
+  bool fail(StatusCode code, const QString& message) const;
+  // The failure of a lost group commit that is kept for this file (scratchwrites.h)
+  // becomes this operation's error: false then.
+  bool takeKeptFailure();
+  bool failSql(const QString& what) const;
+
+  bool connect();
+  void disconnect();
+  Statement* prepared(const QString& sql);
+  // The statement of locate for field index, reset, unbound parameters in this
+  // order: the filter's, the value (unless blank), then for next the current key.
+  Statement* locateStatement(int index, bool next, bool blank);
+  qint64 dataVersion();
+
+  // Read transactions.
+  void beginRead(bool lingering);
+  void endRead();
+  void endLingeringRead();
+  // Around every write: a read transaction of a scan is committed first and resumed
+  // afterwards, so the write commits when the call returns. A groupable write (a
+  // record written to a work table) instead joins, or opens, this cursor's grouped
+  // write transaction; any other write commits the group first.
+  void beforeWrite(bool groupable = false);
+  void afterWrite();
+
+  // Current record.
+  bool loadRow(qint64 rowid);                              // false with NotFound when it is gone
+  void takeRow(const Statement& statement, qint64 rowid);  // values from columns 1..n
+  // The current record is the row statement stands on; its fields are decoded when
+  // read. resetAfter: the statement is reset once the row is done with.
+  void takeRowLazily(Statement& statement, qint64 rowid, bool resetAfter);
+  // Reads the fields not yet decoded and lets go of the statement. Every operation
+  // that may move or reset it does this first (enter, endRead, disconnect).
+  void materialize() const;
+  void dropLazyRow() const;         // lets go of the statement without reading
+  bool loadAt(qint64 position);     // needs a valid map
+  bool loadFirst(bool last);        // by SQL, no map needed; false when none
+  bool standNear(qint64 position);  // the record at position, clamped to the view
+  void clearCurrent();
+  bool reloadCurrent();  // fresh values of the current record
+  qint64 entryOf(qint64 rowid, const QVariantList& values) const;
+  bool ensureMap();
+  QString mapQuery() const;  // the entries of the visible records, in record order
+  // The unfiltered map of a logged table at version: caught up, copied from the
+  // process's cache, or rebuilt.
+  bool ensureLoggedMap(qint64 version);
+  bool rebuildLoggedMap(qint64 version);
+  // The process's whole map of this file caught up to the log, or nullptr when there
+  // is none or the log no longer reaches back to it.
+  const KeyMapCache::Snapshot* cachedWholeMap();
+  // After a write of this cursor: applied in place while nobody else has written
+  // since the map was current; a logged map otherwise waits to catch up.
+  void mapAfterWrite(bool current);
+  qint64 currentPosition();
+  bool isVisible(qint64 rowid);
+  // For the ordered key lists: the field indexes of names, checked; false with the reason.
+  bool orderFields(const QStringList& names, QList<int>* fields);
+  // Opens side as the connection an order is read on; false: read it on db_.
+  bool orderConnection(Database* side);
+  QString where(const QStringList& extra = {}) const;  // " WHERE filter AND extra..." or ""
+
+  // Posting.
+  bool post();
+  bool postInsert();
+  bool postChange();
+  Status keyViolation(const QVariantList& values) const;
+  bool ensureChangeLock();
+  void releaseImplicitLock();
+  bool releaseAllLocks();
+  bool holdsLock(qint64 rowid) const;
+
+  // Identity.
+  QString name_;
+  QString path_;
+  QString displayName_;
+  bool scratch_ = false;
+  bool readOnly_ = false;  // the file or its folder is write-protected
+  bool open_ = false;
+  bool edit_ = false;
+  TableStructure structure_;
+  QString columns_;        // quoted field names, comma separated
+  QString selectRow_;      // SELECT rowid, fields FROM records
+  QString loadRowSql_;     // selectRow_ for one rowid
+  QString insertSql_;      // INSERT of every field
+  QString rowidOfKeySql_;  // the rowid of a value of the first field
+  QString orderBy_;        // record order
+  QString orderByDesc_;    // record order backwards
+  PositionMap::Mode mapMode_ = PositionMap::Mode::RowidOrder;
+
+  Database db_;
+  std::map<QString, Statement> statements_;
+  std::map<int, Statement> locateStatements_;  // by field * 4 + next * 2 + blank
+  mutable Status error_;
+
+  // Filter.
+  GenFilter genFilter_;
+  CursorFilter filter_;
+
+  // Current record.
+  bool hasCurrent_ = false;
+  qint64 rowid_ = 0;
+  qint64 entry_ = 0;
+  mutable QVariantList values_;  // fields not yet decoded are filled from lazyRow_ on read
+  QList<bool> dirty_;
+  mutable Statement* lazyRow_ = nullptr;  // the row the current record still stands on
+  bool lazyReset_ = false;
+  mutable std::vector<bool> decoded_;
+  Pending pending_ = Pending::None;
+  qint64 position_ = 0;  // cached position, valid while positionStamp_ == map_.stamp()
+  quint64 positionStamp_ = 0;
+  qint64 lastPosition_ = 1;  // where to stand when the current record vanishes
+  // Where the cursor stood before a pending insert, for cancelRecord.
+  bool savedHasCurrent_ = false;
+  qint64 savedRowid_ = 0;
+  qint64 savedPosition_ = 1;
+
+  PositionMap map_;
+  QString logKey_;  // the column the change log records ("rowid" or the integer key)
+  QString logId_;   // the file's change log; empty when it has none
+  // The unfiltered map of an integer-keyed table, kept while a filter is in force:
+  // a filter that is a set of key values then builds its map by intersection, and
+  // lifting the filter takes it back, as long as the file has not changed since.
+  std::shared_ptr<const std::vector<qint64>> wholeKeys_;
+  qint64 wholeKeysVersion_ = -1;
+  qint64 firstVersion_ = -1;  // PRAGMA data_version when loadFirst stood on record 1
+
+  // Locks: explicit ones (lockRecord) until unlockRecord or close; the implicit one
+  // of edit mode until the change is posted or withdrawn.
+  std::set<qint64> explicitLocks_;
+  qint64 implicitLock_ = 0;
+
+  // Read transaction state.
+  bool readOpen_ = false;
+  bool group_ = false;       // a grouped write transaction is open (work tables only)
+  qint64 groupVersion_ = 0;  // PRAGMA data_version when the group began
+  bool lingering_ = false;
+  bool resumeRead_ = false;
+  int scanDepth_ = 0;
+  // Statements of running scans that read the records in order; a write through this
+  // cursor resets them (the scan then reads record by record) so it can commit.
+  std::vector<Statement*> walks_;
+  QElapsedTimer readAge_;
+  QThread* thread_ = nullptr;  // the thread that opened the cursor, the only one that may use it
+  quint64 readGeneration_ = 0;
+  std::shared_ptr<int> alive_;
+};
+
+}  // namespace host
