@@ -7,7 +7,6 @@
 
 #include "host/store/folder/internal/changelog.h"
 #include "host/store/folder/internal/keymapcache.h"
-#include "host/store/folder/internal/recordlock.h"
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tablelocation.h"
 #include "host/tables/internal/keyorder.h"
@@ -39,7 +38,7 @@ QString displayValue(const QVariant& value) {
 
 }  // namespace
 
-CursorImpl::CursorImpl() : alive_(std::make_shared<int>(0)) {}
+CursorImpl::CursorImpl() : transactions_(connection_, *this), locks_(connection_, transactions_, this) {}
 
 CursorImpl::~CursorImpl() {
   if (!close()) abandon();
@@ -85,8 +84,8 @@ bool CursorImpl::open(const QString& tableName) {
 bool CursorImpl::close() {
   if (!open_) return true;
   error_ = {};
-  if (db_.isOpen()) {
-    endLingeringRead();
+  if (database().isOpen()) {
+    transactions_.endLingeringRead();
     if (!post()) return false;
   }
   abandon();  // keeps the reason when the group cannot be committed or a lock freed
@@ -96,12 +95,12 @@ bool CursorImpl::close() {
 void CursorImpl::abandon() {
   if (!open_) return;
   pending_ = Pending::None;
-  commitGroup();
-  if (db_.isOpen()) {
+  transactions_.commitGroup();
+  if (database().isOpen()) {
     releaseAllLocks();
-    scanDepth_ = 0;
-    endRead();
-    filter_.drop(db_);
+    transactions_.resetScans();
+    transactions_.endRead();
+    filter_.drop(database());
   }
   disconnect();
   TableRegistry::instance().detach(path_, this);
@@ -109,33 +108,22 @@ void CursorImpl::abandon() {
   edit_ = false;
   genFilter_.clear();
   filter_ = CursorFilter();
-  map_.invalidate();
+  map().invalidate();
   hasCurrent_ = false;
-  explicitLocks_.clear();
-  implicitLock_ = 0;
+  locks_.forget();
   name_.clear();
   path_.clear();
 }
 
 bool CursorImpl::connect() {
   Status status;
-  if (!db_.open(path_, Database::Mode::ReadWrite, &status) && !db_.open(path_, Database::Mode::ReadOnly, &status)) {
+  if (!connection_.open(path_, scratch_, &structure_, &status)) {
     error_ = status;
     return false;
   }
-  readOnly_ = db_.isReadOnly();
-  TableFile::configure(db_, scratch_);
-  // TEMP filter tables in memory. No memory map: every page of the file that a
-  // mapped connection touched counts as the process's resident memory (the record
-  // form reached 500 MB at 1M documents), and at 1M documents the searches' scans
-  // measured as fast reading through the page cache (4.9 s against 4.8 s with no
-  // criterion, 6.1 s against 6.2 s for the date pass).
-  db_.exec(QStringLiteral("PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0;"), &status);
-  if (!TableFile::readStructure(db_, &structure_, &status)) {
-    error_ = status;
-    db_.close();
-    return false;
-  }
+  readOnly_ = connection_.isReadOnly();
+  transactions_.setTable(path_, displayName_, scratch_);
+  locks_.setTable(path_);
   QStringList columns;
   for (const FieldDef& field : structure_.fields) columns << quoteIdentifier(field.name);
   columns_ = columns.join(QStringLiteral(", "));
@@ -150,55 +138,27 @@ bool CursorImpl::connect() {
   QStringList backwards = orderBy_.split(QStringLiteral(", "));
   for (QString& column : backwards) column += QStringLiteral(" DESC");
   orderByDesc_ = backwards.join(QStringLiteral(", "));
-  const bool unique = structure_.keyKind == KeyKind::Unique && structure_.keyFieldCount > 0;
-  if (unique && structure_.keyFieldCount == 1 && structure_.fields[0].type != FieldType::Alpha) {
-    mapMode_ = PositionMap::Mode::IntegerKey;
-  } else if (unique) {
-    mapMode_ = PositionMap::Mode::OtherOrder;
-  } else {
-    mapMode_ = PositionMap::Mode::RowidOrder;
-  }
-  map_.setMode(mapMode_);
-  logKey_.clear();
-  logId_.clear();
-  if (!scratch_ && mapMode_ != PositionMap::Mode::OtherOrder) {
-    // Work tables are read by this process only, and a text key's order cannot be
-    // rebuilt from keys alone; the other tables keep a change log.
-    logKey_ = mapMode_ == PositionMap::Mode::IntegerKey ? quoteIdentifier(structure_.fields[0].name)
-                                                        : QStringLiteral("rowid");
-    logId_ = ChangeLog::ensure(db_, logKey_);
-  }
+  positions_.setUp(database(), path_, structure_, scratch_);
   values_ = QVariantList(structure_.fields.size());
   dirty_ = QList<bool>(structure_.fields.size(), false);
   return true;
 }
 
 void CursorImpl::disconnect() {
-  if (group_) {
-    // Only a file about to be replaced gets here with a group open: what it held goes.
-    group_ = false;
-    ScratchWrites::instance().closed(path_, this);
-  }
-  materialize();
-  for (Statement* walk : walks_) walk->reset();
-  walks_.clear();
-  statements_.clear();
-  locateStatements_.clear();
-  readOpen_ = lingering_ = resumeRead_ = false;
-  wholeKeys_.reset();  // versions of another connection do not compare
+  materialize();  // the row may stand on a walk that is reset now
+  transactions_.connectionClosing();
+  positions_.connectionClosed();
   firstVersion_ = -1;
-  logId_.clear();
-  db_.close();
+  connection_.close();
 }
 
 void CursorImpl::dropConnection() {
   // The file is about to be replaced whole: what this cursor held in it goes with it.
   pending_ = Pending::None;
-  explicitLocks_.clear();
-  implicitLock_ = 0;
+  locks_.forget();
   filter_ = CursorFilter();  // its TEMP tables end with the connection
   disconnect();
-  map_.invalidate();
+  map().invalidate();
   hasCurrent_ = false;
 }
 
@@ -209,20 +169,20 @@ bool CursorImpl::enter(unsigned needs) {
   if ((needs & NeedOpen) && !open_) return fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
   // What another cursor of this process wrote to the work table is committed first.
   if (open_ && scratch_) {
-    ScratchWrites::instance().commit(path_, this);
+    ScratchWrites::instance().commit(path_, &transactions_);
     if (!takeKeptFailure()) return false;
   }
-  if (open_ && !db_.isOpen()) {
+  if (open_ && !database().isOpen()) {
     // The file was replaced by a copy since the last operation: read the new one.
     if (!connect()) return false;
-    if (!genFilter_.isEmpty() && !CursorFilter::build(db_, structure_, genFilter_, &filter_, &error_)) {
+    if (!genFilter_.isEmpty() && !CursorFilter::build(database(), structure_, genFilter_, &filter_, &error_)) {
       genFilter_.clear();
     }
     error_ = {};
     loadFirst(false);
     error_ = {};
   }
-  if (!(needs & KeepRead)) endLingeringRead();
+  if (!(needs & KeepRead)) transactions_.endLingeringRead();
   if ((needs & NeedEdit) && !edit_) return fail(StatusCode::WrongMode, QStringLiteral("Not in edit mode"));
   if ((needs & NeedWrite) && readOnly_) {
     // Refused before anything is begun, so no lock is taken and nothing is half-done.
@@ -245,130 +205,46 @@ bool CursorImpl::fail(StatusCode code, const QString& message) const {
 }
 
 bool CursorImpl::failSql(const QString& what) const {
-  error_ = {StatusCode::Io, QStringLiteral("%1 in %2: %3").arg(what, displayName_, db_.lastStatus().message())};
+  error_ = {StatusCode::Io, QStringLiteral("%1 in %2: %3").arg(what, displayName_, database().lastStatus().message())};
   return false;
 }
 
 Statement* CursorImpl::prepared(const QString& sql) {
-  auto found = statements_.find(sql);
-  if (found == statements_.end()) {
-    Statement statement(db_, sql);
-    if (!statement.isValid()) {
-      failSql(QStringLiteral("Cannot read"));
-      return nullptr;
-    }
-    found = statements_.emplace(sql, std::move(statement)).first;
-  }
-  found->second.reset();
-  return &found->second;
+  Statement* statement = connection_.prepared(sql);
+  if (!statement) failSql(QStringLiteral("Cannot read"));
+  return statement;
 }
 
 qint64 CursorImpl::dataVersion() {
-  // While this cursor holds a grouped write transaction no other connection can
-  // commit to the file, so the version read when the group began still holds.
-  if (group_) return groupVersion_;
-  Statement* statement = prepared(QStringLiteral("PRAGMA data_version"));
-  if (!statement) return -1;
-  Use use(statement);
-  if (!statement->step()) {
-    failSql(QStringLiteral("Cannot read"));
-    return -1;
-  }
-  return statement->integer(0);
-}
-
-// ---------------------------------------------------------------------------
-// Read transactions
-
-void CursorImpl::beginRead(bool lingering) {
-  if (readOpen_ || group_) return;  // the grouped write transaction serves the reads
-  Status ignored;
-  if (!db_.exec(QStringLiteral("BEGIN"), &ignored)) return;
-  readOpen_ = true;
-  lingering_ = lingering;
-  readAge_.start();
-  readGeneration_ = TableRegistry::instance().writeGeneration(path_);
-  if (lingering && QCoreApplication::instance()) {
-    // End the run of locates once control is back in the event loop.
-    std::weak_ptr<int> alive = alive_;
-    QTimer::singleShot(0, QCoreApplication::instance(), [alive, this] {
-      if (alive.lock()) endLingeringRead();
-    });
-  }
-}
-
-void CursorImpl::endRead() {
-  materialize();
-  if (!readOpen_) return;
-  Status ignored;
-  if (!db_.exec(QStringLiteral("COMMIT"), &ignored)) db_.exec(QStringLiteral("ROLLBACK"), &ignored);
-  readOpen_ = false;
-  lingering_ = false;
-}
-
-void CursorImpl::endLingeringRead() {
-  if (readOpen_ && lingering_ && scanDepth_ == 0) endRead();
-}
-
-void CursorImpl::beforeWrite(bool groupable) {
-  for (Statement* walk : walks_) walk->reset();
-  walks_.clear();
-  if (groupable && scratch_) {
-    if (group_) return;
-    endLingeringRead();
-    endRead();
-    Status ignored;
-    if (db_.exec(QStringLiteral("BEGIN IMMEDIATE"), &ignored)) {
-      groupVersion_ = dataVersion();
-      group_ = true;
-      ScratchWrites::instance().opened(path_, this);
-    } else if (scanDepth_ > 0) {
-      beginRead(false);  // writes in their own transactions; the scan reads on
-    }
-    return;
-  }
-  commitGroup();
-  endLingeringRead();
-  if (readOpen_) {
-    endRead();
-    resumeRead_ = true;
-  }
-}
-
-void CursorImpl::commitGroup() {
-  if (!group_) return;
-  group_ = false;
-  ScratchWrites::instance().closed(path_, this);
-  Status status;
-  if (!db_.exec(QStringLiteral("COMMIT"), &status)) {
-    dropLazyRow();  // the rollback ends the statement the current record was read from
-    Status ignored;
-    db_.exec(QStringLiteral("ROLLBACK"), &ignored);
-    const Status failure{StatusCode::Io, QStringLiteral("The last changes to %1 could not be written and are lost: %2")
-                                             .arg(displayName_, status.message())};
-    // The posts each returned true: the failure is told now and kept for the next
-    // operation on the table. The map and the current record are read again from
-    // what the table holds without them.
-    ScratchWrites::instance().lost(path_, failure);
-    map_.invalidate();
-    wholeKeys_.reset();
-    firstVersion_ = -1;
-    if (hasCurrent_ && pending_ == Pending::None && !loadRow(rowid_)) {
-      hasCurrent_ = false;
-      standNear(lastPosition_);
-    }
-    error_ = failure;
-  }
-  if (scanDepth_ > 0) beginRead(false);  // a running scan goes on reading one snapshot
+  const qint64 version = transactions_.dataVersion();
+  if (version < 0) failSql(QStringLiteral("Cannot read"));
+  return version;
 }
 
 void CursorImpl::afterWrite() {
-  TableRegistry::instance().noteWrite(path_);
-  wholeKeys_.reset();  // this connection's own writes leave data_version as it was
-  if (resumeRead_) {
-    resumeRead_ = false;
-    beginRead(false);
+  transactions_.afterWrite();
+  positions_.forgetWholeKeys();
+}
+
+void CursorImpl::beforeTransactionEnds(bool keep) {
+  if (keep) {
+    materialize();
+  } else {
+    dropLazyRow();
   }
+}
+
+void CursorImpl::groupLost(const Status& failure) {
+  // The map and the current record are read again from what the table holds
+  // without the lost posts.
+  map().invalidate();
+  positions_.forgetWholeKeys();
+  firstVersion_ = -1;
+  if (hasCurrent_ && pending_ == Pending::None && !loadRow(rowid_)) {
+    hasCurrent_ = false;
+    standNear(lastPosition_);
+  }
+  error_ = failure;
 }
 
 // ---------------------------------------------------------------------------
@@ -383,7 +259,7 @@ QString CursorImpl::where(const QStringList& extra) const {
 }
 
 qint64 CursorImpl::entryOf(qint64 rowid, const QVariantList& values) const {
-  return mapMode_ == PositionMap::Mode::IntegerKey ? values.value(0).toLongLong() : rowid;
+  return positions_.mode() == PositionMap::Mode::IntegerKey ? values.value(0).toLongLong() : rowid;
 }
 
 bool CursorImpl::loadRow(qint64 rowid) {
@@ -417,7 +293,7 @@ void CursorImpl::takeRowLazily(Statement& statement, qint64 rowid, bool resetAft
   const int count = static_cast<int>(structure_.fields.size());
   values_.resize(count);
   decoded_.assign(static_cast<size_t>(count), false);
-  if (mapMode_ == PositionMap::Mode::IntegerKey) {
+  if (positions_.mode() == PositionMap::Mode::IntegerKey) {
     values_[0] = statement.value(1);
     decoded_[0] = true;
   }
@@ -445,9 +321,9 @@ void CursorImpl::dropLazyRow() const {
 }
 
 bool CursorImpl::loadAt(qint64 position) {
-  const qint64 entry = map_.entryAt(position);
+  const qint64 entry = map().entryAt(position);
   qint64 rowid = entry;
-  if (mapMode_ == PositionMap::Mode::IntegerKey) {
+  if (positions_.mode() == PositionMap::Mode::IntegerKey) {
     Statement* statement = prepared(rowidOfKeySql_);
     if (!statement) return false;
     Use use(statement);
@@ -460,7 +336,7 @@ bool CursorImpl::loadAt(qint64 position) {
   }
   if (!loadRow(rowid)) return false;
   position_ = position;
-  positionStamp_ = map_.stamp();
+  positionStamp_ = map().stamp();
   lastPosition_ = position;
   return true;
 }
@@ -487,7 +363,7 @@ bool CursorImpl::loadFirst(bool last) {
     // disagrees has a new stamp, and the position is then looked up again.
     firstVersion_ = dataVersion();
     position_ = 1;
-    positionStamp_ = map_.stamp();
+    positionStamp_ = map().stamp();
     lastPosition_ = 1;
   }
   return true;
@@ -512,55 +388,13 @@ bool CursorImpl::reloadCurrent() {
 bool CursorImpl::ensureMap() {
   const qint64 version = dataVersion();
   if (version < 0) return false;
-  if (map_.isValid() && map_.dataVersion() == version) return true;
-  const bool changedElsewhere = map_.isValid();
-  if (!logId_.isEmpty() && filter_.isEmpty()) {
-    if (!ensureLoggedMap(version)) return false;
-    if (changedElsewhere && hasCurrent_ && pending_ == Pending::None) {
-      // Another connection wrote the file, perhaps this record's fields.
-      loadRow(rowid_);
-      error_ = {};
-    }
-    return true;
+  bool reread = false;
+  if (!positions_.ensure(database(), version, filter_, mapQuery(), transactions_.inTransaction(), &reread, &error_)) {
+    return false;
   }
-  if (!logId_.isEmpty() && mapMode_ == PositionMap::Mode::IntegerKey && filter_.firstFieldSet() &&
-      !(wholeKeys_ && wholeKeysVersion_ == version)) {
-    // A set of key values: those of them that the process's whole map, caught up,
-    // holds. (A filtered map does not follow the log; it is made again this way.)
-    if (const KeyMapCache::Snapshot* cached = cachedWholeMap()) {
-      const std::vector<qint64>& set = *filter_.firstFieldSet();
-      std::vector<qint64> entries;
-      entries.reserve(std::min(set.size(), cached->entries.size()));
-      std::set_intersection(cached->entries.begin(), cached->entries.end(), set.begin(), set.end(),
-                            std::back_inserter(entries));
-      map_.assign(std::move(entries), version);
-      if (changedElsewhere && hasCurrent_ && pending_ == Pending::None) {
-        loadRow(rowid_);
-        error_ = {};
-      }
-      return true;
-    }
-  }
-  if (mapMode_ == PositionMap::Mode::IntegerKey && wholeKeys_ && wholeKeysVersion_ == version &&
-      (filter_.isEmpty() || filter_.firstFieldSet())) {
-    // The whole table's keys at this version are known: the map is those keys, or
-    // those of them that the filter's set names.
-    std::vector<qint64> entries;
-    if (filter_.isEmpty()) {
-      entries = *wholeKeys_;
-    } else {
-      const std::vector<qint64>& set = *filter_.firstFieldSet();
-      entries.reserve(std::min(set.size(), wholeKeys_->size()));
-      std::set_intersection(wholeKeys_->begin(), wholeKeys_->end(), set.begin(), set.end(),
-                            std::back_inserter(entries));
-    }
-    map_.assign(std::move(entries), version);
-    return true;
-  }
-  if (!map_.build(db_, mapQuery(), filter_.parameters(), version, &error_)) return false;
-  if (changedElsewhere && hasCurrent_ && pending_ == Pending::None) {
-    // Another connection wrote the file: show its values. A record that is gone is
-    // dealt with by currentPosition().
+  if (reread && hasCurrent_ && pending_ == Pending::None) {
+    // Another connection wrote the file, perhaps this record's fields: show its
+    // values. A record that is gone is dealt with by currentPosition().
     loadRow(rowid_);
     error_ = {};
   }
@@ -568,75 +402,26 @@ bool CursorImpl::ensureMap() {
 }
 
 QString CursorImpl::mapQuery() const {
-  return mapMode_ == PositionMap::Mode::IntegerKey
+  return positions_.mode() == PositionMap::Mode::IntegerKey
              ? QStringLiteral("SELECT %1 FROM records%2 ORDER BY %1")
                    .arg(quoteIdentifier(structure_.fields[0].name), where())
              : QStringLiteral("SELECT rowid FROM records%1 ORDER BY %2").arg(where(), orderBy_);
 }
 
-bool CursorImpl::ensureLoggedMap(qint64 version) {
-  std::vector<ChangeLog::Change> changes;
-  qint64 last = 0;
-  if (map_.isValid() && ChangeLog::since(db_, map_.logSeq(), &changes, &last)) {
-    map_.catchUp(changes, last, version);
-    return true;
-  }
-  if (const KeyMapCache::Snapshot* cached = cachedWholeMap()) {
-    map_.assign(cached->entries, version, cached->seq);
-    return true;
-  }
-  return rebuildLoggedMap(version);
-}
-
-const KeyMapCache::Snapshot* CursorImpl::cachedWholeMap() {
-  KeyMapCache::Snapshot* cached = KeyMapCache::instance().find(path_, logId_);
-  if (!cached) return nullptr;
-  std::vector<ChangeLog::Change> changes;
-  qint64 last = 0;
-  if (!ChangeLog::since(db_, cached->seq, &changes, &last)) return nullptr;
-  ChangeLog::apply(changes, &cached->entries);
-  cached->seq = last;
-  return cached;
-}
-
-bool CursorImpl::rebuildLoggedMap(qint64 version) {
-  // The keys and the end of the log from one snapshot, so that the map is exactly
-  // the table at that sequence number.
-  const bool ownRead = !readOpen_ && !group_;
-  Status ignored;
-  if (ownRead) db_.exec(QStringLiteral("BEGIN"), &ignored);
-  qint64 seq = 0;
-  const bool logged = ChangeLog::newest(db_, &seq);
-  const bool ok = map_.build(db_, mapQuery(), {}, version, &error_);
-  if (ownRead) db_.exec(QStringLiteral("COMMIT"), &ignored);
-  if (!ok) return false;
-  if (!logged) {
-    logId_.clear();  // the log went (the file is no longer what it was): plain rebuilds from now on
-    return true;
-  }
-  map_.setLogSeq(seq);
-  KeyMapCache::instance().store(path_, logId_, seq, map_.entries());
-  return true;
-}
-
-void CursorImpl::mapAfterWrite(bool current) {
-  // A logged map that missed another connection's write stays as it is: it catches
-  // up from the log, this write included, on its next use.
-  if (!current && (logId_.isEmpty() || !filter_.isEmpty())) map_.invalidate();
-}
+void CursorImpl::mapAfterWrite(bool current) { positions_.afterWrite(current, !filter_.isEmpty()); }
 
 qint64 CursorImpl::currentPosition() {
   if (!hasCurrent_) return 0;
   if (!ensureMap()) return 0;
-  if (positionStamp_ == map_.stamp() && position_ > 0) return position_;
-  const qint64 position = map_.positionOf(entry_);
+  if (positionStamp_ == map().stamp() && position_ > 0) return position_;
+  const qint64 position = map().positionOf(entry_);
   if (position == 0) {
     // The record left the table (or the view) meanwhile: stand on its neighbour.
     if (!standNear(lastPosition_)) return 0;
     return hasCurrent_ ? position_ : 0;
   }
   position_ = position;
-  positionStamp_ = map_.stamp();
+  positionStamp_ = map().stamp();
   lastPosition_ = position;
   return position;
 }
@@ -646,12 +431,12 @@ bool CursorImpl::standNear(qint64 position) {
     clearCurrent();
     return false;
   }
-  if (map_.size() == 0) {
+  if (map().size() == 0) {
     clearCurrent();
     lastPosition_ = 1;
     return true;
   }
-  return loadAt(std::clamp<qint64>(position, 1, map_.size()));
+  return loadAt(std::clamp<qint64>(position, 1, map().size()));
 }
 
 bool CursorImpl::isVisible(qint64 rowid) {
@@ -714,7 +499,7 @@ bool CursorImpl::postInsert() {
   }
   Statement* statement = prepared(insertSql_);
   if (!statement) return false;
-  beforeWrite(true);
+  transactions_.beforeWrite(true);
   int result = SQLITE_OK;
   {
     Use use(statement);
@@ -730,12 +515,12 @@ bool CursorImpl::postInsert() {
     }
     return failSql(QStringLiteral("Cannot write the record"));
   }
-  const qint64 rowid = sqlite3_last_insert_rowid(db_.handle());
+  const qint64 rowid = sqlite3_last_insert_rowid(database().handle());
   const qint64 version = dataVersion();
-  const bool mapCurrent = map_.isValid() && map_.dataVersion() == version;
+  const bool mapCurrent = map().isValid() && map().dataVersion() == version;
   const bool visible = isVisible(rowid);
   mapAfterWrite(mapCurrent);
-  if (mapCurrent && visible) map_.insertEntry(entryOf(rowid, values_));
+  if (mapCurrent && visible) map().insertEntry(entryOf(rowid, values_));
   pending_ = Pending::None;
   if (visible) {
     // values_ hold the stored values (checked and converted on assignment), which
@@ -768,7 +553,7 @@ bool CursorImpl::postChange() {
   }
   if (assignments.isEmpty()) {
     pending_ = Pending::None;
-    releaseImplicitLock();
+    locks_.releaseImplicit();
     return true;
   }
   const qint64 oldPosition = filter_.isEmpty() ? 0 : currentPosition();
@@ -776,7 +561,7 @@ bool CursorImpl::postChange() {
   Statement* statement =
       prepared(QStringLiteral("UPDATE records SET %1 WHERE rowid = ?").arg(assignments.join(QStringLiteral(", "))));
   if (!statement) return false;
-  beforeWrite(true);
+  transactions_.beforeWrite(true);
   int result = SQLITE_OK;
   int changes = 0;
   {
@@ -785,7 +570,7 @@ bool CursorImpl::postChange() {
     statement->bind(values.size() + 1, rowid_);
     statement->step();
     result = statement->lastResult();
-    changes = sqlite3_changes(db_.handle());
+    changes = sqlite3_changes(database().handle());
   }
   afterWrite();
   if (result != SQLITE_DONE) {
@@ -799,16 +584,16 @@ bool CursorImpl::postChange() {
     return fail(StatusCode::NotFound, QStringLiteral("The record was deleted by another user; it was not written"));
   }
   const qint64 version = dataVersion();
-  const bool mapCurrent = map_.isValid() && map_.dataVersion() == version;
+  const bool mapCurrent = map().isValid() && map().dataVersion() == version;
   const qint64 newEntry = entryOf(rowid_, values_);
   const bool visible = isVisible(rowid_);
   mapAfterWrite(mapCurrent);
   if (mapCurrent && (newEntry != oldEntry || !visible)) {
-    map_.removeEntry(oldEntry);
-    if (visible) map_.insertEntry(newEntry);
+    map().removeEntry(oldEntry);
+    if (visible) map().insertEntry(newEntry);
   }
   pending_ = Pending::None;
-  releaseImplicitLock();
+  locks_.releaseImplicit();
   if (visible) {
     loadRow(rowid_);
   } else {
@@ -819,51 +604,27 @@ bool CursorImpl::postChange() {
   return true;
 }
 
-bool CursorImpl::holdsLock(qint64 rowid) const { return explicitLocks_.count(rowid) > 0 || implicitLock_ == rowid; }
-
 bool CursorImpl::ensureChangeLock() {
   if (scratch_ || pending_ != Pending::None || !hasCurrent_) return true;
-  if (holdsLock(rowid_)) return true;
+  if (locks_.holds(rowid_)) return true;
   Status status;
-  beforeWrite();
-  const bool ok = acquireRecordLock(db_, path_, rowid_, this, &status);
-  afterWrite();
-  if (!ok) {
+  if (!locks_.takeImplicit(rowid_, &status)) {
     error_ = status;
     return false;
   }
-  implicitLock_ = rowid_;
   // Change what is on disk now, not what was read before the lock was had.
   if (!reloadCurrent()) {
     const Status failure = error_;
-    releaseImplicitLock();
+    locks_.releaseImplicit();
     error_ = failure;
     return false;
   }
   return true;
 }
 
-void CursorImpl::releaseImplicitLock() {
-  if (implicitLock_ == 0) return;
-  const qint64 record = implicitLock_;
-  implicitLock_ = 0;
-  if (explicitLocks_.count(record) || !db_.isOpen()) return;
-  Status ignored;
-  beforeWrite();
-  releaseRecordLock(db_, path_, record, this, &ignored);
-  afterWrite();
-}
-
 bool CursorImpl::releaseAllLocks() {
-  bool ok = true;
   Status status;
-  releaseImplicitLock();
-  if (!explicitLocks_.empty()) {
-    beforeWrite();
-    for (qint64 record : explicitLocks_) ok = releaseRecordLock(db_, path_, record, this, &status) && ok;
-    afterWrite();
-  }
-  explicitLocks_.clear();
+  const bool ok = locks_.releaseAll(&status);
   if (!ok) error_ = status;
   return ok;
 }
@@ -874,30 +635,32 @@ bool CursorImpl::releaseAllLocks() {
 bool CursorImpl::empty() {
   if (!enter(NeedOpen | NeedWrite)) return false;
   pending_ = Pending::None;
-  releaseImplicitLock();
-  beforeWrite(true);
+  locks_.releaseImplicit();
+  transactions_.beforeWrite(true);
   Status status;
   bool ok = true;
-  if (group_) {
-    ok = db_.exec(QStringLiteral("DELETE FROM records; DELETE FROM quennet_locks"), &status);
-  } else if (!logId_.isEmpty()) {
+  if (transactions_.inGroup()) {
+    ok = database().exec(QStringLiteral("DELETE FROM records; DELETE FROM quennet_locks"), &status);
+  } else if (positions_.isLogged()) {
     // One log entry for the whole emptying, not one per record.
-    ok = db_.exec(QStringLiteral("BEGIN IMMEDIATE"), &status) && ChangeLog::emptyRecords(db_, logKey_, &status) &&
-         db_.exec(QStringLiteral("DELETE FROM quennet_locks; COMMIT"), &status);
-    if (!ok) db_.exec(QStringLiteral("ROLLBACK"), &status);
+    ok = database().exec(QStringLiteral("BEGIN IMMEDIATE"), &status) &&
+         ChangeLog::emptyRecords(database(), positions_.logKey(), &status) &&
+         database().exec(QStringLiteral("DELETE FROM quennet_locks; COMMIT"), &status);
+    if (!ok) database().exec(QStringLiteral("ROLLBACK"), &status);
   } else {
-    ok = db_.exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM records; DELETE FROM quennet_locks; COMMIT"), &status);
-    if (!ok) db_.exec(QStringLiteral("ROLLBACK"), &status);
+    ok = database().exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM records; DELETE FROM quennet_locks; COMMIT"),
+                         &status);
+    if (!ok) database().exec(QStringLiteral("ROLLBACK"), &status);
   }
   afterWrite();
   if (!ok) return failSql(QStringLiteral("Cannot empty the table"));
   TableRegistry::instance().clearLockOwners(path_);
-  explicitLocks_.clear();
+  locks_.forget();
   const qint64 version = dataVersion();
-  if (map_.isValid() && map_.dataVersion() == version) {
-    map_.clear();
+  if (map().isValid() && map().dataVersion() == version) {
+    map().clear();
   } else {
-    map_.invalidate();
+    map().invalidate();
   }
   clearCurrent();
   lastPosition_ = 1;
@@ -920,7 +683,7 @@ bool CursorImpl::isEmpty() {
 qint64 CursorImpl::nRecords() {
   if (!enter(NeedOpen)) return 0;
   if (!ensureMap()) return 0;
-  return map_.size();
+  return map().size();
 }
 
 bool CursorImpl::insertRecord() {
@@ -954,7 +717,7 @@ bool CursorImpl::cancelRecord() {
       error_ = {};
     }
   }
-  releaseImplicitLock();
+  locks_.releaseImplicit();
   return true;
 }
 
@@ -971,7 +734,7 @@ bool CursorImpl::deleteRecord() {
   if (!hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
   Statement* statement = prepared(QStringLiteral("DELETE FROM records WHERE rowid = ?"));
   if (!statement) return false;
-  beforeWrite(true);
+  transactions_.beforeWrite(true);
   int result = SQLITE_OK;
   {
     Use use(statement);
@@ -982,17 +745,11 @@ bool CursorImpl::deleteRecord() {
   afterWrite();
   if (result != SQLITE_DONE) return failSql(QStringLiteral("Cannot delete the record"));
   const qint64 record = rowid_;
-  if (explicitLocks_.erase(record) || implicitLock_ == record) {
-    implicitLock_ = 0;
-    Status ignored;
-    beforeWrite();
-    releaseRecordLock(db_, path_, record, this, &ignored);
-    afterWrite();
-  }
+  locks_.releaseDeleted(record);
   const qint64 version = dataVersion();
-  const bool mapCurrent = map_.isValid() && map_.dataVersion() == version;
+  const bool mapCurrent = map().isValid() && map().dataVersion() == version;
   mapAfterWrite(mapCurrent);
-  if (mapCurrent) map_.removeEntry(entry_);
+  if (mapCurrent) map().removeEntry(entry_);
   hasCurrent_ = false;
   standNear(position);
   error_ = {};
@@ -1086,7 +843,7 @@ bool CursorImpl::nextRecord() {
   if (!enter(NeedOpen) || !post()) return false;
   const qint64 position = currentPosition();
   if (position == 0) return error_.isOk() ? fail(StatusCode::NotFound, QStringLiteral("No current record")) : false;
-  if (position >= map_.size()) return fail(StatusCode::NotFound, QStringLiteral("At the last record"));
+  if (position >= map().size()) return fail(StatusCode::NotFound, QStringLiteral("At the last record"));
   return loadAt(position + 1);
 }
 
@@ -1102,15 +859,15 @@ bool CursorImpl::atLast() {
   if (!enter(NeedOpen)) return false;
   const qint64 position = currentPosition();
   if (!error_.isOk()) return false;  // the map could not be read: no answer
-  return position == 0 || position == map_.size();
+  return position == 0 || position == map().size();
 }
 
 qint64 CursorImpl::recNo() {
   if (!enter(NeedOpen)) return 0;
-  if (pending_ == Pending::Insert) return ensureMap() ? map_.size() + 1 : 0;
+  if (pending_ == Pending::Insert) return ensureMap() ? map().size() + 1 : 0;
   // Standing where loadFirst put it, with no map and no write since: record 1, and
   // no map needs building to say so.
-  if (hasCurrent_ && !map_.isValid() && position_ == 1 && positionStamp_ == map_.stamp() && firstVersion_ >= 0 &&
+  if (hasCurrent_ && !map().isValid() && position_ == 1 && positionStamp_ == map().stamp() && firstVersion_ >= 0 &&
       firstVersion_ == dataVersion()) {
     return 1;
   }
@@ -1120,9 +877,9 @@ qint64 CursorImpl::recNo() {
 bool CursorImpl::moveToRecord(qint64 recordNumber) {
   if (!enter(NeedOpen) || !post()) return false;
   if (!ensureMap()) return false;
-  if (recordNumber < 1 || recordNumber > map_.size()) {
+  if (recordNumber < 1 || recordNumber > map().size()) {
     return fail(StatusCode::NotFound,
-                QStringLiteral("No record number %1 (%2 records)").arg(recordNumber).arg(map_.size()));
+                QStringLiteral("No record number %1 (%2 records)").arg(recordNumber).arg(map().size()));
   }
   return loadAt(recordNumber);
 }
@@ -1142,11 +899,8 @@ bool CursorImpl::locate(int index, const QVariant& value, bool next) {
   const QVariant stored = structure_.storedValue(index, value);
   // A run of locates shares one read transaction; start a fresh one when it is old or
   // another cursor of this process has written the file since.
-  if (readOpen_ && lingering_ &&
-      (readAge_.elapsed() > kLingeringReadMs || TableRegistry::instance().writeGeneration(path_) != readGeneration_)) {
-    endRead();
-  }
-  beginRead(true);
+  transactions_.refreshLingeringRead();
+  transactions_.beginRead(true);
   Statement* statement = locateStatement(index, next, stored.isNull());
   if (!statement) return false;
   int position = 0;
@@ -1156,7 +910,7 @@ bool CursorImpl::locate(int index, const QVariant& value, bool next) {
     statement->bind(++position, field.type == FieldType::Alpha ? QVariant(foldText(stored.toString())) : stored);
   }
   if (next) {
-    if (mapMode_ != PositionMap::Mode::RowidOrder) {
+    if (positions_.mode() != PositionMap::Mode::RowidOrder) {
       for (int i = 0; i < structure_.keyFieldCount; ++i) statement->bind(++position, values_[i]);
     }
     statement->bind(++position, rowid_);
@@ -1178,11 +932,7 @@ Statement* CursorImpl::locateStatement(int index, bool next, bool blank) {
   // Found by (field, next, blank) rather than by its SQL text: a detail pass locates
   // once per hit, and building the text each time cost a quarter of the locate.
   const int slot = index * 4 + (next ? 2 : 0) + (blank ? 1 : 0);
-  auto found = locateStatements_.find(slot);
-  if (found != locateStatements_.end()) {
-    found->second.reset();
-    return &found->second;
-  }
+  if (Statement* kept = connection_.inSlot(slot)) return kept;
   const FieldDef& field = structure_.fields[index];
   const QString column = quoteIdentifier(field.name);
   QStringList conditions;
@@ -1195,7 +945,7 @@ Statement* CursorImpl::locateStatement(int index, bool next, bool blank) {
   }
   if (next) {
     // After the current record in record order.
-    if (mapMode_ == PositionMap::Mode::RowidOrder) {
+    if (positions_.mode() == PositionMap::Mode::RowidOrder) {
       conditions << QStringLiteral("rowid > ?");
     } else {
       QStringList keys;
@@ -1205,16 +955,14 @@ Statement* CursorImpl::locateStatement(int index, bool next, bool blank) {
                         .arg(keys.join(QStringLiteral(", ")), QStringList(keys.size(), QStringLiteral("?")).join(','));
     }
   }
-  Statement statement(db_, QStringLiteral("%1%2 ORDER BY %3 LIMIT 1").arg(selectRow_, where(conditions), orderBy_));
-  if (!statement.isValid()) {
-    failSql(QStringLiteral("Cannot read"));
-    return nullptr;
-  }
-  return &locateStatements_.emplace(slot, std::move(statement)).first->second;
+  Statement* statement = connection_.prepareInSlot(
+      slot, QStringLiteral("%1%2 ORDER BY %3 LIMIT 1").arg(selectRow_, where(conditions), orderBy_));
+  if (!statement) failSql(QStringLiteral("Cannot read"));
+  return statement;
 }
 
 bool CursorImpl::refusedInScan(const char* operation) const {
-  if (scanDepth_ == 0) return false;
+  if (transactions_.scanDepth() == 0) return false;
   fail(StatusCode::WrongMode, QStringLiteral("%1 is not allowed while a scan visits the records of %2")
                                   .arg(QLatin1String(operation), displayName_));
   return true;
@@ -1222,8 +970,8 @@ bool CursorImpl::refusedInScan(const char* operation) const {
 
 bool CursorImpl::scan(const std::function<bool()>& body) {
   if (!enter(NeedOpen) || !post()) return false;
-  beginRead(false);
-  ++scanDepth_;
+  transactions_.beginRead(false);
+  transactions_.enterScan();
   // The rowids first, so that each record is visited once even when the body moves
   // records; the records themselves come from one statement walking in record order
   // for as long as the body writes nothing through this cursor.
@@ -1242,12 +990,12 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
       if (!statement->done()) ok = failSql(QStringLiteral("Cannot read"));
     }
   }
-  Statement walk(db_, selectRow_ + order);
+  Statement walk(database(), selectRow_ + order);
   for (int i = 0; i < parameters.size(); ++i) walk.bind(i + 1, parameters[i]);
-  if (walk.isValid()) walks_.push_back(&walk);
-  auto walking = [&] { return std::find(walks_.begin(), walks_.end(), &walk) != walks_.end(); };
+  if (walk.isValid()) transactions_.addWalk(&walk);
+  auto walking = [&] { return transactions_.isWalking(&walk); };
   for (size_t i = 0; ok && i < rowids.size(); ++i) {
-    if (!db_.isOpen()) {
+    if (!database().isOpen()) {
       ok = fail(StatusCode::Io, QStringLiteral("%1 was replaced during the scan").arg(displayName_));
       break;
     }
@@ -1264,7 +1012,7 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
     } else {
       if (walking()) {
         walk.reset();
-        walks_.erase(std::find(walks_.begin(), walks_.end(), &walk));
+        transactions_.removeWalk(&walk);
       }
       if (!loadRow(rowids[i])) {  // deleted meanwhile
         if (leftBehind && !loadRow(rowid_)) clearCurrent();
@@ -1275,10 +1023,10 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
     if (!body()) break;
   }
   if (lazyRow_ == &walk) materialize();  // the last record visited stays current
-  if (walking()) walks_.erase(std::find(walks_.begin(), walks_.end(), &walk));
+  transactions_.removeWalk(&walk);
   walk.reset();
-  if (scanDepth_ > 0) --scanDepth_;
-  if (scanDepth_ == 0 && db_.isOpen()) endRead();
+  transactions_.leaveScan();
+  if (transactions_.scanDepth() == 0 && database().isOpen()) transactions_.endRead();
   return ok;
 }
 
@@ -1315,13 +1063,13 @@ bool CursorImpl::orderedKeys(const QStringList& fieldNames, std::vector<qint64>*
   if (!scratch_ && !fields.isEmpty()) {
     // Without the index the order costs a sort of every record (a second at a
     // million); a file that cannot take it is still read, only more slowly.
-    beforeWrite();
+    transactions_.beforeWrite();
     Status ignored;
     KeyOrder::ensureIndex(path_, structure_, fields, &ignored);
     afterWrite();
   }
   Database side;
-  const Database& db = orderConnection(&side) ? side : db_;
+  const Database& db = orderConnection(&side) ? side : database();
   if (!KeyOrder::ordered(db, structure_, fields, where(), filter_.parameters(), keys, &error_)) {
     error_ = {StatusCode::Io, QStringLiteral("Cannot read the order of %1: %2").arg(displayName_, error_.message())};
     return false;
@@ -1334,7 +1082,7 @@ bool CursorImpl::orderedGroupKeys(const QString& fieldName, const QString& separ
   QList<int> fields;
   if (!orderFields({fieldName}, &fields)) return false;
   Database side;
-  const Database& db = orderConnection(&side) ? side : db_;
+  const Database& db = orderConnection(&side) ? side : database();
   if (!KeyOrder::grouped(db, structure_, fields.first(), separator, where(), filter_.parameters(), keys, &error_)) {
     error_ = {StatusCode::Io, QStringLiteral("Cannot read the order of %1: %2").arg(displayName_, error_.message())};
     return false;
@@ -1348,30 +1096,17 @@ bool CursorImpl::orderedGroupKeys(const QString& fieldName, const QString& separ
 bool CursorImpl::lockRecord() {
   if (!enter(NeedOpen | NeedEdit | NeedWrite) || !post()) return false;
   if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to lock"));
-  if (explicitLocks_.count(rowid_)) return true;
-  if (implicitLock_ == rowid_) {
-    implicitLock_ = 0;
-    explicitLocks_.insert(rowid_);
-    return true;
-  }
   Status status;
-  beforeWrite();
-  const bool ok = acquireRecordLock(db_, path_, rowid_, this, &status);
-  afterWrite();
-  if (!ok) {
+  bool taken = false;
+  if (!locks_.takeExplicit(rowid_, &taken, &status)) {
     error_ = status;
     return false;
   }
-  explicitLocks_.insert(rowid_);
   // The holder of the lock reads what is on disk now: another user may have changed
   // the record between this cursor's read and the lock.
-  if (!reloadCurrent()) {
+  if (taken && !reloadCurrent()) {
     const Status failure = error_;
-    const qint64 record = rowid_;
-    explicitLocks_.erase(record);
-    beforeWrite();
-    releaseRecordLock(db_, path_, record, this, &status);
-    afterWrite();
+    locks_.releaseExplicit(rowid_, &status);
     error_ = failure;
     return false;
   }
@@ -1380,12 +1115,9 @@ bool CursorImpl::lockRecord() {
 
 bool CursorImpl::unlockRecord() {
   if (!enter(NeedOpen) || !post()) return false;
-  if (hasCurrent_ && explicitLocks_.erase(rowid_)) {
+  if (hasCurrent_) {
     Status status;
-    beforeWrite();
-    const bool ok = releaseRecordLock(db_, path_, rowid_, this, &status);
-    afterWrite();
-    if (!ok) {
+    if (!locks_.releaseExplicit(rowid_, &status)) {
       error_ = status;
       return false;
     }
@@ -1396,20 +1128,15 @@ bool CursorImpl::unlockRecord() {
 bool CursorImpl::setGenFilter(const GenFilter& filter) {
   if (!enter(NeedOpen) || !post()) return false;
   CursorFilter built;
-  if (!CursorFilter::build(db_, structure_, filter, &built, &error_)) return false;
-  statements_.clear();  // cached statements may name the old filter's TEMP tables
-  locateStatements_.clear();
-  if (mapMode_ == PositionMap::Mode::IntegerKey && filter_.isEmpty() && map_.isValid()) {
-    const qint64 version = dataVersion();
-    if (map_.dataVersion() == version) {
-      wholeKeys_ = std::make_shared<const std::vector<qint64>>(map_.entries());
-      wholeKeysVersion_ = version;
-    }
+  if (!CursorFilter::build(database(), structure_, filter, &built, &error_)) return false;
+  connection_.clearStatements();  // cached statements may name the old filter's TEMP tables
+  if (positions_.mode() == PositionMap::Mode::IntegerKey && filter_.isEmpty() && map().isValid()) {
+    positions_.keepWholeKeys(dataVersion());
   }
-  filter_.drop(db_);
+  filter_.drop(database());
   filter_ = std::move(built);
   genFilter_ = filter;
-  map_.invalidate();
+  map().invalidate();
   if (!loadFirst(false) && error_.code() == StatusCode::NotFound) error_ = {};
   return error_.isOk();
 }

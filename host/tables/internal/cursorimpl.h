@@ -1,37 +1,29 @@
 #pragma once
-// The engine behind tCursor (see tcursor.h for the contract). One cursor owns one
-// SQLite connection to its table file, so that its read transactions, TEMP filter
-// tables and prepared statements are its own and PRAGMA data_version tells it when
-// any other connection, in this process or another, has written the file.
-//
-// The current record is held as its values and its rowid; record numbers come from
-// a PositionMap built on first need. On a shared table ordered by one integer key or
-// by rowid the unfiltered map follows the table's change log (changelog.h): after
-// another connection's write it catches up in O(changes), and a freshly opened
-// cursor copies the process's last whole map (keymapcache.h) and catches that up,
-// rather than walking the key index. Reads of a scan share one read transaction; a
-// run of locates keeps one open until the cursor does anything else, another cursor
-// of this process writes the file, or the event loop turns; and a locate that comes
-// more than kLingeringReadMs after the run's transaction began starts a fresh one.
-// Posts to a work table of the private folder are grouped into one write
-// transaction (scratchwrites.h). Internal to the host.
+// The engine behind tCursor (see tcursor.h for the contract): the current record,
+// edit mode, moves, locates, scans and posting. It holds the current record as its
+// values and its rowid, and hands the other jobs to one class each:
+//   TableConnection    the cursor's own connection and its prepared statements
+//   TransactionPolicy  when read and write transactions begin and end, grouped
+//                      writes to work tables
+//   CursorMap          record numbers: the position map and how it is kept current
+//   CursorLocks        the record locks the cursor holds
+// Internal to the host.
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QVariantList>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "host/status.h"
 #include "host/store/folder/internal/database.h"
-#include "host/store/folder/internal/keymapcache.h"
-#include "host/store/folder/internal/scratchwrites.h"
+#include "host/store/folder/internal/tableconnection.h"
 #include "host/store/folder/internal/tableregistry.h"
+#include "host/store/folder/internal/transactionpolicy.h"
 #include "host/store/tablestructure.h"
 #include "host/tables/internal/cursorfilter.h"
+#include "host/tables/internal/cursorlocks.h"
+#include "host/tables/internal/cursormap.h"
 #include "host/tables/internal/positionmap.h"
 #include "host/tables/tcursor.h"
 
@@ -39,11 +31,11 @@ class QThread;
 
 namespace host {
 
-class CursorImpl final : public TableFileUser, public ScratchWriter {
+class CursorImpl final : public TableFileUser, private TransactionUser {
  public:
   // How long a run of locates reads one snapshot: what other processes post shows
   // up even in a long loop that never returns to the event loop.
-  static constexpr qint64 kLingeringReadMs = 200;
+  static constexpr qint64 kLingeringReadMs = TransactionPolicy::kLingeringReadMs;
 
   CursorImpl();
   ~CursorImpl() override;
@@ -103,7 +95,6 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   void setError(const Status& status) const { error_ = status; }
 
   void dropConnection() override;
-  void commitGroup() override;
 
  private:
   enum class Pending { None, Insert, Change };
@@ -125,18 +116,16 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   // The statement of locate for field index, reset, unbound parameters in this
   // order: the filter's, the value (unless blank), then for next the current key.
   Statement* locateStatement(int index, bool next, bool blank);
+  // PRAGMA data_version (see TransactionPolicy::dataVersion); -1 with the error kept.
   qint64 dataVersion();
+  Database& database() { return connection_.database(); }
+  const Database& database() const { return connection_.database(); }
 
-  // Read transactions.
-  void beginRead(bool lingering);
-  void endRead();
-  void endLingeringRead();
-  // Around every write: a read transaction of a scan is committed first and resumed
-  // afterwards, so the write commits when the call returns. A groupable write (a
-  // record written to a work table) instead joins, or opens, this cursor's grouped
-  // write transaction; any other write commits the group first.
-  void beforeWrite(bool groupable = false);
+  // Transactions (transactionpolicy.h); after a write, the whole keys kept while a
+  // filter is in force no longer hold.
   void afterWrite();
+  void beforeTransactionEnds(bool keep) override;
+  void groupLost(const Status& failure) override;
 
   // Current record.
   bool loadRow(qint64 rowid);                              // false with NotFound when it is gone
@@ -154,15 +143,9 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   void clearCurrent();
   bool reloadCurrent();  // fresh values of the current record
   qint64 entryOf(qint64 rowid, const QVariantList& values) const;
-  bool ensureMap();
+  bool ensureMap();          // cursormap.h
   QString mapQuery() const;  // the entries of the visible records, in record order
-  // The unfiltered map of a logged table at version: caught up, copied from the
-  // process's cache, or rebuilt.
-  bool ensureLoggedMap(qint64 version);
-  bool rebuildLoggedMap(qint64 version);
-  // The process's whole map of this file caught up to the log, or nullptr when there
-  // is none or the log no longer reaches back to it.
-  const KeyMapCache::Snapshot* cachedWholeMap();
+  PositionMap& map() { return positions_.map(); }
   // After a write of this cursor: applied in place while nobody else has written
   // since the map was current; a logged map otherwise waits to catch up.
   void mapAfterWrite(bool current);
@@ -180,9 +163,7 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   bool postChange();
   Status keyViolation(const QVariantList& values) const;
   bool ensureChangeLock();
-  void releaseImplicitLock();
   bool releaseAllLocks();
-  bool holdsLock(qint64 rowid) const;
 
   // Identity.
   QString name_;
@@ -200,11 +181,10 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   QString rowidOfKeySql_;  // the rowid of a value of the first field
   QString orderBy_;        // record order
   QString orderByDesc_;    // record order backwards
-  PositionMap::Mode mapMode_ = PositionMap::Mode::RowidOrder;
 
-  Database db_;
-  std::map<QString, Statement> statements_;
-  std::map<int, Statement> locateStatements_;  // by field * 4 + next * 2 + blank
+  TableConnection connection_;  // locate statements in slots: field * 4 + next * 2 + blank
+  TransactionPolicy transactions_;
+  CursorLocks locks_;
   mutable Status error_;
 
   // Filter.
@@ -229,35 +209,10 @@ class CursorImpl final : public TableFileUser, public ScratchWriter {
   qint64 savedRowid_ = 0;
   qint64 savedPosition_ = 1;
 
-  PositionMap map_;
-  QString logKey_;  // the column the change log records ("rowid" or the integer key)
-  QString logId_;   // the file's change log; empty when it has none
-  // The unfiltered map of an integer-keyed table, kept while a filter is in force:
-  // a filter that is a set of key values then builds its map by intersection, and
-  // lifting the filter takes it back, as long as the file has not changed since.
-  std::shared_ptr<const std::vector<qint64>> wholeKeys_;
-  qint64 wholeKeysVersion_ = -1;
+  CursorMap positions_;
   qint64 firstVersion_ = -1;  // PRAGMA data_version when loadFirst stood on record 1
 
-  // Locks: explicit ones (lockRecord) until unlockRecord or close; the implicit one
-  // of edit mode until the change is posted or withdrawn.
-  std::set<qint64> explicitLocks_;
-  qint64 implicitLock_ = 0;
-
-  // Read transaction state.
-  bool readOpen_ = false;
-  bool group_ = false;       // a grouped write transaction is open (work tables only)
-  qint64 groupVersion_ = 0;  // PRAGMA data_version when the group began
-  bool lingering_ = false;
-  bool resumeRead_ = false;
-  int scanDepth_ = 0;
-  // Statements of running scans that read the records in order; a write through this
-  // cursor resets them (the scan then reads record by record) so it can commit.
-  std::vector<Statement*> walks_;
-  QElapsedTimer readAge_;
   QThread* thread_ = nullptr;  // the thread that opened the cursor, the only one that may use it
-  quint64 readGeneration_ = 0;
-  std::shared_ptr<int> alive_;
 };
 
 }  // namespace host
