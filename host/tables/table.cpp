@@ -1,79 +1,37 @@
 #include "host/tables/table.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cstdio>
-
-#include "host/store/folder/internal/database.h"
-#include "host/store/folder/internal/privatefolder.h"
-#include "host/store/folder/internal/scratchwrites.h"
-#include "host/store/folder/internal/tablefile.h"
-#include "host/store/folder/internal/tablefilecopy.h"
-#include "host/store/folder/internal/tablelocation.h"
-#include "host/store/folder/internal/tableopen.h"
-#include "host/store/folder/internal/tableregistry.h"
+#include "host/tables/internal/currentstore.h"
 
 namespace host {
 
-bool Table::copy(const QString& targetName) {
-  error_ = {};
-  const TableLocation source = locateTable(name_);
-  const TableLocation target = locateTable(targetName);
-  Database db;
-  if (!openExistingTable(source, &db, &error_)) return false;
-  TableStructure structure;
-  if (!TableFile::readStructure(db, &structure, &error_)) return false;
-  if (QFileInfo(source.path).canonicalFilePath() == QFileInfo(target.path).canonicalFilePath()) return true;
+Table::Table(QString name) : impl_(currentStore().table(name)) {}
+Table::~Table() = default;
 
-  const QString temporary = target.path + temporarySuffix(QStringLiteral("copy"));
-  QFile::remove(temporary);
-  Status status;
-  if (!copyTableFile(db, temporary, target.scratch, &status)) {
-    QFile::remove(temporary);
-    QFile::remove(temporary + QStringLiteral("-journal"));
-    error_ = {StatusCode::Io,
-              QStringLiteral("Cannot copy %1 to %2: %3").arg(source.displayName, target.displayName, status.message())};
-    return false;
-  }
-  db.close();
-  return replaceTableFile(temporary, target, &error_);
+bool Table::copy(const QString& targetName) { return impl_->copy(targetName); }
+bool Table::isEmpty() { return impl_->isEmpty(); }
+bool Table::exists() const { return impl_->exists(); }
+bool Table::create(const TableStructure& structure) { return impl_->create(structure); }
+bool Table::structure(TableStructure* out) { return impl_->structure(out); }
+
+bool Table::emptyWhole() { return impl_->emptyWhole(); }
+
+bool Table::appendField(const QString& targetName, const QString& field, qint64* appended) {
+  return impl_->appendField(targetName, field, appended);
 }
 
-bool Table::isEmpty() {
-  error_ = {};
-  Database db;
-  if (!openExistingTable(locateTable(name_), &db, &error_)) return false;
-  Statement statement(db, QStringLiteral("SELECT 1 FROM records LIMIT 1"));
-  if (!statement.isValid()) {
-    error_ = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(name_, db.lastStatus().message())};
-    return false;
-  }
-  if (statement.step()) return false;
-  if (!statement.done()) {
-    error_ = {StatusCode::Io, QStringLiteral("Cannot read %1: %2").arg(name_, db.lastStatus().message())};
-    return false;
-  }
-  return true;
+bool Table::appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
+                              const QDate& last, qint64* appended) {
+  return impl_->appendDatedWithin(targetName, fields, first, last, appended);
 }
 
-bool Table::exists() const { return locateTable(name_).exists; }
-
-bool Table::create(const TableStructure& structure) {
-  error_ = {};
-  const TableLocation location = locateTable(name_);
-  if (location.exists) {
-    error_ = {StatusCode::Io, QStringLiteral("Table %1 exists already").arg(location.displayName)};
-    return false;
-  }
-  return TableFile::create(location.path, structure, &error_);
+bool Table::appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
+                               const QString& entryField, const QStringList& values, TextMatch match,
+                               qint64* appended) {
+  return impl_->appendMatchingKeys(targetName, keyField, detailName, entryField, values, match, appended);
 }
 
-bool Table::structure(TableStructure* out) {
-  error_ = {};
-  Database db;
-  if (!openExistingTable(locateTable(name_), &db, &error_)) return false;
-  return TableFile::readStructure(db, out, &error_);
-}
+Status Table::lastError() const { return impl_->lastError(); }
+QString Table::failedTable() const { return impl_->failedTable(); }
+bool Table::failedWriting() const { return impl_->failedWriting(); }
 
 }  // namespace host

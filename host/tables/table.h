@@ -13,15 +13,18 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "host/status.h"
+#include "host/store/store.h"
 #include "host/store/tablestructure.h"
 
 namespace host {
 
 class Table {
  public:
-  explicit Table(QString name) : name_(std::move(name)) {}
+  explicit Table(QString name);
+  ~Table();
 
   // Copies this table whole (structure, key, records) onto target, replacing a
   // target that exists. The target is never left half-written: it is either the
@@ -51,9 +54,7 @@ class Table {
   // else month/day/year with a day blank or not above 0 read as 1. Years 1..99 read
   // as 1901..1999, three or four digits as they stand, more make no date; parts
   // that name no calendar day (month 13, 30 February) make no date.
-  struct DateFields {
-    QString year, month, day;
-  };
+  using DateFields = host::DateFields;  // year, month, day
   // Appends to target (a table of the same fields, by position), in this table's
   // record order, every record whose date lies within first..last, both included.
   bool appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first, const QDate& last,
@@ -62,7 +63,7 @@ class Table {
   // How an entry is compared with a value: both case-folded over all of Unicode and
   // normalized to NFC (as host::sameText and host::containsText), then equal, or the
   // entry holds the value as it stands ("." and ".." plain characters).
-  enum class TextMatch { Equal, Contains };
+  using TextMatch = host::TextMatch;  // Equal, Contains
   // Appends to target's keyField, for each value in turn, for each record of this
   // table in record order (skipping a blank keyField), for each record of detail in
   // record order whose keyField equals it and whose entryField matches the value:
@@ -71,18 +72,15 @@ class Table {
                           const QString& entryField, const QStringList& values, TextMatch match,
                           qint64* appended = nullptr);
 
-  Status lastError() const { return error_; }
+  Status lastError() const;
   // After a failed set-wise operation: the table it could not use, by the name given
   // (this one, an input or the target), and whether writing it failed (else reading:
   // it is missing, damaged, or cannot be opened).
-  QString failedTable() const { return failedTable_; }
-  bool failedWriting() const { return failedWriting_; }
+  QString failedTable() const;
+  bool failedWriting() const;
 
  private:
-  QString name_;
-  Status error_;
-  QString failedTable_;
-  bool failedWriting_ = false;
+  std::unique_ptr<StoreTable> impl_;  // the session's store's operations on this table
 };
 
 }  // namespace host

@@ -1,13 +1,14 @@
 #include "host/tables/tcursor.h"
 
-#include "host/tables/internal/cursorimpl.h"
+#include "host/store/storecursor.h"
+#include "host/tables/internal/currentstore.h"
 
 namespace host {
 
 // The operations that move, refill or reopen the cursor are refused while one of its
 // scans runs (see scan() in the header); the rest go straight to the engine.
 
-tCursor::tCursor() : impl_(std::make_unique<CursorImpl>()) {}
+tCursor::tCursor() : impl_(currentStore().newCursor()) {}
 tCursor::~tCursor() = default;
 
 bool tCursor::open(const QString& tableName) { return !impl_->refusedInScan("open") && impl_->open(tableName); }

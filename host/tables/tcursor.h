@@ -65,7 +65,7 @@
 
 namespace host {
 
-class CursorImpl;
+class StoreCursor;
 
 // A filter description: field name -> QBE criterion ("12 OR 57 OR 103"). Empty = no filter.
 using GenFilter = QMap<QString, QString>;
@@ -195,7 +195,7 @@ class tCursor {
   QString errorText() const { return lastError().message(); }
 
  private:
-  std::unique_ptr<CursorImpl> impl_;
+  std::unique_ptr<StoreCursor> impl_;
 };
 
 }  // namespace host

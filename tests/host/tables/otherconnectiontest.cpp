@@ -8,7 +8,7 @@
 
 #include "host/session.h"
 #include "host/store/folder/internal/database.h"
-#include "host/tables/internal/cursorimpl.h"
+#include "host/store/folder/internal/cursorimpl.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 

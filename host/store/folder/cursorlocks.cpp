@@ -1,4 +1,4 @@
-#include "host/tables/internal/cursorlocks.h"
+#include "host/store/folder/internal/cursorlocks.h"
 
 #include "host/store/folder/internal/recordlock.h"
 

@@ -1,4 +1,4 @@
-#include "host/tables/internal/cursormap.h"
+#include "host/store/folder/internal/cursormap.h"
 
 #include <algorithm>
 #include <iterator>

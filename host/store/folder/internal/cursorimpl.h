@@ -16,22 +16,22 @@
 #include <vector>
 
 #include "host/status.h"
+#include "host/store/folder/internal/cursorfilter.h"
+#include "host/store/folder/internal/cursorlocks.h"
+#include "host/store/folder/internal/cursormap.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/positionmap.h"
 #include "host/store/folder/internal/tableconnection.h"
 #include "host/store/folder/internal/tableregistry.h"
 #include "host/store/folder/internal/transactionpolicy.h"
+#include "host/store/storecursor.h"
 #include "host/store/tablestructure.h"
-#include "host/tables/internal/cursorfilter.h"
-#include "host/tables/internal/cursorlocks.h"
-#include "host/tables/internal/cursormap.h"
-#include "host/tables/internal/positionmap.h"
-#include "host/tables/tcursor.h"
 
 class QThread;
 
 namespace host {
 
-class CursorImpl final : public TableFileUser, private TransactionUser {
+class CursorImpl final : public StoreCursor, public TableFileUser, private TransactionUser {
  public:
   // How long a run of locates reads one snapshot: what other processes post shows
   // up even in a long loop that never returns to the event loop.
@@ -40,58 +40,59 @@ class CursorImpl final : public TableFileUser, private TransactionUser {
   CursorImpl();
   ~CursorImpl() override;
 
-  bool open(const QString& tableName);
-  bool close();
+  bool open(const QString& tableName) override;
+  bool close() override;
   void abandon();  // closes, discarding a pending record that cannot be posted
-  bool isOpen() const { return open_; }
-  const QString& tableName() const { return name_; }
-  const TableStructure& structure() const { return structure_; }
+  bool isOpen() const override { return open_; }
+  const QString& tableName() const override { return name_; }
+  const TableStructure& structure() const override { return structure_; }
 
-  bool edit();
-  bool endEdit();
-  bool isEdit() const { return edit_; }
-  bool checkWritable() { return enter(NeedOpen | NeedWrite); }
+  bool edit() override;
+  bool endEdit() override;
+  bool isEdit() const override { return edit_; }
+  bool checkWritable() override { return enter(NeedOpen | NeedWrite); }
 
-  bool empty();
-  bool isEmpty();
-  qint64 nRecords();
+  bool empty() override;
+  bool isEmpty() override;
+  qint64 nRecords() override;
 
-  bool insertRecord();
-  bool updateRecord();
-  bool cancelRecord();
-  bool hasPendingRecord() const { return pending_ != Pending::None; }
-  bool deleteRecord();
+  bool insertRecord() override;
+  bool updateRecord() override;
+  bool cancelRecord() override;
+  bool hasPendingRecord() const override { return pending_ != Pending::None; }
+  bool deleteRecord() override;
 
-  QVariant fieldValue(int index) const;  // index from 0
-  int fieldIndex(const QString& name) const;
-  bool setFieldValue(int index, const QVariant& value);
+  QVariant fieldValue(int index) const override;  // index from 0
+  int fieldIndex(const QString& name) const override;
+  bool setFieldValue(int index, const QVariant& value) override;
 
-  bool home();
-  bool end();
-  bool nextRecord();
-  bool priorRecord();
-  bool atLast();
-  qint64 recNo();
-  bool moveToRecord(qint64 recordNumber);
+  bool home() override;
+  bool end() override;
+  bool nextRecord() override;
+  bool priorRecord() override;
+  bool atLast() override;
+  qint64 recNo() override;
+  bool moveToRecord(qint64 recordNumber) override;
 
-  bool locate(int index, const QVariant& value, bool next);
-  bool scan(const std::function<bool()>& body);
+  bool locate(int index, const QVariant& value, bool next) override;
+  bool scan(const std::function<bool()>& body) override;
 
-  bool orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys);
-  bool orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys);
+  bool orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys) override;
+  bool orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys) override;
 
-  bool lockRecord();
-  bool unlockRecord();
-  bool copyRecord(const CursorImpl& other);
+  bool lockRecord() override;
+  bool unlockRecord() override;
+  bool recordValues(QVariantList* values) const override;
+  bool copyRecord(const StoreCursor& other) override;
 
-  bool setGenFilter(const GenFilter& filter);
-  const GenFilter& genFilter() const { return genFilter_; }
+  bool setGenFilter(const GenFilter& filter) override;
+  const GenFilter& genFilter() const override { return genFilter_; }
 
   // True, with WrongMode kept, while a scan of this cursor runs: the operations that
   // a scan body may not use (see tCursor::scan) ask this first.
-  bool refusedInScan(const char* operation) const;
+  bool refusedInScan(const char* operation) const override;
 
-  const Status& lastError() const { return error_; }
+  const Status& lastError() const override { return error_; }
   void setError(const Status& status) const { error_ = status; }
 
   void dropConnection() override;

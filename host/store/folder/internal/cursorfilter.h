@@ -22,8 +22,8 @@
 
 #include "host/status.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/storecursor.h"
 #include "host/store/tablestructure.h"
-#include "host/tables/tcursor.h"
 
 namespace host {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "host/status.h"
+#include "host/store/folder/internal/cursorfilter.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/keymapcache.h"
+#include "host/store/folder/internal/positionmap.h"
 #include "host/store/tablestructure.h"
-#include "host/tables/internal/cursorfilter.h"
-#include "host/tables/internal/positionmap.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/tables/internal/cursorfilter.h"
+#include "host/store/folder/internal/cursorfilter.h"
 
 #include <algorithm>
 

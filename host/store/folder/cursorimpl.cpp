@@ -1,4 +1,4 @@
-#include "host/tables/internal/cursorimpl.h"
+#include "host/store/folder/internal/cursorimpl.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -7,9 +7,9 @@
 
 #include "host/store/folder/internal/changelog.h"
 #include "host/store/folder/internal/keymapcache.h"
+#include "host/store/folder/internal/keyorder.h"
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tablelocation.h"
-#include "host/tables/internal/keyorder.h"
 #include "host/values/textfold.h"
 
 namespace host {
@@ -799,16 +799,22 @@ bool CursorImpl::setFieldValue(int index, const QVariant& value) {
   return true;
 }
 
-bool CursorImpl::copyRecord(const CursorImpl& other) {
+bool CursorImpl::recordValues(QVariantList* values) const {
+  if (!open_ || (!hasCurrent_ && pending_ != Pending::Insert)) return false;
+  materialize();
+  *values = values_;
+  return true;
+}
+
+bool CursorImpl::copyRecord(const StoreCursor& other) {
   if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
-  if (!other.open_) return fail(StatusCode::WrongMode, QStringLiteral("The cursor to copy from is not open"));
-  if (!other.hasCurrent_ && other.pending_ != Pending::Insert) {
+  if (!other.isOpen()) return fail(StatusCode::WrongMode, QStringLiteral("The cursor to copy from is not open"));
+  QVariantList source;  // other may be this cursor
+  if (!other.recordValues(&source)) {
     return fail(StatusCode::NotFound, QStringLiteral("The cursor to copy from has no current record"));
   }
   if (!hasCurrent_ && pending_ != Pending::Insert)
     return fail(StatusCode::WrongMode, QStringLiteral("No current record"));
-  other.materialize();
-  const QVariantList source = other.values_;  // other may be this cursor
   const int count = std::min<int>(structure_.fields.size(), source.size());
   for (int i = 0; i < count; ++i) {
     const Status check = structure_.checkValue(i, source[i]);

@@ -1,4 +1,4 @@
-// The set-wise operations of host::Table (table.h): each is INSERT ... SELECT
+// The set-wise operations of the folder store (foldertable.h): each is INSERT ... SELECT
 // statements on a connection to the target with the inputs attached read-only.
 
 #include <QCoreApplication>
@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "host/store/folder/internal/foldertable.h"
 #include "host/store/folder/internal/privatefolder.h"
 #include "host/store/folder/internal/scratchwrites.h"
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tableopen.h"
 #include "host/store/folder/internal/tableregistry.h"
-#include "host/tables/table.h"
 
 namespace host {
 
@@ -163,7 +163,7 @@ qint64 dateValue(const QDate& date) { return date.year() * 10000LL + date.month(
 
 }  // namespace
 
-bool Table::emptyWhole() {
+bool FolderTable::emptyWhole() {
   error_ = {};
   const TableLocation location = locateTable(name_);
   Database db;
@@ -197,7 +197,7 @@ bool Table::emptyWhole() {
   return true;
 }
 
-bool Table::appendField(const QString& targetName, const QString& field, qint64* appended) {
+bool FolderTable::appendField(const QString& targetName, const QString& field, qint64* appended) {
   error_ = {};
   if (appended) *appended = 0;
   Failed failed;
@@ -221,8 +221,8 @@ bool Table::appendField(const QString& targetName, const QString& field, qint64*
   return done;
 }
 
-bool Table::appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
-                              const QDate& last, qint64* appended) {
+bool FolderTable::appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
+                                    const QDate& last, qint64* appended) {
   error_ = {};
   Failed failed;
   const bool done = appendInto(
@@ -253,9 +253,9 @@ bool Table::appendDatedWithin(const QString& targetName, const DateFields& field
   return done;
 }
 
-bool Table::appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
-                               const QString& entryField, const QStringList& values, TextMatch match,
-                               qint64* appended) {
+bool FolderTable::appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
+                                     const QString& entryField, const QStringList& values, TextMatch match,
+                                     qint64* appended) {
   error_ = {};
   Failed failed;
   const bool done = appendInto(

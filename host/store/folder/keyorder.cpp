@@ -1,4 +1,4 @@
-#include "host/tables/internal/keyorder.h"
+#include "host/store/folder/internal/keyorder.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/tables/internal/positionmap.h"
+#include "host/store/folder/internal/positionmap.h"
 
 #include <algorithm>
 

@@ -1,0 +1,15 @@
+#include "host/store/folder/folderstore.h"
+
+#include "host/store/folder/internal/cursorimpl.h"
+#include "host/store/folder/internal/folderdialect.h"
+#include "host/store/folder/internal/foldertable.h"
+
+namespace host {
+
+std::unique_ptr<StoreCursor> FolderStore::newCursor() { return std::make_unique<CursorImpl>(); }
+
+std::unique_ptr<StoreTable> FolderStore::table(const QString& name) { return std::make_unique<FolderTable>(name); }
+
+const SqlDialect& FolderStore::dialect() const { return FolderDialect::instance(); }
+
+}  // namespace host

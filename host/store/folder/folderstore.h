@@ -1,0 +1,20 @@
+#pragma once
+// The folder store: a catalogue is a folder with one SQLite file per table, and the
+// user's private work tables are files in the private folder (store.h tells what a
+// store provides; tablefile.h gives the file format). SQLite stays inside this
+// library: nothing above it sees a connection or a statement.
+
+#include <memory>
+
+#include "host/store/store.h"
+
+namespace host {
+
+class FolderStore final : public Store {
+ public:
+  std::unique_ptr<StoreCursor> newCursor() override;
+  std::unique_ptr<StoreTable> table(const QString& name) override;
+  const SqlDialect& dialect() const override;
+};
+
+}  // namespace host

@@ -1,0 +1,88 @@
+#pragma once
+// What every store provides beneath the table API (host/tables): the folder store
+// (host/store/folder, one SQLite file per table) today, a database server later.
+// Modules, forms and the driver never see a store; tCursor and Table ask the
+// session's store (host/tables/internal/currentstore.h) for an engine and go
+// through it. docs/store.md tells how the layers fit and how a store plugs in.
+//
+// A store
+//   - opens tables by the name a module gives: a catalogue table, or one of the
+//     user's private work tables (":PRIV:NAME"), names resolved without regard to
+//     case;
+//   - keeps each table's structure (fields, types, sizes, key) with it and refuses a
+//     value the field cannot hold, with the same messages on every store;
+//   - runs reads and writes in transactions of its own choosing, so that a post
+//     commits when the call returns (work tables may group theirs) and a scan reads
+//     one state of the table;
+//   - tells an open cursor when anyone else has changed its table;
+//   - takes record locks that hold across processes and machines, names the holder
+//     (user and machine) of a lock it refuses, and never leaves a lock behind when
+//     the holder ends;
+//   - copies or replaces a table whole, never leaving it half-written;
+//   - runs the set-wise operations (emptyWhole, appendField, appendDatedWithin,
+//     appendMatchingKeys) inside the store, in one write transaction each;
+//   - supplies the SQL dialect (sqldialect.h) that criteria and the QBE engine write
+//     their statements in;
+//   - compares text by foldText (host/values/textfold.h).
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "host/status.h"
+#include "host/store/storecursor.h"
+#include "host/store/tablestructure.h"
+
+namespace host {
+
+class SqlDialect;
+
+// The stored parts of a record's date, by field name (Table::DateFields).
+struct DateFields {
+  QString year, month, day;
+};
+
+// How a set-wise match compares an entry with a value (Table::TextMatch).
+enum class TextMatch { Equal, Contains };
+
+// The whole-table operations on one table, by name; the contract is Table's
+// (host/tables/table.h), which hands each call to one of these.
+class StoreTable {
+ public:
+  virtual ~StoreTable() = default;
+
+  virtual bool copy(const QString& targetName) = 0;
+  virtual bool isEmpty() = 0;
+  virtual bool exists() const = 0;
+  virtual bool create(const TableStructure& structure) = 0;
+  virtual bool structure(TableStructure* out) = 0;
+
+  virtual bool emptyWhole() = 0;
+  virtual bool appendField(const QString& targetName, const QString& field, qint64* appended) = 0;
+  virtual bool appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
+                                 const QDate& last, qint64* appended) = 0;
+  virtual bool appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
+                                  const QString& entryField, const QStringList& values, TextMatch match,
+                                  qint64* appended) = 0;
+
+  virtual Status lastError() const = 0;
+  // After a failed set-wise operation: the table it could not use, by the name
+  // given, and whether writing it failed (else reading it).
+  virtual QString failedTable() const = 0;
+  virtual bool failedWriting() const = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // A cursor engine with no table open; the caller owns it.
+  virtual std::unique_ptr<StoreCursor> newCursor() = 0;
+  // The whole-table operations on the table named name; the caller owns them.
+  virtual std::unique_ptr<StoreTable> table(const QString& name) = 0;
+  // The SQL this store's statements are written in; lives as long as the store.
+  virtual const SqlDialect& dialect() const = 0;
+};
+
+}  // namespace host
