@@ -1,7 +1,5 @@
 #include "host/criteria/criterion.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <vector>
 
 #include "host/criteria/criterionparser.h"
@@ -12,8 +10,9 @@ namespace host::qbe {
 namespace {
 
 // Up to this many literal alternatives become "IN (?, ?, ...)"; more are bound as one
-// JSON array and read through json_each, so a list of 100 000 IDs is still one short
-// expression with one parameter, and SQLite builds its lookup index once.
+// list (the folder store: a JSON array read through json_each), so a list of 100 000
+// IDs is still one short expression with one parameter, and the store builds its
+// lookup index once.
 constexpr qsizetype kMaxInlineAlternatives = 64;
 
 bool isNumber(FieldType type) { return type != FieldType::Alpha; }
@@ -68,25 +67,26 @@ QString likeEscaped(const QString& text) {
 // A pattern condition. quennet_match takes the pattern in its own ".." syntax; when a
 // literal part holds dots that would read as ".." there (a quoted "a..b", or a text
 // ending in a dot before ".."), the pattern goes through LIKE on the folded text.
-void translatePattern(const CriterionCondition& condition, const QString& column, FieldType type, SqlCondition* out) {
-  const QString text = isNumber(type) ? QStringLiteral("CAST(%1 AS TEXT)").arg(column) : column;
+void translatePattern(const CriterionCondition& condition, const QString& column, FieldType type,
+                      const SqlDialect& dialect, SqlCondition* out) {
+  const QString text = isNumber(type) ? dialect.numberAsText(column) : column;
   const QStringList texts = patternTexts(condition);
   const QString joined = texts.join(QStringLiteral(".."));
   if (joined.split(QStringLiteral("..")) == texts) {
-    out->sql = QStringLiteral("quennet_match(%1, ?)").arg(text);
+    out->sql = dialect.matchesPattern(text);
     out->parameters << joined;
     return;
   }
   QStringList escaped;
   for (const QString& piece : texts) escaped << likeEscaped(foldText(piece));
-  out->sql = QStringLiteral("quennet_fold(%1) LIKE ? ESCAPE '\\'").arg(text);
+  out->sql = dialect.fold(text) + QStringLiteral(" LIKE ? ESCAPE '\\'");
   out->parameters << escaped.join(QLatin1Char('%'));
 }
 
 // Literal alternatives: a plain comparison on numbers, on folded text otherwise
 // (the literal is folded here, so only the column's side is folded per row).
-bool translateLiterals(const QStringList& literals, const QString& column, FieldType type, SqlCondition* out,
-                       Status* error) {
+bool translateLiterals(const QStringList& literals, const QString& column, FieldType type, const SqlDialect& dialect,
+                       SqlCondition* out, Status* error) {
   QVariantList values;
   for (const QString& literal : literals) {
     QVariant value;
@@ -97,7 +97,7 @@ bool translateLiterals(const QStringList& literals, const QString& column, Field
     }
     values << value;
   }
-  const QString left = isNumber(type) ? column : QStringLiteral("quennet_fold(%1)").arg(column);
+  const QString left = isNumber(type) ? column : dialect.fold(column);
   if (values.size() == 1) {
     out->sql = left + QStringLiteral(" = ?");
     out->parameters << values.first();
@@ -107,25 +107,24 @@ bool translateLiterals(const QStringList& literals, const QString& column, Field
     out->sql = QStringLiteral("%1 IN (%2)").arg(left, marks.join(QStringLiteral(", ")));
     out->parameters << values;
   } else {
-    out->sql = QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(left);
-    out->parameters << QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromVariantList(values)).toJson(QJsonDocument::Compact));
+    out->sql = dialect.inBoundList(left);
+    out->parameters << dialect.boundList(values);
   }
   return true;
 }
 
-bool translateCondition(const CriterionCondition& condition, const QString& column, FieldType type, SqlCondition* out,
-                        Status* error) {
+bool translateCondition(const CriterionCondition& condition, const QString& column, FieldType type,
+                        const SqlDialect& dialect, SqlCondition* out, Status* error) {
   if (condition.blank) {
     out->sql = isNumber(type) ? QStringLiteral("%1 IS NULL").arg(column)
                               : QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column);
     return true;
   }
   if (condition.isPattern()) {
-    translatePattern(condition, column, type, out);
+    translatePattern(condition, column, type, dialect, out);
     return true;
   }
-  return translateLiterals({condition.literal()}, column, type, out, error);
+  return translateLiterals({condition.literal()}, column, type, dialect, out, error);
 }
 
 bool isSingleLiteral(const CriterionConjunction& conjunction) {
@@ -134,8 +133,8 @@ bool isSingleLiteral(const CriterionConjunction& conjunction) {
 
 }  // namespace
 
-bool translateCriterion(const QString& text, const QString& columnSql, FieldType type, SqlCondition* out,
-                        Status* error) {
+bool translateCriterion(const QString& text, const QString& columnSql, FieldType type, const SqlDialect& dialect,
+                        SqlCondition* out, Status* error) {
   ParsedCriterion parsed;
   if (!parseCriterion(text, &parsed, error)) return false;
   SqlCondition result;
@@ -155,7 +154,7 @@ bool translateCriterion(const QString& text, const QString& columnSql, FieldType
     QStringList conditions;
     for (const CriterionCondition& condition : conjunction) {
       SqlCondition part;
-      if (!translateCondition(condition, columnSql, type, &part, error)) return false;
+      if (!translateCondition(condition, columnSql, type, dialect, &part, error)) return false;
       conditions << part.sql;
       result.parameters << part.parameters;
     }
@@ -165,7 +164,7 @@ bool translateCriterion(const QString& text, const QString& columnSql, FieldType
   }
   if (!literals.isEmpty()) {
     SqlCondition part;
-    if (!translateLiterals(literals, columnSql, type, &part, error)) return false;
+    if (!translateLiterals(literals, columnSql, type, dialect, &part, error)) return false;
     alternatives.prepend(part.sql);
     result.parameters = part.parameters + result.parameters;
   }

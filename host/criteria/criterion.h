@@ -20,6 +20,7 @@
 #include <QVariantList>
 
 #include "host/status.h"
+#include "host/store/sqldialect.h"
 #include "host/store/tablestructure.h"
 
 namespace host::qbe {
@@ -33,10 +34,10 @@ struct SqlCondition {
 // schema prefix) of the given field type. False with a Syntax or InvalidValue status
 // when the text does not parse or a literal does not fit the type ("abc" on a number).
 // Text compares case-folded; numbers compare as numbers. Literal alternatives become
-// one IN list; a long one (thousands of IDs) is bound as a single JSON array read
-// through json_each, so the SQL stays short whatever the number of values.
-bool translateCriterion(const QString& text, const QString& columnSql, FieldType type, SqlCondition* out,
-                        Status* error);
+// one IN list; a long one (thousands of IDs) is bound as one list parameter, as the
+// store's dialect binds it, so the SQL stays short whatever the number of values.
+bool translateCriterion(const QString& text, const QString& columnSql, FieldType type, const SqlDialect& dialect,
+                        SqlCondition* out, Status* error);
 
 // When the criterion is nothing but literal alternatives ("12 OR 57 OR 103"), their
 // texts, so a caller can use a temporary table instead of a long expression. False

@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "host/criteria/criterion.h"
-#include "host/store/folder/internal/database.h"
 
 namespace host::qbe {
 
@@ -45,8 +44,9 @@ struct GroupSql {
 
 class Translator {
  public:
-  Translator(const QbeQuery& query, const QList<int>& imageInputs, const QList<QbeInput>& inputs)
-      : query_(query), imageInputs_(imageInputs), inputs_(inputs) {}
+  Translator(const QbeQuery& query, const QList<int>& imageInputs, const QList<QbeInput>& inputs,
+             const SqlDialect& dialect)
+      : query_(query), imageInputs_(imageInputs), inputs_(inputs), dialect_(dialect) {}
 
   bool run(QbeStatement* out, Status* error);
 
@@ -54,7 +54,7 @@ class Translator {
   const TableStructure& structureOf(int image) const { return inputs_[imageInputs_[image]].structure; }
   const FieldDef& fieldOf(int image, int field) const { return structureOf(image).fields[fieldIndex_[image][field]]; }
   QString columnOf(int aliasNumber, int image, int field) const {
-    return QStringLiteral("t%1.").arg(aliasNumber) + quoteIdentifier(fieldOf(image, field).name);
+    return QStringLiteral("t%1.").arg(aliasNumber) + dialect_.quoteIdentifier(fieldOf(image, field).name);
   }
   const QbeCell& cellOf(const Node& node, int field) const { return query_.images[node.image].rows[node.row][field]; }
 
@@ -65,6 +65,7 @@ class Translator {
   const QbeQuery& query_;
   const QList<int>& imageInputs_;
   const QList<QbeInput>& inputs_;
+  const SqlDialect& dialect_;
   QList<QList<int>> fieldIndex_;  // [image][field] -> position in the table's structure
   QList<Node> nodes_;
   QMap<QString, QList<Occurrence>> examples_;  // by lower-case name
@@ -96,7 +97,7 @@ bool Translator::translateGroup(const QList<int>& members, GroupSql* out, Status
     const Node& node = nodes_[members[a]];
     aliasOf.insert(members[a], a);
     group.tables
-        << QStringLiteral("%1.records AS t%2").arg(quoteIdentifier(inputs_[imageInputs_[node.image]].schema)).arg(a);
+        << QStringLiteral("%1 AS t%2").arg(dialect_.recordsOf(inputs_[imageInputs_[node.image]].schema)).arg(a);
     const QbeTableImage& image = query_.images[node.image];
     for (int f = 0; f < image.fields.size(); ++f) {
       const QbeCell& cell = cellOf(node, f);
@@ -109,7 +110,7 @@ bool Translator::translateGroup(const QList<int>& members, GroupSql* out, Status
       if (cell.criterion.isEmpty()) continue;
       SqlCondition condition;
       Status reason;
-      if (!translateCriterion(cell.criterion, column, def.type, &condition, &reason)) {
+      if (!translateCriterion(cell.criterion, column, def.type, dialect_, &condition, &reason)) {
         *error = {reason.code(),
                   QStringLiteral("Line %1: %2 %3: %4").arg(cell.line).arg(image.tableName, def.name, reason.message())};
         return false;
@@ -144,7 +145,7 @@ bool Translator::translateGroup(const QList<int>& members, GroupSql* out, Status
       }
       group.conditions << (isNumber(field.type)
                                ? QStringLiteral("%1 = %2").arg(anchorColumn, column)
-                               : QStringLiteral("quennet_fold(%1) = quennet_fold(%2)").arg(anchorColumn, column));
+                               : QStringLiteral("%1 = %2").arg(dialect_.fold(anchorColumn), dialect_.fold(column)));
     }
   }
 
@@ -259,8 +260,8 @@ bool Translator::run(QbeStatement* out, Status* error) {
 }  // namespace
 
 bool translateQuery(const QbeQuery& query, const QList<int>& imageInputs, const QList<QbeInput>& inputs,
-                    QbeStatement* out, Status* error) {
-  return Translator(query, imageInputs, inputs).run(out, error);
+                    const SqlDialect& dialect, QbeStatement* out, Status* error) {
+  return Translator(query, imageInputs, inputs, dialect).run(out, error);
 }
 
 }  // namespace host::qbe

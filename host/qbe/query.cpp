@@ -1,14 +1,8 @@
 #include "host/qbe/query.h"
 
-#include <QMap>
-
-#include "host/qbe/internal/answerwriter.h"
 #include "host/qbe/internal/qbeparser.h"
 #include "host/qbe/internal/qbetranslator.h"
-#include "host/session.h"
-#include "host/store/folder/internal/database.h"
-#include "host/store/folder/internal/scratchwrites.h"
-#include "host/store/folder/internal/tablefile.h"
+#include "host/tables/internal/currentstore.h"
 
 namespace host {
 
@@ -21,33 +15,23 @@ class QueryData {
 
 namespace {
 
-// Finds the file of each table the images name and reads its structure. Names that
-// reach the same file ("SrchHits.DB" and "SRCHHITS.DB") share one input.
-bool collectInputs(const qbe::QbeQuery& query, QList<int>* imageInputs, QList<qbe::QbeInput>* inputs,
-                   QList<qbe::AttachedInput>* attached, Status* error) {
-  QMap<QString, int> inputOfPath;
+// Makes the table of each image an input of the run, reading its structure once.
+bool collectInputs(const qbe::QbeQuery& query, StoreQueryRun& run, QList<int>* imageInputs,
+                   QList<qbe::QbeInput>* inputs, Status* error) {
   for (const qbe::QbeTableImage& image : query.images) {
-    bool exists = false;
-    const QString path = Session::current().resolveTable(image.tableName, &exists);
-    if (!exists) {
-      *error = {StatusCode::NotFound,
-                QStringLiteral("Line %1: table %2 does not exist").arg(image.line).arg(image.tableName)};
+    int input = -1;
+    QString schema;
+    TableStructure structure;
+    bool missing = false;
+    if (!run.addInput(image.tableName, &input, &schema, &structure, &missing, error)) {
+      if (missing) {
+        *error = {StatusCode::NotFound,
+                  QStringLiteral("Line %1: table %2 does not exist").arg(image.line).arg(image.tableName)};
+      }
       return false;
     }
-    if (!inputOfPath.contains(path)) {
-      Database db;
-      TableStructure structure;
-      if (!db.open(path, Database::Mode::ReadOnly, error) || !TableFile::readStructure(db, &structure, error)) {
-        return false;
-      }
-      // Grouped posts to the input that could not be committed are missing from it.
-      if (ScratchWrites::instance().takeFailure(path, error)) return false;
-      const QString schema = QStringLiteral("input%1").arg(inputs->size());
-      inputOfPath.insert(path, static_cast<int>(inputs->size()));
-      inputs->append({schema, structure});
-      attached->append({schema, path});
-    }
-    imageInputs->append(inputOfPath.value(path));
+    if (input == inputs->size()) inputs->append({schema, structure});
+    imageInputs->append(input);
   }
   return true;
 }
@@ -84,15 +68,14 @@ bool Query::executeQBE(const QString& answerTable) {
     error = {StatusCode::InvalidValue, QStringLiteral("No answer table was named")};
     return false;
   }
+  Store& store = currentStore();
+  const std::unique_ptr<StoreQueryRun> run = store.queryRun();
   QList<int> imageInputs;
   QList<qbe::QbeInput> inputs;
-  QList<qbe::AttachedInput> attached;
-  if (!collectInputs(data_->query, &imageInputs, &inputs, &attached, &error)) return false;
+  if (!collectInputs(data_->query, *run, &imageInputs, &inputs, &error)) return false;
   qbe::QbeStatement statement;
-  if (!qbe::translateQuery(data_->query, imageInputs, inputs, &statement, &error)) return false;
-  const QString target = Session::current().resolveTable(answerTable);
-  const bool scratch = answerTable.trimmed().startsWith(QLatin1String(":PRIV:"), Qt::CaseInsensitive);
-  return qbe::writeAnswer(attached, statement, target, scratch, &error);
+  if (!qbe::translateQuery(data_->query, imageInputs, inputs, store.dialect(), &statement, &error)) return false;
+  return run->writeAnswer(answerTable, statement, &error);
 }
 
 Status Query::lastError() const { return data_->lastError; }

@@ -21,13 +21,15 @@
 //   - copies or replaces a table whole, never leaving it half-written;
 //   - runs the set-wise operations (emptyWhole, appendField, appendDatedWithin,
 //     appendMatchingKeys) inside the store, in one write transaction each;
-//   - supplies the SQL dialect (sqldialect.h) that criteria and the QBE engine write
+//   - runs a QBE query's one statement inside the store (StoreQueryRun), and
+//     supplies the SQL dialect (sqldialect.h) that criteria and the QBE engine write
 //     their statements in;
 //   - compares text by foldText (host/values/textfold.h).
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <memory>
 
 #include "host/status.h"
@@ -73,6 +75,31 @@ class StoreTable {
   virtual bool failedWriting() const = 0;
 };
 
+// One SELECT with its bound parameters, and the structure of the table its rows fill.
+struct QueryStatement {
+  QString sql;              // SELECT ... ORDER BY ...
+  QVariantList parameters;  // bound in order
+  TableStructure answer;    // the selected fields; KeyKind::None
+};
+
+// One run of a QBE query (host/qbe/query.h) on a store: the tables it reads, then
+// its answer, made by the one statement inside the store.
+class StoreQueryRun {
+ public:
+  virtual ~StoreQueryRun() = default;
+  // Makes the table named name an input of the statement, or finds it one already
+  // (two names of one table are one input): *input is its number, from 0 in the
+  // order inputs were first added; the statement reads it as
+  // dialect().recordsOf(*schema); *structure is read for a new input only. False with NotFound (*missing true) when
+  // there is no such table, or with the reason when it cannot be read.
+  virtual bool addInput(const QString& name, int* input, QString* schema, TableStructure* structure, bool* missing,
+                        Status* error) = 0;
+  // Runs statement over the inputs and puts its rows, as a new table of
+  // statement.answer's structure, in place of the table named answerTable. The
+  // target is either as it was or the whole answer. False with the reason.
+  virtual bool writeAnswer(const QString& answerTable, const QueryStatement& statement, Status* error) = 0;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -81,6 +108,8 @@ class Store {
   virtual std::unique_ptr<StoreCursor> newCursor() = 0;
   // The whole-table operations on the table named name; the caller owns them.
   virtual std::unique_ptr<StoreTable> table(const QString& name) = 0;
+  // A query run with no inputs yet; the caller owns it.
+  virtual std::unique_ptr<StoreQueryRun> queryRun() = 0;
   // The SQL this store's statements are written in; lives as long as the store.
   virtual const SqlDialect& dialect() const = 0;
 };

@@ -14,8 +14,8 @@
 //   - The answer holds each distinct combination once, ordered by its fields in
 //     their order. A field checked under the same name in two tables appears as
 //     NAME and NAME_1.
-// The statement reads table k of `inputs` as "<schema>".records; the caller attaches
-// the files under those schema names.
+// The statement is written in the store's dialect and reads table k of `inputs` as
+// dialect.recordsOf(schema); the store makes the inputs reachable under those names.
 
 #include <QList>
 #include <QString>
@@ -23,26 +23,25 @@
 
 #include "host/qbe/internal/qbeparser.h"
 #include "host/status.h"
+#include "host/store/sqldialect.h"
+#include "host/store/store.h"
 #include "host/store/tablestructure.h"
 
 namespace host::qbe {
 
 struct QbeInput {
-  QString schema;  // SQL schema name the table file is attached under
+  QString schema;  // the name the statement reads the table under (SqlDialect::recordsOf)
   TableStructure structure;
 };
 
-struct QbeStatement {
-  QString sql;              // SELECT ... ORDER BY ...
-  QVariantList parameters;  // bound in order
-  TableStructure answer;    // the checked fields; KeyKind::None
-};
+// The answer's structure holds the checked fields.
+using QbeStatement = QueryStatement;
 
 // imageInputs[i] is the index in inputs of the table that image i names. False with
 // NotFound (a field the table lacks), Syntax (nothing checked, groups that check
 // different fields) or InvalidValue (a criterion that does not fit its field, an
 // example element tying text to a number); the message names line and field.
 bool translateQuery(const QbeQuery& query, const QList<int>& imageInputs, const QList<QbeInput>& inputs,
-                    QbeStatement* out, Status* error);
+                    const SqlDialect& dialect, QbeStatement* out, Status* error);
 
 }  // namespace host::qbe

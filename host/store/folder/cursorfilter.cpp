@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/criteria/criterion.h"
+#include "host/store/folder/internal/folderdialect.h"
 #include "host/values/textfold.h"
 
 namespace host {
@@ -147,7 +148,9 @@ bool CursorFilter::build(Database& db, const TableStructure& structure, const Ge
     }
 
     qbe::SqlCondition condition;
-    if (!qbe::translateCriterion(it.value(), column, field.type, &condition, error)) return fail(*error);
+    if (!qbe::translateCriterion(it.value(), column, field.type, FolderDialect::instance(), &condition, error)) {
+      return fail(*error);
+    }
     if (condition.sql.isEmpty()) continue;
     result.condition_ +=
         (result.condition_.isEmpty() ? QString() : QStringLiteral(" AND ")) + QStringLiteral("(%1)").arg(condition.sql);

@@ -2,6 +2,7 @@
 
 #include "host/store/folder/internal/cursorimpl.h"
 #include "host/store/folder/internal/folderdialect.h"
+#include "host/store/folder/internal/folderqueryrun.h"
 #include "host/store/folder/internal/foldertable.h"
 
 namespace host {
@@ -9,6 +10,8 @@ namespace host {
 std::unique_ptr<StoreCursor> FolderStore::newCursor() { return std::make_unique<CursorImpl>(); }
 
 std::unique_ptr<StoreTable> FolderStore::table(const QString& name) { return std::make_unique<FolderTable>(name); }
+
+std::unique_ptr<StoreQueryRun> FolderStore::queryRun() { return std::make_unique<FolderQueryRun>(); }
 
 const SqlDialect& FolderStore::dialect() const { return FolderDialect::instance(); }
 

@@ -14,6 +14,7 @@ class FolderStore final : public Store {
  public:
   std::unique_ptr<StoreCursor> newCursor() override;
   std::unique_ptr<StoreTable> table(const QString& name) override;
+  std::unique_ptr<StoreQueryRun> queryRun() override;
   const SqlDialect& dialect() const override;
 };
 

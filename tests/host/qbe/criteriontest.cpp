@@ -9,6 +9,7 @@
 #include "host/criteria/criterion.h"
 #include "host/criteria/criterionparser.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/folderdialect.h"
 #include "host/values/textfold.h"
 
 namespace {
@@ -60,7 +61,8 @@ class CriterionTest : public testing::Test {
     SqlCondition condition;
     host::Status status;
     const QString column = type == FieldType::Alpha ? QStringLiteral("r.\"T\"") : QStringLiteral("r.\"N\"");
-    EXPECT_TRUE(host::qbe::translateCriterion(criterion, column, type, &condition, &status))
+    EXPECT_TRUE(
+        host::qbe::translateCriterion(criterion, column, type, host::FolderDialect::instance(), &condition, &status))
         << criterion.toStdString() << ": " << status.message().toStdString();
     const QString where = condition.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition.sql;
     Statement query(db_, QStringLiteral("SELECT r.\"N\" FROM records AS r") + where);
@@ -173,7 +175,7 @@ TEST_P(CriterionFailureTest, FailsWithReason) {
   condition.sql = QStringLiteral("untouched");
   host::Status status;
   EXPECT_FALSE(host::qbe::translateCriterion(QString::fromUtf8(c.criterion), QStringLiteral("\"F\""), c.type,
-                                             &condition, &status));
+                                             host::FolderDialect::instance(), &condition, &status));
   EXPECT_EQ(status.code(), c.code);
   EXPECT_TRUE(status.message().contains(QString::fromUtf8(c.reason))) << status.message().toStdString();
   EXPECT_EQ(condition.sql, QStringLiteral("untouched"));

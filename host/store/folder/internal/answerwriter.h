@@ -1,6 +1,6 @@
 #pragma once
 // Runs a translated query and puts its answer in place of the answer table.
-// Internal to host/qbe.
+// Internal to the folder store.
 //
 // What it promises: the answer is written into a new table file beside the target,
 // on one connection that has every input attached read-only, by one INSERT ... SELECT
@@ -13,18 +13,18 @@
 #include <QList>
 #include <QString>
 
-#include "host/qbe/internal/qbetranslator.h"
 #include "host/status.h"
+#include "host/store/store.h"
 
-namespace host::qbe {
+namespace host {
 
 struct AttachedInput {
-  QString schema;  // as in QbeInput
+  QString schema;  // the schema the statement reads it under
   QString path;    // the table file
 };
 
 // scratch: the target is a private work table; its answer needs no sync to disk.
-bool writeAnswer(const QList<AttachedInput>& inputs, const QbeStatement& statement, const QString& targetPath,
+bool writeAnswer(const QList<AttachedInput>& inputs, const QueryStatement& statement, const QString& targetPath,
                  bool scratch, Status* error);
 
-}  // namespace host::qbe
+}  // namespace host

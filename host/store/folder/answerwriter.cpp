@@ -1,4 +1,4 @@
-#include "host/qbe/internal/answerwriter.h"
+#include "host/store/folder/internal/answerwriter.h"
 
 #include <QFile>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tableregistry.h"
 
-namespace host::qbe {
+namespace host {
 
 namespace {
 
@@ -22,7 +22,7 @@ bool renameFile(const QString& from, const QString& to) {
 }
 
 // Attaches the inputs to the new answer file and fills it by one statement.
-bool fill(const QList<AttachedInput>& inputs, const QbeStatement& statement, const QString& answerPath, bool scratch,
+bool fill(const QList<AttachedInput>& inputs, const QueryStatement& statement, const QString& answerPath, bool scratch,
           Status* error) {
   Database db;
   if (!db.open(answerPath, Database::Mode::ReadWrite, error)) return false;
@@ -94,7 +94,7 @@ bool replaceTarget(const QString& answerPath, const QString& targetPath, Status*
 
 }  // namespace
 
-bool writeAnswer(const QList<AttachedInput>& inputs, const QbeStatement& statement, const QString& targetPath,
+bool writeAnswer(const QList<AttachedInput>& inputs, const QueryStatement& statement, const QString& targetPath,
                  bool scratch, Status* error) {
   // Named for this process, so two processes answering into one shared table do not
   // write the same file.
@@ -108,4 +108,4 @@ bool writeAnswer(const QList<AttachedInput>& inputs, const QbeStatement& stateme
   return true;
 }
 
-}  // namespace host::qbe
+}  // namespace host
