@@ -107,7 +107,8 @@ bool Database::open(const QString& path, Mode mode, Status* error) {
     // writer can apply (reading past them would show an older table) or its rollback
     // -journal holds a change that only a writer can undo.
     int probe = sqlite3_exec(db_, kProbe, nullptr, nullptr, nullptr);
-    if (probe == SQLITE_READONLY_ROLLBACK && mayWrite(path) && rollBackHotJournal(file))
+    if (probe != SQLITE_OK && sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK && mayWrite(path) &&
+        rollBackHotJournal(file))
       probe = sqlite3_exec(db_, kProbe, nullptr, nullptr, nullptr);
     if (isReadOnlyFailure(probe)) {
       sqlite3_close(db_);
