@@ -113,21 +113,19 @@ bool Database::open(const QString& path, Mode mode, Status* error) {
     if (isReadOnlyFailure(probe)) {
       sqlite3_close(db_);
       db_ = nullptr;
-      if (holdsData(path + QStringLiteral("-wal"))) {
+      // What a read-only reader of the file alone would miss: changes a writer has
+      // not yet moved into it, or a change half-written into it that a writer undoes.
+      const struct {
+        const char* suffix;
+        const char* waiting;
+      } pending[] = {{"-wal", "changes not yet written into it wait in"},
+                     {"-journal", "a change that was being written into it waits to be undone in"}};
+      for (const auto& side : pending) {
+        if (!holdsData(path + QLatin1String(side.suffix))) continue;
         if (error)
-          *error = {StatusCode::ReadOnly,
-                    QStringLiteral("Cannot read %1: it is read-only, and changes not yet written into it wait in "
-                                   "%1-wal; open it once where it can be written")
-                        .arg(path)};
-        return false;
-      }
-      // Read as immutable, the file would show a change half-written.
-      if (holdsData(path + QStringLiteral("-journal"))) {
-        if (error)
-          *error = {StatusCode::ReadOnly,
-                    QStringLiteral("Cannot read %1: it is read-only, and a change that was being written into it "
-                                   "waits in %1-journal to be undone; open it once where it can be written")
-                        .arg(path)};
+          *error = {StatusCode::ReadOnly, QStringLiteral("Cannot read %1: it is read-only, and %2 %1%3; open it once "
+                                                         "where it can be written")
+                                              .arg(path, QLatin1String(side.waiting), QLatin1String(side.suffix))};
         return false;
       }
       if (!openWith(immutableUri(path), common | SQLITE_OPEN_READONLY, error)) return false;

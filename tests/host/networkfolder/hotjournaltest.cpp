@@ -65,7 +65,7 @@ TEST_F(HotJournalTest, InAReadOnlyFolderTheFileIsRefusedNotReadHalfChanged) {
   EXPECT_FALSE(reader.open(path, Database::Mode::ReadWrite, &status));
   EXPECT_EQ(status.code(), StatusCode::ReadOnly);
   EXPECT_EQ(status.message(), QStringLiteral("Cannot read %1: it is read-only, and a change that was being written "
-                                             "into it waits in %1-journal to be undone; open it once where it can "
+                                             "into it waits to be undone in %1-journal; open it once where it can "
                                              "be written")
                                   .arg(path));
   EXPECT_TRUE(QFile::exists(path + QStringLiteral("-journal")));
