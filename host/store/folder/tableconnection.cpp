@@ -10,7 +10,10 @@ bool TableConnection::open(const QString& path, bool scratch, TableStructure* st
     return false;
   }
   readOnly_ = db_.isReadOnly();
-  TableFile::configure(db_, scratch);
+  if (!TableFile::configure(db_, scratch, error)) {
+    db_.close();
+    return false;
+  }
   // TEMP filter tables in memory. No memory map: every page of the file that a
   // mapped connection touched counts as the process's resident memory (the record
   // form reached 500 MB at 1M documents), and at 1M documents the searches' scans
