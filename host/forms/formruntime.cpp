@@ -25,7 +25,7 @@
 #include "host/forms/zoom.h"
 #include "host/messages/messages.h"
 #include "host/store/folder/tablehealth.h"
-#include "host/tables/internal/linkeddelete.h"
+#include "host/tables/linkeddelete.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
 #include "host/messages/messages.h"
-#include "host/tables/internal/linkeddelete.h"
+#include "host/tables/linkeddelete.h"
 
 namespace host {
 

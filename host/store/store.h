@@ -27,9 +27,12 @@
 //   - compares text by foldText (host/values/textfold.h).
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
+#include <QVector>
 #include <memory>
 
 #include "host/status.h"
@@ -100,6 +103,24 @@ class StoreQueryRun {
   virtual bool writeAnswer(const QString& answerTable, const QueryStatement& statement, Status* error) = 0;
 };
 
+// The records of another table that belong to a master record: those whose field
+// holds the master record's value.
+struct LinkedRecords {
+  QString table;   // the linked table ("TAVOKEYS.DB")
+  QString field;   // its field that holds the master record's value ("ID")
+  QVariant value;  // the master record's value of that field; a blank one links nothing
+};
+
+// One master record's deletion with its linked records, as one change that other
+// users see whole or not at all (host/tables/linkeddelete.h gives the contract).
+class StoreLinkedDelete {
+ public:
+  virtual ~StoreLinkedDelete() = default;
+  virtual bool check(qint64* linkedCount) = 0;
+  virtual bool run() = 0;
+  virtual Status lastError() const = 0;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -108,6 +129,13 @@ class Store {
   virtual std::unique_ptr<StoreCursor> newCursor() = 0;
   // The whole-table operations on the table named name; the caller owns them.
   virtual std::unique_ptr<StoreTable> table(const QString& name) = 0;
+  // The deletion of a master record (every field, in field order, as a cursor read
+  // it) with its linked records; the caller owns it.
+  virtual std::unique_ptr<StoreLinkedDelete> linkedDelete(const QString& masterTable, const QVector<QVariant>& record,
+                                                          const QList<LinkedRecords>& linked) = 0;
+  // Finishes what an interrupted deletion of masterTable left to do; true when
+  // nothing is left.
+  virtual bool finishInterruptedDeletes(const QString& masterTable, Status* error) = 0;
   // A query run with no inputs yet; the caller owns it.
   virtual std::unique_ptr<StoreQueryRun> queryRun() = 0;
   // The SQL this store's statements are written in; lives as long as the store.

@@ -4,12 +4,23 @@
 #include "host/store/folder/internal/folderdialect.h"
 #include "host/store/folder/internal/folderqueryrun.h"
 #include "host/store/folder/internal/foldertable.h"
+#include "host/store/folder/internal/linkeddelete.h"
 
 namespace host {
 
 std::unique_ptr<StoreCursor> FolderStore::newCursor() { return std::make_unique<CursorImpl>(); }
 
 std::unique_ptr<StoreTable> FolderStore::table(const QString& name) { return std::make_unique<FolderTable>(name); }
+
+std::unique_ptr<StoreLinkedDelete> FolderStore::linkedDelete(const QString& masterTable,
+                                                             const QVector<QVariant>& record,
+                                                             const QList<LinkedRecords>& linked) {
+  return std::make_unique<FolderLinkedDelete>(masterTable, record, linked);
+}
+
+bool FolderStore::finishInterruptedDeletes(const QString& masterTable, Status* error) {
+  return FolderLinkedDelete::finishInterrupted(masterTable, error);
+}
 
 std::unique_ptr<StoreQueryRun> FolderStore::queryRun() { return std::make_unique<FolderQueryRun>(); }
 

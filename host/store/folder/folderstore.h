@@ -14,6 +14,9 @@ class FolderStore final : public Store {
  public:
   std::unique_ptr<StoreCursor> newCursor() override;
   std::unique_ptr<StoreTable> table(const QString& name) override;
+  std::unique_ptr<StoreLinkedDelete> linkedDelete(const QString& masterTable, const QVector<QVariant>& record,
+                                                  const QList<LinkedRecords>& linked) override;
+  bool finishInterruptedDeletes(const QString& masterTable, Status* error) override;
   std::unique_ptr<StoreQueryRun> queryRun() override;
   const SqlDialect& dialect() const override;
 };

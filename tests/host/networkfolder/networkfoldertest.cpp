@@ -20,7 +20,7 @@
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/journalmode.h"
 #include "host/store/folder/internal/recordlock.h"
-#include "host/tables/internal/linkeddelete.h"
+#include "host/tables/linkeddelete.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "networkmount.h"

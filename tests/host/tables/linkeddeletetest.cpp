@@ -8,7 +8,7 @@
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/recordlock.h"
 #include "host/store/folder/internal/tablefaults.h"
-#include "host/tables/internal/linkeddelete.h"
+#include "host/tables/linkeddelete.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"

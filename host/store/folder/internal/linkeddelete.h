@@ -1,5 +1,6 @@
 #pragma once
-// LinkedDelete: deletes one record of a master table together with the records of
+// FolderLinkedDelete: the folder store's linked deletion (host/tables/linkeddelete.h);
+// it deletes one record of a master table together with the records of
 // other tables that are linked to it by a field (a document and its manufacturer,
 // keyword and name entries), as one change: other users see all of it or none.
 //
@@ -27,7 +28,8 @@
 // ("NAME-mjXXXXXXXX" beside the master's file, gone after the commit); the note is
 // kept there too and costs one row.
 //
-// Table names as tCursor takes them. One user-interface thread.
+// Table names as tCursor takes them. One user-interface thread. Internal to the
+// folder store.
 
 #include <QList>
 #include <QString>
@@ -35,34 +37,29 @@
 #include <QVector>
 
 #include "host/status.h"
+#include "host/store/store.h"
 
 namespace host {
 
 class DeleteConnection;
 
-struct LinkedRecords {
-  QString table;   // the linked table ("TAVOKEYS.DB")
-  QString field;   // its field that holds the master record's value ("ID")
-  QVariant value;  // the master record's value of that field; a blank one links nothing
-};
-
-class LinkedDelete {
+class FolderLinkedDelete final : public StoreLinkedDelete {
  public:
   // record: every field of the master record in field order, as a cursor read it.
-  LinkedDelete(QString masterTable, QVector<QVariant> record, QList<LinkedRecords> linked);
+  FolderLinkedDelete(QString masterTable, QVector<QVariant> record, QList<LinkedRecords> linked);
 
   // Looks without writing: true when the record is there as read and no other
   // process holds its lock or a linked record's, with the number of linked records
   // in *linkedCount. Locks of this process do not count here (the caller's own
   // pending change may hold one); run() counts them. False as run() would be.
-  bool check(qint64* linkedCount);
+  bool check(qint64* linkedCount) override;
   // Deletes the record and its linked records as described above. False when
   // refused or failed: nothing was deleted then, unless the commit failed after the
   // master's file had committed; lastError() then says that the record was deleted
   // and which linked records are still to go (the next finishInterrupted() removes
   // them).
-  bool run();
-  Status lastError() const { return error_; }
+  bool run() override;
+  Status lastError() const override { return error_; }
 
   // Carries out the notes that an interrupted deletion left in the master table's
   // file. True when none is left, also when there was none or the table is missing.
