@@ -8,9 +8,9 @@
 
 #include "host/session.h"
 #include "host/store/folder/internal/database.h"
-#include "host/store/folder/internal/recordlock.h"
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tablefilecopy.h"
+#include "host/store/lockholder.h"
 #include "host/transfer/ziparchive.h"
 
 namespace host {

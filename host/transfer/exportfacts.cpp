@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "host/session.h"
-#include "host/store/folder/internal/recordlock.h"
+#include "host/store/lockholder.h"
 #include "host/transfer/lastsearch.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 #include <QSettings>
 
 #include "host/session.h"
-#include "host/store/folder/internal/recordlock.h"
+#include "host/store/lockholder.h"
 
 namespace host {
 

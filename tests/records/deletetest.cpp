@@ -9,7 +9,7 @@
 #include "app/mainwindow.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/tableframe.h"
-#include "host/store/folder/internal/recordlock.h"
+#include "host/store/lockholder.h"
 #include "records/catalogue.h"
 #include "tests/records/formfixture.h"
 

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "host/store/folder/internal/recordlock.h"
+#include "host/store/lockholder.h"
 
 namespace host {
 

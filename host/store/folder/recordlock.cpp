@@ -1,51 +1,16 @@
 #include "host/store/folder/internal/recordlock.h"
 
-#include <pwd.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <QCoreApplication>
-#include <QSysInfo>
-#include <cerrno>
-
 #include "host/store/folder/internal/tableregistry.h"
 
 namespace host {
 
 namespace {
 
-QString userName() {
-  for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
-    const QString value = qEnvironmentVariable(variable);
-    if (!value.isEmpty()) return value;
-  }
-  if (const passwd* entry = getpwuid(getuid())) return QString::fromLocal8Bit(entry->pw_name);
-  return QStringLiteral("unknown");
-}
-
 Status ioStatus(const Database& db, const QString& what) {
   return {StatusCode::Io, QStringLiteral("%1: %2").arg(what, db.lastStatus().message())};
 }
 
 }  // namespace
-
-const LockHolder& LockHolder::self() {
-  static const LockHolder holder{userName(), QSysInfo::machineHostName(), QCoreApplication::applicationPid()};
-  return holder;
-}
-
-QString LockHolder::lockedMessage() const { return QStringLiteral("Record is locked by %1 on %2").arg(user, host); }
-
-bool LockHolder::barsThisProcess() const {
-  const LockHolder& me = self();
-  if (host != me.host) return true;
-  return pid != me.pid && processIsRunning(pid);
-}
-
-bool processIsRunning(qint64 pid) {
-  if (pid <= 0) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
 
 bool acquireRecordLock(Database& db, const QString& path, qint64 record, const void* owner, Status* error) {
   TableRegistry& registry = TableRegistry::instance();

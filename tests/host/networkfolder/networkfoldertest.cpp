@@ -19,7 +19,7 @@
 #include "host/store/folder/folderkind.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/journalmode.h"
-#include "host/store/folder/internal/recordlock.h"
+#include "host/store/lockholder.h"
 #include "host/tables/linkeddelete.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "host/store/folder/internal/database.h"
-#include "host/store/folder/internal/recordlock.h"
 #include "host/store/folder/internal/tablefaults.h"
+#include "host/store/lockholder.h"
 #include "host/tables/linkeddelete.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/session.h"
-#include "host/store/folder/internal/recordlock.h"
+#include "host/store/lockholder.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 

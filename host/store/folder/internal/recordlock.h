@@ -13,26 +13,9 @@
 
 #include "host/status.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/lockholder.h"
 
 namespace host {
-
-struct LockHolder {
-  QString user;
-  QString host;
-  qint64 pid = 0;
-
-  // This process.
-  static const LockHolder& self();
-  // "Record is locked by USER on HOST"
-  QString lockedMessage() const;
-  // True when this holder, read from a lock row, keeps this process out: a process
-  // on another host, or another process on this host that still runs. A row of this
-  // process, or of a process here that no longer runs, keeps nobody out.
-  bool barsThisProcess() const;
-};
-
-// True when a process with this id runs on this host.
-bool processIsRunning(qint64 pid);
 
 // Takes the lock on record (a rowid) for owner. True when owner holds it afterwards
 // (also when it held it already). False with Locked naming the holder when someone
