@@ -121,6 +121,30 @@ class StoreLinkedDelete {
   virtual Status lastError() const = 0;
 };
 
+// Many records added to one table in one write transaction, for an import: nothing
+// of it is seen by others until commit(), and rollback() (or dropping the writer)
+// leaves the table as it was. After a commit, undo() takes the records it added out
+// again, in one transaction of its own: what an import does when a later table of
+// the same import cannot be committed. Each value is checked against its field as a
+// cursor's post checks it; a value that does not fit is refused, never cut. Every
+// false return keeps the reason in lastError().
+class StoreTableWriter {
+ public:
+  virtual ~StoreTableWriter() = default;
+  // Opens the table (a name as modules give it) and begins the write transaction.
+  virtual bool open(const QString& tableName) = 0;
+  virtual const TableStructure& structure() const = 0;
+  virtual const QString& displayName() const = 0;
+  // Adds one record: values by field position, as stored (null for blank, qint64 or
+  // QString). False, with nothing added, when a value does not fit or the key is taken.
+  virtual bool insert(const QVariantList& values) = 0;
+  virtual bool commit() = 0;
+  virtual void rollback() = 0;
+  virtual bool undo() = 0;
+  virtual qint64 added() const = 0;
+  virtual Status lastError() const = 0;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -136,6 +160,8 @@ class Store {
   // Finishes what an interrupted deletion of masterTable left to do; true when
   // nothing is left.
   virtual bool finishInterruptedDeletes(const QString& masterTable, Status* error) = 0;
+  // A bulk writer with no table open; the caller owns it.
+  virtual std::unique_ptr<StoreTableWriter> tableWriter() = 0;
   // A query run with no inputs yet; the caller owns it.
   virtual std::unique_ptr<StoreQueryRun> queryRun() = 0;
   // The SQL this store's statements are written in; lives as long as the store.

@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "host/session.h"
-#include "host/store/folder/internal/database.h"
-#include "host/store/folder/internal/tablelocation.h"
+#include "host/tables/internal/currentstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "host/transfer/csvreader.h"
-#include "host/transfer/tablewriter.h"
 #include "host/values/textfold.h"
 
 namespace host {
@@ -49,40 +47,20 @@ class KnownValues {
   QSet<QString> known_;
 };
 
-// Which keys the main table holds.
+// Which keys the main table holds (keyed uniquely by its first field, a number).
 class KeyProbe {
  public:
-  bool open(const QString& tableName, const QString& keyField, Status* error) {
-    const TableLocation location = locateTable(tableName);
-    if (!db_.open(location.path, Database::Mode::ReadWrite, error)) return false;
-    const QString key = quoteIdentifier(keyField);
-    used_ = Statement(db_, QStringLiteral("SELECT 1 FROM records WHERE %1 = ?").arg(key));
-    highest_ = Statement(db_, QStringLiteral("SELECT max(%1) FROM records").arg(key));
-    if (!used_.isValid() || !highest_.isValid()) {
-      *error = db_.lastStatus();
-      return false;
-    }
-    return true;
+  bool open(const QString& tableName, Status* error) {
+    if (cursor_.open(tableName)) return true;
+    *error = cursor_.lastError();
+    return false;
   }
-  // Lookups inside one read transaction, rather than one each.
-  void beginReading() {
-    Status ignored;
-    db_.exec(QStringLiteral("BEGIN"), &ignored);
-  }
-  bool used(qint64 key) {
-    used_.reset();
-    used_.bind(1, key);
-    return used_.step();
-  }
-  qint64 highest() {
-    highest_.reset();
-    return highest_.step() ? highest_.integer(0) : 0;
-  }
+  // A run of locates shares one read transaction (tCursor::locate).
+  bool used(qint64 key) { return cursor_.locate(1, key); }
+  qint64 highest() { return cursor_.end() ? cursor_.fieldValue(1).toLongLong() : 0; }
 
  private:
-  Database db_;
-  Statement used_;
-  Statement highest_;
+  tCursor cursor_;
 };
 
 }  // namespace
@@ -99,7 +77,7 @@ class Importer::Run {
   bool prepare(const QString& path);
   bool check();
   bool write();
-  bool writeRows(TableWriter& main, std::vector<std::unique_ptr<TableWriter>>& details);
+  bool writeRows(StoreTableWriter& main, std::vector<std::unique_ptr<StoreTableWriter>>& details);
   bool progress(qint64 done);
   bool failWriting(const QString& reason) {
     report_.failure = reason;
@@ -197,11 +175,10 @@ bool Importer::Run::check() {
     if (!addList(layout_.details[d].header, layout_.details[d].lookup, d)) return false;
   }
   KeyProbe keys;
-  if (!keys.open(layout_.mainTable, main_.fields.first().name, &status)) {
+  if (!keys.open(layout_.mainTable, &status)) {
     report_.fileError = QStringLiteral("Cannot read the catalogue: %1").arg(status.message());
     return false;
   }
-  keys.beginReading();
 
   file_.seek(0);
   CsvReader reader(&file_);
@@ -268,7 +245,7 @@ void Importer::Run::planNumbers(qint64 counter, qint64 highestInCatalogue) {
   report_.counterAfter = std::max(counter, highest + 1);
 }
 
-bool Importer::Run::writeRows(TableWriter& main, std::vector<std::unique_ptr<TableWriter>>& details) {
+bool Importer::Run::writeRows(StoreTableWriter& main, std::vector<std::unique_ptr<StoreTableWriter>>& details) {
   file_.seek(0);
   CsvReader reader(&file_);
   QStringList values;
@@ -292,7 +269,7 @@ bool Importer::Run::writeRows(TableWriter& main, std::vector<std::unique_ptr<Tab
                              : main.lastError().message());
     }
     for (size_t d = 0; d < details.size(); ++d) {
-      TableWriter& writer = *details[d];
+      StoreTableWriter& writer = *details[d];
       const int keyField = writer.structure().fieldIndex(main_.fields.first().name);
       const int valueField = writer.structure().fieldIndex(layout_.details[int(d)].field);
       for (const QString& value : row.details[int(d)]) {
@@ -317,16 +294,16 @@ bool Importer::Run::write() {
   // Under the lock the counter is what it is; plan the numbers from it.
   Status status;
   KeyProbe keys;
-  if (!keys.open(layout_.mainTable, main_.fields.first().name, &status)) {
+  if (!keys.open(layout_.mainTable, &status)) {
     counter.close();
     return failWriting(status.message());
   }
   planNumbers(counter.fieldValue(layout_.counterField).toLongLong(), keys.highest());
 
   // Every writer in one list, in the order they commit; none commits before all rows are in.
-  std::vector<std::unique_ptr<TableWriter>> writers;
-  auto openWriter = [&](const QString& table) -> TableWriter* {
-    writers.push_back(std::make_unique<TableWriter>());
+  std::vector<std::unique_ptr<StoreTableWriter>> writers;
+  auto openWriter = [&](const QString& table) -> StoreTableWriter* {
+    writers.push_back(currentStore().tableWriter());
     return writers.back()->open(table) ? writers.back().get() : nullptr;
   };
   auto giveUp = [&](const QString& reason) {
@@ -335,11 +312,11 @@ bool Importer::Run::write() {
     counter.close();
     return failWriting(reason);
   };
-  TableWriter* main = openWriter(layout_.mainTable);
+  StoreTableWriter* main = openWriter(layout_.mainTable);
   if (!main) return giveUp(writers.back()->lastError().message());
-  std::vector<std::unique_ptr<TableWriter>> details;
+  std::vector<std::unique_ptr<StoreTableWriter>> details;
   for (const DetailColumn& detail : layout_.details) {
-    details.push_back(std::make_unique<TableWriter>());
+    details.push_back(currentStore().tableWriter());
     if (!details.back()->open(detail.table)) return giveUp(details.back()->lastError().message());
   }
   if (!writeRows(*main, details)) {
@@ -358,7 +335,7 @@ bool Importer::Run::write() {
     }();
     for (int i = 0; i < lists.size() && i < report_.unknown.size(); ++i) {
       if (report_.unknown[i].values.isEmpty()) continue;
-      TableWriter* list = openWriter(lists[i].table);
+      StoreTableWriter* list = openWriter(lists[i].table);
       if (!list) return giveUp(writers.back()->lastError().message());
       const int field = list->structure().fieldIndex(lists[i].field);
       for (const QString& value : report_.unknown[i].values) {

@@ -4,6 +4,7 @@
 #include "host/store/folder/internal/folderdialect.h"
 #include "host/store/folder/internal/folderqueryrun.h"
 #include "host/store/folder/internal/foldertable.h"
+#include "host/store/folder/internal/foldertablewriter.h"
 #include "host/store/folder/internal/linkeddelete.h"
 
 namespace host {
@@ -21,6 +22,8 @@ std::unique_ptr<StoreLinkedDelete> FolderStore::linkedDelete(const QString& mast
 bool FolderStore::finishInterruptedDeletes(const QString& masterTable, Status* error) {
   return FolderLinkedDelete::finishInterrupted(masterTable, error);
 }
+
+std::unique_ptr<StoreTableWriter> FolderStore::tableWriter() { return std::make_unique<FolderTableWriter>(); }
 
 std::unique_ptr<StoreQueryRun> FolderStore::queryRun() { return std::make_unique<FolderQueryRun>(); }
 

@@ -17,6 +17,7 @@ class FolderStore final : public Store {
   std::unique_ptr<StoreLinkedDelete> linkedDelete(const QString& masterTable, const QVector<QVariant>& record,
                                                   const QList<LinkedRecords>& linked) override;
   bool finishInterruptedDeletes(const QString& masterTable, Status* error) override;
+  std::unique_ptr<StoreTableWriter> tableWriter() override;
   std::unique_ptr<StoreQueryRun> queryRun() override;
   const SqlDialect& dialect() const override;
 };

@@ -1,4 +1,4 @@
-#include "host/transfer/tablewriter.h"
+#include "host/store/folder/internal/foldertablewriter.h"
 
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tablelocation.h"
@@ -6,15 +6,15 @@
 
 namespace host {
 
-TableWriter::~TableWriter() { rollback(); }
+FolderTableWriter::~FolderTableWriter() { rollback(); }
 
-bool TableWriter::fail(const QString& what) {
+bool FolderTableWriter::fail(const QString& what) {
   const Status status = db_.lastStatus();
   error_ = {status.code(), QStringLiteral("%1 %2: %3").arg(what, displayName_, status.message())};
   return false;
 }
 
-bool TableWriter::open(const QString& tableName) {
+bool FolderTableWriter::open(const QString& tableName) {
   error_ = {};
   const TableLocation location = locateTable(tableName);
   displayName_ = location.displayName;
@@ -36,7 +36,7 @@ bool TableWriter::open(const QString& tableName) {
   return true;
 }
 
-bool TableWriter::insert(const QVariantList& values) {
+bool FolderTableWriter::insert(const QVariantList& values) {
   // The table's own rules hold for every value, as for a cursor's post.
   for (int i = 0; i < structure_.fields.size(); ++i) {
     const Status check = structure_.checkValue(i, values.value(i));
@@ -63,7 +63,7 @@ bool TableWriter::insert(const QVariantList& values) {
   return true;
 }
 
-bool TableWriter::commit() {
+bool FolderTableWriter::commit() {
   insert_ = Statement();
   Status status;
   if (!db_.exec(QStringLiteral("COMMIT"), &status)) return fail(QStringLiteral("Cannot write"));
@@ -72,7 +72,7 @@ bool TableWriter::commit() {
   return true;
 }
 
-void TableWriter::rollback() {
+void FolderTableWriter::rollback() {
   insert_ = Statement();
   if (!inTransaction_) return;
   Status ignored;
@@ -81,7 +81,7 @@ void TableWriter::rollback() {
   rowids_.clear();
 }
 
-bool TableWriter::undo() {
+bool FolderTableWriter::undo() {
   if (inTransaction_) {
     rollback();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
-// TableWriter: adds many records to one table file in one write transaction, for
+// FolderTableWriter: the folder store's bulk append (store.h, StoreTableWriter). It
+// adds many records to one table file in one write transaction, for
 // an import: nothing of it is seen by others until commit(), and rollback() (or
 // dropping the writer) leaves the table as it was. After a commit, undo() takes
 // the records it added out again, in one transaction of its own: what an import
@@ -7,7 +8,7 @@
 //
 // Each value is checked against its field as a cursor's post checks it; a value
 // that does not fit is refused, never cut. Other users' posts to the table wait while the transaction is open. Every
-// false return keeps the reason in lastError(). Internal to the transfer code.
+// false return keeps the reason in lastError(). Internal to the folder store.
 
 #include <QString>
 #include <QVariantList>
@@ -15,31 +16,32 @@
 
 #include "host/status.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/store.h"
 #include "host/store/tablestructure.h"
 
 namespace host {
 
-class TableWriter {
+class FolderTableWriter final : public StoreTableWriter {
  public:
-  TableWriter() = default;
-  ~TableWriter();
-  TableWriter(const TableWriter&) = delete;
-  TableWriter& operator=(const TableWriter&) = delete;
+  FolderTableWriter() = default;
+  ~FolderTableWriter() override;
+  FolderTableWriter(const FolderTableWriter&) = delete;
+  FolderTableWriter& operator=(const FolderTableWriter&) = delete;
 
   // Opens the table (a name as modules give it) and begins the write transaction.
-  bool open(const QString& tableName);
-  const TableStructure& structure() const { return structure_; }
-  const QString& displayName() const { return displayName_; }
+  bool open(const QString& tableName) override;
+  const TableStructure& structure() const override { return structure_; }
+  const QString& displayName() const override { return displayName_; }
 
   // Adds one record: values by field position, as stored (null for blank, qint64 or
   // QString). False, with nothing added, when a value does not fit or the key is taken.
-  bool insert(const QVariantList& values);
-  bool commit();
-  void rollback();
-  bool undo();
+  bool insert(const QVariantList& values) override;
+  bool commit() override;
+  void rollback() override;
+  bool undo() override;
 
-  qint64 added() const { return qint64(rowids_.size()); }
-  Status lastError() const { return error_; }
+  qint64 added() const override { return qint64(rowids_.size()); }
+  Status lastError() const override { return error_; }
 
  private:
   bool fail(const QString& what);
