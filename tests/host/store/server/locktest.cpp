@@ -1,0 +1,121 @@
+// Record locks on the server end with the connection that holds them: a user on
+// another machine holding the AUTONUM lock and a record lock is named when a lock
+// is refused, and once their process is killed the next user gets both at once,
+// with nothing to clean up.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include "host/store/server/recordlocks.h"
+#include "host/store/server/schematables.h"
+#include "servertestsupport.h"
+
+namespace host::server::testing {
+namespace {
+
+// Takes the lock, trying again while another session is ending: the server frees a
+// session's locks as its process exits, a moment after the socket closes. The wait
+// is bounded only so that a lock left behind fails the test.
+bool acquireOnceFreed(RecordLocks& locks, quint32 table, qint64 record, Status* why) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!locks.acquire(table, record, why)) {
+    if (clock.elapsed() > 10000) return false;
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+class LockTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    SchemaTables tables(first_, catalogue_, catalogue_, true, teamRole());
+    TableStructure counter;
+    counter.fields = {{QStringLiteral("SequenceNo"), FieldType::LongInteger, 0}};
+    TableStructure documents;
+    documents.fields = {{QStringLiteral("DocID"), FieldType::LongInteger, 0},
+                        {QStringLiteral("Title"), FieldType::Alpha, 40}};
+    Status why;
+    ASSERT_TRUE(tables.create(QStringLiteral("AUTONUM.DB"), counter, &why)) << why.message().toStdString();
+    ASSERT_TRUE(tables.create(QStringLiteral("DOCS.DB"), documents, &why)) << why.message().toStdString();
+    ASSERT_TRUE(tables.find(QStringLiteral("AUTONUM.DB"), &autonum_, &why));
+    ASSERT_TRUE(tables.find(QStringLiteral("DOCS.DB"), &docs_, &why));
+    ASSERT_TRUE(tables.insert(autonum_, {1001}, &counterRecord_, &why)) << why.message().toStdString();
+    for (int id = 1; id <= 3; ++id) ASSERT_TRUE(tables.insert(docs_, {id, QStringLiteral("Doc")}, nullptr, &why));
+  }
+
+  // Starts the holder process as `user` on `machine`, holding the counter's record
+  // and document record 2; waits until it says it holds them.
+  void startHolder(QProcess* holder, const QString& user, const QString& machine) {
+    holder->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder->start(QStringLiteral(LOCK_HOLDER),
+                  {user, machine, QString::number(autonum_.oid), QString::number(counterRecord_),
+                   QString::number(docs_.oid), QStringLiteral("2")});
+    ASSERT_TRUE(holder->waitForStarted(10000));
+    ASSERT_TRUE(holder->waitForReadyRead(20000)) << "the holder did not take its locks";
+    ASSERT_EQ(holder->readLine().trimmed(), QByteArray("held"));
+  }
+
+  ServerTable autonum_;
+  ServerTable docs_;
+  qint64 counterRecord_ = 0;
+};
+
+TEST_F(LockTest, ALockHeldOnAnotherMachineNamesItsHolderAndEndsWithItsProcess) {
+  QProcess holder;
+  startHolder(&holder, QStringLiteral("maria"), QStringLiteral("machine-b"));
+  if (HasFatalFailure()) return;
+  RecordLocks locks(first_);
+  Status why;
+  EXPECT_FALSE(locks.acquire(autonum_.oid, counterRecord_, &why));
+  EXPECT_EQ(why.code(), StatusCode::Locked);
+  EXPECT_EQ(why.message(), QStringLiteral("Record is locked by maria on machine-b"));
+  EXPECT_FALSE(locks.acquire(docs_.oid, 2, &why));
+  EXPECT_EQ(why.message(), QStringLiteral("Record is locked by maria on machine-b"));
+  // Other records and the same record number of another table are free.
+  EXPECT_TRUE(locks.acquire(docs_.oid, 1, &why)) << why.message().toStdString();
+  EXPECT_TRUE(locks.acquire(docs_.oid, counterRecord_ == 2 ? 3 : counterRecord_, &why)) << why.message().toStdString();
+  ASSERT_TRUE(locks.releaseAll(&why));
+
+  holder.kill();  // SIGKILL: the holder frees nothing itself
+  ASSERT_TRUE(holder.waitForFinished(10000));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(acquireOnceFreed(locks, autonum_.oid, counterRecord_, &why))
+      << "the AUTONUM lock outlived its killed holder: " << why.message().toStdString();
+  EXPECT_TRUE(acquireOnceFreed(locks, docs_.oid, 2, &why))
+      << "the record lock outlived its killed holder: " << why.message().toStdString();
+  std::printf("locks free %lld ms after the holder was killed\n", static_cast<long long>(clock.elapsed()));
+}
+
+TEST_F(LockTest, AConnectionHoldsALockOnceAndItsReleaseFreesItForOthers) {
+  Connection second = connectSecond({QStringLiteral("ann"), QStringLiteral("front-desk")});
+  RecordLocks mine(first_);
+  RecordLocks theirs(second);
+  Status why;
+  ASSERT_TRUE(mine.acquire(docs_.oid, 1, &why)) << why.message().toStdString();
+  ASSERT_TRUE(mine.acquire(docs_.oid, 1, &why)) << "taken again by its holder";
+  EXPECT_FALSE(theirs.acquire(docs_.oid, 1, &why));
+  EXPECT_EQ(
+      why.message(),
+      QStringLiteral("Record is locked by %1 on %2").arg(ClientIdentity::self().user, ClientIdentity::self().machine));
+  ClientIdentity holder;
+  ASSERT_TRUE(theirs.holder(docs_.oid, 1, &holder, &why));
+  EXPECT_EQ(holder.machine, ClientIdentity::self().machine);
+  // One release frees a lock taken twice: the server counts none twice.
+  ASSERT_TRUE(mine.release(docs_.oid, 1, &why));
+  EXPECT_TRUE(theirs.acquire(docs_.oid, 1, &why)) << why.message().toStdString();
+  EXPECT_FALSE(mine.acquire(docs_.oid, 1, &why));
+  EXPECT_EQ(why.message(), QStringLiteral("Record is locked by ann on front-desk"));
+  EXPECT_FALSE(mine.acquire(docs_.oid, 0, &why));
+  EXPECT_EQ(why.code(), StatusCode::InvalidValue);
+  // Closing the connection is enough to free its locks.
+  second.close();
+  EXPECT_TRUE(acquireOnceFreed(mine, docs_.oid, 1, &why)) << why.message().toStdString();
+}
+
+}  // namespace
+}  // namespace host::server::testing
