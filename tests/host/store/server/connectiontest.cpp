@@ -12,7 +12,7 @@
 namespace host::server::testing {
 namespace {
 
-TEST(ClientIdentityTest, TheApplicationNameCarriesUserAndMachineWithinTheServersLimit) {
+TEST(ServerClientIdentityTest, TheApplicationNameCarriesUserAndMachineWithinTheServersLimit) {
   const ClientIdentity cases[] = {
       {QStringLiteral("maria"), QStringLiteral("machine-b")},
       {QString::fromUtf8("jos\xC3\xA9 garc\xC3\xAD"
@@ -34,7 +34,7 @@ TEST(ClientIdentityTest, TheApplicationNameCarriesUserAndMachineWithinTheServers
   EXPECT_FALSE(ClientIdentity::fromApplicationName(QStringLiteral("psql"), &none));
 }
 
-TEST(ConnectionTargetTest, ServersAreToldFromFoldersAndPasswordsAreStrippedFromTexts) {
+TEST(ServerConnectionTargetTest, ServersAreToldFromFoldersAndPasswordsAreStrippedFromTexts) {
   EXPECT_TRUE(isServerTarget(QStringLiteral("postgresql://db.example/cases")));
   EXPECT_TRUE(isServerTarget(QStringLiteral("host=db.example dbname=cases")));
   EXPECT_FALSE(isServerTarget(QStringLiteral("/home/ann/catalogue")));
@@ -54,10 +54,10 @@ TEST(ConnectionTargetTest, ServersAreToldFromFoldersAndPasswordsAreStrippedFromT
     EXPECT_EQ(withoutPasswords(QString::fromUtf8(c.text), QStringLiteral("Secret1")), QString::fromUtf8(c.expected));
 }
 
-class ConnectionTest : public ServerTest {};
+class ServerConnectionTest : public ServerTest {};
 
 // However a password reaches the store, no text it gives back holds it.
-TEST_F(ConnectionTest, APasswordNeverAppearsInAnErrorText) {
+TEST_F(ServerConnectionTest, APasswordNeverAppearsInAnErrorText) {
   const QString secret = QStringLiteral("Wr0ngButSecret-7f3a");
   QTemporaryDir dir;
   const QString passfile = dir.filePath(QStringLiteral("pgpass"));
@@ -99,7 +99,7 @@ TEST_F(ConnectionTest, APasswordNeverAppearsInAnErrorText) {
   }
 }
 
-TEST_F(ConnectionTest, AServiceNameOrAUriOpensTheSameCatalogue) {
+TEST_F(ServerConnectionTest, AServiceNameOrAUriOpensTheSameCatalogue) {
   QTemporaryDir dir;
   const QString serviceFile = dir.filePath(QStringLiteral("pg_service.conf"));
   {
@@ -128,7 +128,7 @@ TEST_F(ConnectionTest, AServiceNameOrAUriOpensTheSameCatalogue) {
   EXPECT_TRUE(why.message().contains(QStringLiteral("SSL"))) << why.message().toStdString();
 }
 
-TEST_F(ConnectionTest, ValuesAreBoundAndNamesQuoted) {
+TEST_F(ServerConnectionTest, ValuesAreBoundAndNamesQuoted) {
   const QString hostile = QStringLiteral("x'); DROP SCHEMA %1 CASCADE; --").arg(catalogue_);
   const QString table = QStringLiteral("%1.%2").arg(first_.quoteIdentifier(catalogue_),
                                                     first_.quoteIdentifier(QStringLiteral("Odd \"name\".DB")));

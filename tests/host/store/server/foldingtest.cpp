@@ -12,7 +12,7 @@
 namespace host::server::testing {
 namespace {
 
-class FoldingTest : public ServerTest {
+class ServerFoldingTest : public ServerTest {
  protected:
   // One function of the catalogue on one text, or on a text and a pattern or part.
   Result call(const QString& function, const QVariant& text) {
@@ -41,7 +41,7 @@ struct TextCase {
 const QString kComposedEtude = QString::fromUtf8("\xC3\x89TUDE");
 const QString kDecomposedEtude = QString::fromUtf8("E\xCC\x81TUDE");
 
-TEST_F(FoldingTest, PatternsMatchAsInTheFolderStore) {
+TEST_F(ServerFoldingTest, PatternsMatchAsInTheFolderStore) {
   const TextCase cases[] = {
       {"JOHN SMITH", "..SMITH..", true},
       {"SMITHSON", "..smith..", true},
@@ -79,7 +79,7 @@ TEST_F(FoldingTest, PatternsMatchAsInTheFolderStore) {
   EXPECT_FALSE(call(QStringLiteral("quennet_match"), QVariant(), QStringLiteral("..")).boolean(0, 0)) << "null";
 }
 
-TEST_F(FoldingTest, ContainsReadsDotsAsDotsAsInTheFolderStore) {
+TEST_F(ServerFoldingTest, ContainsReadsDotsAsDotsAsInTheFolderStore) {
   const TextCase cases[] = {
       {"DR. WATSON", "DR.", true},       {"DR. WATSON", "DR..", false}, {"DR..SEUSS", "DR..", true},
       {"J. SMITH", "J.", true},          {"ABBOTT LAB", "A..B", false}, {"A..B LTD", "a..b", true},
@@ -96,7 +96,7 @@ TEST_F(FoldingTest, ContainsReadsDotsAsDotsAsInTheFolderStore) {
   EXPECT_FALSE(call(QStringLiteral("quennet_contains"), QVariant(), QString()).boolean(0, 0)) << "null";
 }
 
-TEST_F(FoldingTest, WordsFoldAsInTheFolderStore) {
+TEST_F(ServerFoldingTest, WordsFoldAsInTheFolderStore) {
   const char* words[] = {
       "STRASSE",
       "straße",
@@ -125,7 +125,7 @@ TEST_F(FoldingTest, WordsFoldAsInTheFolderStore) {
 
 // Every assigned character, alone, folds to what the folder store makes of it:
 // no letter of any script is compared otherwise on the server.
-TEST_F(FoldingTest, EveryCharacterFoldsAsInTheFolderStore) {
+TEST_F(ServerFoldingTest, EveryCharacterFoldsAsInTheFolderStore) {
   QList<char32_t> characters;
   for (char32_t c = 2; c <= 0x10FFFF; ++c) {  // U+0001 separates them below
     if (c >= 0xD800 && c <= 0xDFFF) continue;

@@ -27,7 +27,7 @@ bool acquireOnceFreed(RecordLocks& locks, quint32 table, qint64 record, Status* 
   return true;
 }
 
-class LockTest : public ServerTest {
+class ServerLockTest : public ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
@@ -64,7 +64,7 @@ class LockTest : public ServerTest {
   qint64 counterRecord_ = 0;
 };
 
-TEST_F(LockTest, ALockHeldOnAnotherMachineNamesItsHolderAndEndsWithItsProcess) {
+TEST_F(ServerLockTest, ALockHeldOnAnotherMachineNamesItsHolderAndEndsWithItsProcess) {
   QProcess holder;
   startHolder(&holder, QStringLiteral("maria"), QStringLiteral("machine-b"));
   if (HasFatalFailure()) return;
@@ -91,7 +91,7 @@ TEST_F(LockTest, ALockHeldOnAnotherMachineNamesItsHolderAndEndsWithItsProcess) {
   std::printf("locks free %lld ms after the holder was killed\n", static_cast<long long>(clock.elapsed()));
 }
 
-TEST_F(LockTest, AConnectionHoldsALockOnceAndItsReleaseFreesItForOthers) {
+TEST_F(ServerLockTest, AConnectionHoldsALockOnceAndItsReleaseFreesItForOthers) {
   Connection second = connectSecond({QStringLiteral("ann"), QStringLiteral("front-desk")});
   RecordLocks mine(first_);
   RecordLocks theirs(second);

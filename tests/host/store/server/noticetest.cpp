@@ -8,7 +8,9 @@
 namespace host::server::testing {
 namespace {
 
-TEST_F(ServerTest, AChangeReachesAnotherConnectionWhenItCommits) {
+class ServerNoticeTest : public ServerTest {};
+
+TEST_F(ServerNoticeTest, AChangeReachesAnotherConnectionWhenItCommits) {
   SchemaTables tables(first_, catalogue_, catalogue_, true, teamRole());
   TableStructure structure;
   structure.fields = {{QStringLiteral("ID"), FieldType::LongInteger, 0}};

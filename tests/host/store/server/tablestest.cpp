@@ -21,12 +21,12 @@ TableStructure documents() {
   return structure;
 }
 
-class TablesTest : public ServerTest {
+class ServerTablesTest : public ServerTest {
  protected:
   SchemaTables shared() { return SchemaTables(first_, catalogue_, catalogue_, true, teamRole()); }
 };
 
-TEST_F(TablesTest, NamesResolveIgnoringCaseAndTheStructureReadsBackAsDeclared) {
+TEST_F(ServerTablesTest, NamesResolveIgnoringCaseAndTheStructureReadsBackAsDeclared) {
   SchemaTables tables = shared();
   Status why;
   ASSERT_TRUE(tables.create(QStringLiteral("TavoMain.DB"), documents(), &why)) << why.message().toStdString();
@@ -58,7 +58,7 @@ TEST_F(TablesTest, NamesResolveIgnoringCaseAndTheStructureReadsBackAsDeclared) {
   EXPECT_EQ(why.code(), StatusCode::KeyViolation);
 }
 
-TEST_F(TablesTest, AStructureTheServerCannotKeepIsRefusedWithTheReason) {
+TEST_F(ServerTablesTest, AStructureTheServerCannotKeepIsRefusedWithTheReason) {
   SchemaTables tables = shared();
   struct Case {
     const char* name;
@@ -84,9 +84,9 @@ TEST_F(TablesTest, AStructureTheServerCannotKeepIsRefusedWithTheReason) {
   }
 }
 
-class TextLimitTest : public TablesTest, public ::testing::WithParamInterface<textlimits::TextLimitCase> {};
+class ServerTextLimitTest : public ServerTablesTest, public ::testing::WithParamInterface<textlimits::TextLimitCase> {};
 
-TEST_P(TextLimitTest, AValueFitsByItsCharactersOrIsRefusedAsInTheFolderStore) {
+TEST_P(ServerTextLimitTest, AValueFitsByItsCharactersOrIsRefusedAsInTheFolderStore) {
   const textlimits::TextLimitCase& c = GetParam();
   TableStructure structure;
   structure.fields = {{QStringLiteral("ID"), FieldType::LongInteger, 0},
@@ -118,10 +118,10 @@ TEST_P(TextLimitTest, AValueFitsByItsCharactersOrIsRefusedAsInTheFolderStore) {
   EXPECT_EQ(read.text(1, 0), c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextLimitTest, ::testing::ValuesIn(textlimits::kTextLimitCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ServerTextLimitTest, ::testing::ValuesIn(textlimits::kTextLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TablesTest, TrailingBlanksPastTheSizeAreRefusedNotCut) {
+TEST_F(ServerTablesTest, TrailingBlanksPastTheSizeAreRefusedNotCut) {
   TableStructure structure;
   structure.fields = {{QStringLiteral("Code"), FieldType::Alpha, 3}};
   SchemaTables tables = shared();
@@ -138,7 +138,7 @@ TEST_F(TablesTest, TrailingBlanksPastTheSizeAreRefusedNotCut) {
 
 // Each user's private schema is theirs alone: made on first use, and another user
 // can neither read nor write a table in it, nor learn what it holds.
-TEST_F(TablesTest, AUserCannotReadAnotherUsersPrivateSchema) {
+TEST_F(ServerTablesTest, AUserCannotReadAnotherUsersPrivateSchema) {
   Status why;
   QString mine;
   ASSERT_TRUE(openPrivateSchema(first_, catalogue_, &mine, &why)) << why.message().toStdString();
@@ -176,7 +176,7 @@ TEST_F(TablesTest, AUserCannotReadAnotherUsersPrivateSchema) {
 
 // Shared tables belong to the team role: a member other than their maker can
 // write them and read what the registry says of them.
-TEST_F(TablesTest, ATeamMemberWritesTheSharedTablesAnotherMade) {
+TEST_F(ServerTablesTest, ATeamMemberWritesTheSharedTablesAnotherMade) {
   if (teamRole().isEmpty()) GTEST_SKIP() << "QUENNET_TEST_SERVER_TEAM names no team role";
   Status why;
   ASSERT_TRUE(shared().create(QStringLiteral("PEOPLE.DB"), documents(), &why)) << why.message().toStdString();
