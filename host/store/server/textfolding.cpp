@@ -7,10 +7,14 @@ namespace host::server {
 QString textFunctionsSql(const Connection& connection, const QString& schema) {
   const QString s = connection.quoteIdentifier(schema);
   return QStringLiteral(
-             "CREATE OR REPLACE FUNCTION %1.quennet_fold(value text) RETURNS text "
+             "CREATE OR REPLACE FUNCTION %1.quennet_fold_unicode(value text) RETURNS text "
              "LANGUAGE sql IMMUTABLE PARALLEL SAFE "
              "RETURN pg_catalog.normalize(pg_catalog.translate(pg_catalog.lower(pg_catalog.upper("
              "value COLLATE pg_catalog.\"und-x-icu\")), U&'\\03C2', U&'\\03C3'), 'NFC');"
+             "CREATE OR REPLACE FUNCTION %1.quennet_fold(value text) RETURNS text "
+             "LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+             "RETURN CASE WHEN pg_catalog.octet_length(value) = pg_catalog.char_length(value) "
+             "THEN pg_catalog.lower(value COLLATE pg_catalog.\"C\") ELSE %1.quennet_fold_unicode(value) END;"
              "CREATE OR REPLACE FUNCTION %1.quennet_like_pattern(pattern text) RETURNS text "
              "LANGUAGE sql IMMUTABLE PARALLEL SAFE "
              "RETURN pg_catalog.replace(pg_catalog.replace(pg_catalog.replace(pg_catalog.replace("
