@@ -7,6 +7,7 @@ namespace host::server {
 namespace {
 
 constexpr qint64 kLargestRecord = 2147483647;
+constexpr int kAttempts = 5;
 
 // The lock's two keys as the server's two-integer advisory locks take them; the
 // table oid is an unsigned 32-bit number that pg_locks shows again as classid.
@@ -20,16 +21,50 @@ bool keyFits(qint64 record, Status* error) {
   return false;
 }
 
+// One statement that first runs `attempt` (a boolean: true when the lock is now
+// ours) and then, only when it is false, finds who holds the lock keyed ($1, $2) on
+// another connection: columns taken, application_name, role, client address (the
+// last three null when nobody else holds it). $3 is the table oid as pg_locks shows
+// it, unsigned. LATERAL makes the look at pg_locks follow the attempt.
+QString lockStatement(const QString& attempt) {
+  return QStringLiteral(
+             "SELECT t.taken, h.application_name, h.role, h.address FROM (SELECT %1 AS taken) t "
+             "LEFT JOIN LATERAL (SELECT a.application_name, a.usename::text AS role, "
+             "pg_catalog.host(a.client_addr) AS address "
+             "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+             "WHERE NOT t.taken AND l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
+             "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
+             "WHERE datname = pg_catalog.current_database()) "
+             "AND l.classid = $3::bigint::oid AND l.objid = $2::bigint::oid "
+             "AND l.pid <> pg_catalog.pg_backend_pid() LIMIT 1) h ON true")
+      .arg(attempt);
+}
+
+QVariantList lockValues(quint32 table, qint64 record) {
+  return keys(table, record) + QVariantList{QVariant::fromValue<qint64>(table)};
+}
+
+// The holder a lockStatement() found: from our application_name, or for another
+// program its role and where it connects from.
+ClientIdentity holderOf(const Result& result) {
+  ClientIdentity identity;
+  if (ClientIdentity::fromApplicationName(result.text(0, 1), &identity)) return identity;
+  const QString address = result.text(0, 3);
+  return {result.text(0, 2), address.isEmpty() ? QStringLiteral("the server's machine") : address};
+}
+
 }  // namespace
 
 bool RecordLocks::acquire(quint32 table, qint64 record, Status* error) {
   if (holds(table, record)) return true;
   if (!keyFits(record, error)) return false;
-  // The holder may free the lock between a refusal and the look at who holds it;
-  // one more try then tells "free now" from "held".
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const Result taken = connection_.query(
-        QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock($1::integer, $2::integer)"), keys(table, record));
+  // One round trip tries the lock and, when it is refused, reads who holds it. The
+  // holder may free it between the two; then the lock is tried again, a few times,
+  // so that a refusal names someone.
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const Result taken =
+        connection_.query(lockStatement(QStringLiteral("pg_catalog.pg_try_advisory_lock($1::integer, $2::integer)")),
+                          lockValues(table, record));
     if (!taken.isOk()) {
       *error = {StatusCode::Io, QStringLiteral("Cannot lock the record: %1").arg(taken.status().message())};
       return false;
@@ -38,14 +73,8 @@ bool RecordLocks::acquire(quint32 table, qint64 record, Status* error) {
       held_.insert({table, record});
       return true;
     }
-    ClientIdentity identity;
-    Status why;
-    if (holder(table, record, &identity, &why)) {
-      *error = {StatusCode::Locked, identity.lockedMessage()};
-      return false;
-    }
-    if (!why.isOk()) {
-      *error = why;
+    if (!taken.isNull(0, 1)) {
+      *error = {StatusCode::Locked, holderOf(taken).lockedMessage()};
       return false;
     }
   }
@@ -77,25 +106,13 @@ bool RecordLocks::releaseAll(Status* error) {
 }
 
 bool RecordLocks::holder(quint32 table, qint64 record, ClientIdentity* identity, Status* error) {
-  const Result found =
-      connection_.query(QStringLiteral("SELECT a.application_name, a.usename, pg_catalog.host(a.client_addr) "
-                                       "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
-                                       "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
-                                       "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
-                                       "WHERE datname = pg_catalog.current_database()) "
-                                       "AND l.classid = $1::bigint::oid AND l.objid = $2::bigint::oid "
-                                       "AND l.pid <> pg_catalog.pg_backend_pid() LIMIT 1"),
-                        {QVariant::fromValue<qint64>(table), QVariant::fromValue<qint64>(record)});
+  const Result found = connection_.query(lockStatement(QStringLiteral("false")), lockValues(table, record));
   if (!found.isOk()) {
     *error = {StatusCode::Io, QStringLiteral("Cannot tell who holds the record: %1").arg(found.status().message())};
     return false;
   }
-  if (found.rowCount() == 0) return false;
-  if (!ClientIdentity::fromApplicationName(found.text(0, 0), identity)) {
-    // Another program on the catalogue: its role, and where it connects from.
-    const QString address = found.text(0, 2);
-    *identity = {found.text(0, 1), address.isEmpty() ? QStringLiteral("the server's machine") : address};
-  }
+  if (found.isNull(0, 1)) return false;
+  *identity = holderOf(found);
   return true;
 }
 

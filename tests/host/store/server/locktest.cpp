@@ -117,5 +117,58 @@ TEST_F(ServerLockTest, AConnectionHoldsALockOnceAndItsReleaseFreesItForOthers) {
   EXPECT_TRUE(acquireOnceFreed(mine, docs_.oid, 1, &why)) << why.message().toStdString();
 }
 
+// Four users on four machines press New Item at once, again and again: every
+// number is handed out once, every document gets its own, and each refusal on the
+// way names one of the other users.
+TEST_F(ServerLockTest, FourMachinesRacingNewItemNeverShareANumber) {
+  constexpr int kClients = 4;
+  constexpr int kEach = 50;
+  QList<QProcess*> clients;
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < kClients; ++i) {
+    auto* client = new QProcess;
+    client->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client->start(QStringLiteral(COUNTER_CLIENT), {QStringLiteral("user%1").arg(i), QStringLiteral("machine-%1").arg(i),
+                                                   catalogue_, QString::number(kEach)});
+    clients << client;
+  }
+  QList<qint64> numbers;
+  QStringList refusals;
+  for (int i = 0; i < kClients; ++i) {
+    QProcess* client = clients[i];
+    EXPECT_TRUE(client->waitForFinished(60000)) << "client " << i << " did not finish";
+    EXPECT_EQ(client->exitCode(), 0) << "client " << i;
+    for (const QByteArray& line : client->readAllStandardOutput().split('\n')) {
+      if (line.startsWith("took ")) numbers << line.mid(5).toLongLong();
+      if (line.startsWith("refused: ")) {
+        const QString reason = QString::fromUtf8(line.mid(9));
+        refusals << reason;
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("Record is locked by user")) &&
+                    !reason.startsWith(QStringLiteral("Record is locked by user%1 on").arg(i)))
+            << "client " << i << ": " << reason.toStdString();
+      }
+    }
+    delete client;
+  }
+  const qint64 elapsed = clock.elapsed();
+  std::sort(numbers.begin(), numbers.end());
+  QList<qint64> expected;
+  for (int n = 0; n < kClients * kEach; ++n) expected << 1001 + n;
+  EXPECT_EQ(numbers, expected) << "every number handed out once";
+  const Result documents = first_.query(
+      QStringLiteral(
+          "SELECT count(*), count(DISTINCT \"DocID\"), min(\"DocID\") FROM %1.\"DOCS.DB\" WHERE \"Title\" IS NULL")
+          .arg(first_.quoteIdentifier(catalogue_)));
+  ASSERT_TRUE(documents.isOk()) << documents.status().message().toStdString();
+  EXPECT_EQ(documents.integer(0, 0), kClients * kEach);
+  EXPECT_EQ(documents.integer(0, 1), kClients * kEach);
+  const Result counter = first_.query(
+      QStringLiteral("SELECT \"SequenceNo\" FROM %1.\"AUTONUM.DB\"").arg(first_.quoteIdentifier(catalogue_)));
+  EXPECT_EQ(counter.integer(0, 0), 1001 + kClients * kEach);
+  std::printf("%d numbers from %d processes in %lld ms (%lld refusals)\n", kClients * kEach, kClients,
+              static_cast<long long>(elapsed), static_cast<long long>(refusals.size()));
+}
+
 }  // namespace
 }  // namespace host::server::testing
