@@ -63,13 +63,13 @@ bool Connection::open(const QString& target, const ClientIdentity& identity, Sta
   connection_ = PQconnectdbParams(keywords, values, service ? 0 : 1);
   if (!connection_ || PQstatus(connection_) != CONNECTION_OK) {
     const QString why = connection_ ? trimmedMessage(PQerrorMessage(connection_)) : QStringLiteral("out of memory");
-    const QString place = connection_ ? describe() : QString();
+    const QString place = connection_ ? describe() : QStringLiteral("named");
     const QString known = connection_ ? QString::fromUtf8(PQpass(connection_)) : QString();
     PQfinish(connection_);
     connection_ = nullptr;
-    lastError_ = {StatusCode::Io, withoutPasswords(QStringLiteral("Cannot connect to the server catalogue %1: %2")
-                                                       .arg(place.isEmpty() ? QStringLiteral("named") : place, why),
-                                                   known)};
+    lastError_ = {
+        StatusCode::Io,
+        withoutPasswords(QStringLiteral("Cannot connect to the server catalogue %1: %2").arg(place, why), known)};
     if (error) *error = lastError_;
     return false;
   }
@@ -123,6 +123,10 @@ bool Connection::exec(const QString& sql) {
   PQclear(raw);
   if (!status.isOk()) return fail(status);
   return true;
+}
+
+void Connection::execQuietly(const QString& sql) {
+  if (connection_) PQclear(PQexec(connection_, sql.toUtf8().constData()));
 }
 
 Result Connection::query(const QString& sql, const QVariantList& values) {

@@ -39,6 +39,9 @@ class Connection {
 
   // Runs statements that take no values and return no rows (schema changes, BEGIN).
   bool exec(const QString& sql);
+  // Runs a statement for clean-up after a failure (ROLLBACK, DEALLOCATE): lastError()
+  // keeps the failure that called for it.
+  void execQuietly(const QString& sql);
   // Runs one statement with values bound to $1, $2, ... in order: a null QVariant
   // binds NULL, integers bind as bigint, bools as boolean, doubles as double
   // precision, everything else as text that the server reads as the type the

@@ -13,11 +13,25 @@ bool isUri(const QString& text) {
          text.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive);
 }
 
+// True when word is one of libpq's connection keywords ("host", "dbname", ...).
+bool isConnectionKeyword(const QString& word) {
+  PQconninfoOption* defaults = PQconndefaults();
+  bool found = false;
+  for (const PQconninfoOption* option = defaults; option && option->keyword; ++option)
+    found = found || word == QLatin1String(option->keyword);
+  PQconninfoFree(defaults);
+  return found;
+}
+
 }  // namespace
 
 bool isServerTarget(const QString& text) {
   const QString trimmed = text.trimmed();
-  return isUri(trimmed) || QRegularExpression(QStringLiteral("^[A-Za-z_]+\\s*=")).match(trimmed).hasMatch();
+  if (isUri(trimmed)) return true;
+  // A folder may be named "old=2019"; a connection string begins with a keyword.
+  static const QRegularExpression keyword(QStringLiteral("^([A-Za-z_]+)\\s*="));
+  const QRegularExpressionMatch match = keyword.match(trimmed);
+  return match.hasMatch() && isConnectionKeyword(match.captured(1));
 }
 
 bool checkTarget(const QString& target, Status* error) {

@@ -16,7 +16,9 @@
 namespace host::server {
 
 // True when text names a server rather than a folder: a postgresql:// or
-// postgres:// URI, or a key=value connection string.
+// postgres:// URI, or a key=value connection string that begins with one of
+// libpq's keywords. A service name alone is taken as such only where a server is
+// expected (Connection::open); elsewhere it is written "service=NAME".
 bool isServerTarget(const QString& text);
 
 // Checks that target parses as libpq reads it and holds no password. False with

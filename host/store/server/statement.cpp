@@ -11,7 +11,7 @@ Statement::Statement(Connection& connection, const QString& sql) : connection_(c
 
 Statement::~Statement() {
   if (!name_.isEmpty() && connection_.isOpen())
-    connection_.exec(QStringLiteral("DEALLOCATE %1").arg(QString::fromLatin1(name_)));
+    connection_.execQuietly(QStringLiteral("DEALLOCATE %1").arg(QString::fromLatin1(name_)));
 }
 
 void Statement::bind(int position, const QVariant& value) {

@@ -9,7 +9,7 @@ Transaction::Transaction(Connection& connection) : connection_(connection) {
 }
 
 Transaction::~Transaction() {
-  if (open_) connection_.exec(QStringLiteral("ROLLBACK"));
+  if (open_) connection_.execQuietly(QStringLiteral("ROLLBACK"));
 }
 
 bool Transaction::begun(Status* error) const {

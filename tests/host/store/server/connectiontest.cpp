@@ -39,6 +39,8 @@ TEST(ServerConnectionTargetTest, ServersAreToldFromFoldersAndPasswordsAreStrippe
   EXPECT_TRUE(isServerTarget(QStringLiteral("host=db.example dbname=cases")));
   EXPECT_FALSE(isServerTarget(QStringLiteral("/home/ann/catalogue")));
   EXPECT_FALSE(isServerTarget(QStringLiteral("C:\\cases=old")));
+  EXPECT_FALSE(isServerTarget(QStringLiteral("old=2019/catalogue")));
+  EXPECT_TRUE(isServerTarget(QStringLiteral("service=cases")));
   const struct {
     const char* text;
     const char* expected;
