@@ -1,5 +1,6 @@
 #include "host/store/server/catalogue.h"
 
+#include "host/store/server/changelog.h"
 #include "host/store/server/changenotices.h"
 #include "host/store/server/connection.h"
 #include "host/store/server/schematables.h"
@@ -44,6 +45,7 @@ bool createCatalogue(Connection& connection, const QString& schema, const QStrin
   QString sql = QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1; REVOKE ALL ON SCHEMA %1 FROM PUBLIC;").arg(s);
   sql += textFunctionsSql(connection, schema);
   sql += ChangeNotices::triggerFunctionSql(connection, schema);
+  sql += ServerChangeLog::catalogueSql(connection, schema);
   sql += SchemaTables::registrySql(connection, schema, schema);
   sql += QStringLiteral("CREATE TABLE %1.quennet_catalogue(name text PRIMARY KEY, value text NOT NULL);").arg(s);
   if (!teamRole.isEmpty()) {
@@ -51,6 +53,7 @@ bool createCatalogue(Connection& connection, const QString& schema, const QStrin
     sql += QStringLiteral(
                "GRANT USAGE, CREATE ON SCHEMA %1 TO %2;"
                "ALTER TABLE %1.quennet_tables OWNER TO %2; ALTER TABLE %1.quennet_fields OWNER TO %2;"
+               "ALTER TABLE %1.quennet_changes OWNER TO %2; ALTER TABLE %1.quennet_change_marks OWNER TO %2;"
                "GRANT SELECT ON %1.quennet_catalogue TO %2;")
                .arg(s, team);
   }

@@ -2,7 +2,8 @@
 // The schemas of a server catalogue in one database:
 //
 //   CATALOGUE           the shared tables, the text functions (textfolding.h), the
-//                       change notice trigger (changenotices.h) and the registry
+//                       change notice trigger (changenotices.h), the change log
+//                       (changelog.h) and the registry
 //   ROLE                each user's private work tables, a schema named for the
 //                       user's role, owned by it and readable by nobody else
 //

@@ -1,5 +1,6 @@
 #include "host/store/server/schematables.h"
 
+#include "host/store/server/changelog.h"
 #include "host/store/server/changenotices.h"
 #include "host/store/server/connection.h"
 #include "host/store/server/transaction.h"
@@ -60,6 +61,15 @@ Status nameProblem(const QString& what, const QString& name) {
   if (name.contains(QChar(0)))
     return {StatusCode::InvalidValue, QStringLiteral("The %1 name %2 holds a NUL character").arg(what, name)};
   return Status::ok();
+}
+
+// What the change log records of a row: the one integer key field that orders a
+// table with a unique key, else the row number, as the folder store's log does.
+QString logKey(const TableStructure& structure) {
+  if (structure.keyKind == KeyKind::Unique && structure.keyFieldCount == 1 &&
+      structure.fields.first().type != FieldType::Alpha)
+    return structure.fields.first().name;
+  return QStringLiteral("quennet_row");
 }
 
 }  // namespace
@@ -167,6 +177,7 @@ bool SchemaTables::create(const QString& name, const TableStructure& structure, 
   }
   if (shared_) {
     sql += ChangeNotices::triggerSql(connection_, functions_, relation);
+    sql += ServerChangeLog::triggerSql(connection_, functions_, relation, logKey(structure));
     if (!ownerRole_.isEmpty())
       sql += QStringLiteral("ALTER TABLE %1 OWNER TO %2;").arg(relation, connection_.quoteIdentifier(ownerRole_));
   }

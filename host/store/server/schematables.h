@@ -20,7 +20,7 @@
 // cannot have two fields that differ only in case. Values are checked as the folder
 // store checks them before they are sent, and the server's own constraints refuse
 // a value past its size that comes another way. A table of the shared schema tells
-// listeners of its changes (changenotices.h).
+// listeners of its changes (changenotices.h) and logs them (changelog.h).
 //
 // Names: at most 63 bytes of UTF-8 (the server's limit, past which it would cut
 // names silently), no "quennet_" prefix on fields (the store's own columns).

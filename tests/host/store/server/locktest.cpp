@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <set>
 
+#include "host/store/server/changelog.h"
 #include "host/store/server/recordlocks.h"
 #include "host/store/server/schematables.h"
 #include "servertestsupport.h"
@@ -57,6 +59,10 @@ class ServerLockTest : public ServerTest {
     ASSERT_TRUE(holder->waitForStarted(10000));
     ASSERT_TRUE(holder->waitForReadyRead(20000)) << "the holder did not take its locks";
     ASSERT_EQ(holder->readLine().trimmed(), QByteArray("held"));
+  }
+
+  QString relation(const ServerTable& table) {
+    return first_.quoteIdentifier(table.schema) + QLatin1Char('.') + first_.quoteIdentifier(table.name);
   }
 
   ServerTable autonum_;
@@ -133,11 +139,37 @@ TEST_F(ServerLockTest, FourMachinesRacingNewItemNeverShareANumber) {
                                                    catalogue_, QString::number(kEach)});
     clients << client;
   }
+  // Meanwhile a reader follows the documents table through its change log, as a
+  // position map would: entries must arrive in commit order, leaving no gap.
+  ServerChangeLog log(first_, catalogue_);
+  std::set<qint64> followed;
+  Status why;
+  const Result before = first_.query(QStringLiteral("SELECT quennet_row FROM %1").arg(relation(docs_)));
+  for (int row = 0; row < before.rowCount(); ++row) followed.insert(before.integer(row, 0));
+  qint64 point = 0;
+  ASSERT_TRUE(log.newest(docs_.oid, &point, &why)) << why.message().toStdString();
+  const auto follow = [&] {
+    std::vector<ServerChangeLog::Change> changes;
+    ASSERT_TRUE(log.since(docs_.oid, point, &changes, &point, &why)) << why.message().toStdString();
+    for (const auto& change : changes) {
+      if (change.op == ServerChangeLog::Added) followed.insert(change.key);
+      if (change.op == ServerChangeLog::Removed) followed.erase(change.key);
+    }
+  };
+  for (bool running = true; running && clock.elapsed() < 60000;) {
+    running = false;
+    for (QProcess* client : clients) {
+      client->waitForFinished(1);
+      running = running || client->state() != QProcess::NotRunning;
+    }
+    follow();
+  }
+
   QList<qint64> numbers;
   QStringList refusals;
   for (int i = 0; i < kClients; ++i) {
     QProcess* client = clients[i];
-    EXPECT_TRUE(client->waitForFinished(60000)) << "client " << i << " did not finish";
+    EXPECT_EQ(client->state(), QProcess::NotRunning) << "client " << i << " did not finish";
     EXPECT_EQ(client->exitCode(), 0) << "client " << i;
     for (const QByteArray& line : client->readAllStandardOutput().split('\n')) {
       if (line.startsWith("took ")) numbers << line.mid(5).toLongLong();
@@ -166,6 +198,10 @@ TEST_F(ServerLockTest, FourMachinesRacingNewItemNeverShareANumber) {
   const Result counter = first_.query(
       QStringLiteral("SELECT \"SequenceNo\" FROM %1.\"AUTONUM.DB\"").arg(first_.quoteIdentifier(catalogue_)));
   EXPECT_EQ(counter.integer(0, 0), 1001 + kClients * kEach);
+  const Result after = first_.query(QStringLiteral("SELECT quennet_row FROM %1").arg(relation(docs_)));
+  std::set<qint64> rows;
+  for (int row = 0; row < after.rowCount(); ++row) rows.insert(after.integer(row, 0));
+  EXPECT_EQ(followed, rows) << "the log left out or repeated a document";
   std::printf("%d numbers from %d processes in %lld ms (%lld refusals)\n", kClients * kEach, kClients,
               static_cast<long long>(elapsed), static_cast<long long>(refusals.size()));
 }
