@@ -1,5 +1,7 @@
 #include "host/store/server/catalogue.h"
 
+#include <QRegularExpression>
+
 #include "host/store/server/changelog.h"
 #include "host/store/server/changenotices.h"
 #include "host/store/server/connection.h"
@@ -27,6 +29,11 @@ bool run(Connection& connection, const QString& sql, Status* error) {
 }  // namespace
 
 bool createCatalogue(Connection& connection, const QString& schema, const QString& teamRole, Status* error) {
+  // The name also stands inside the text of the change log's dynamic statements.
+  static const QRegularExpression simpleName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+  if (!simpleName.match(schema).hasMatch())
+    return failWith(error, StatusCode::InvalidValue,
+                    QStringLiteral("A catalogue's schema is named with letters, digits and _ only: %1").arg(schema));
   const Result encoding = connection.query(QStringLiteral("SELECT pg_catalog.current_setting('server_encoding')"));
   if (!encoding.isOk()) return failWith(error, encoding.status().code(), encoding.status().message());
   if (encoding.text(0, 0) != QLatin1String("UTF8"))

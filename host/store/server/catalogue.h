@@ -21,7 +21,8 @@ namespace host::server {
 class Connection;
 
 // Makes schema as a new catalogue: the schema, its text functions, its trigger
-// function and its registry, in one transaction. teamRole, when not empty, gets the
+// functions, its change log and its registry, in one transaction. The schema's name
+// is letters, digits and _ (InvalidValue otherwise). teamRole, when not empty, gets the
 // use of the schema and owns its tables. Fails with Io when the database does not
 // keep its text in UTF-8 (the text functions need it) or the role may not create a
 // schema there, with KeyViolation when the schema holds a catalogue already.

@@ -11,28 +11,37 @@ QString ServerChangeLog::catalogueSql(const Connection& connection, const QStrin
              "table_oid oid NOT NULL, key bigint, op smallint NOT NULL);"
              "CREATE INDEX quennet_changes_table ON %1.quennet_changes (table_oid, seq);"
              "CREATE TABLE %1.quennet_change_marks(table_oid oid PRIMARY KEY, pruned_through bigint NOT NULL);"
+             // A statement trigger with the rows it changed as transition tables: one
+             // INSERT ... SELECT a statement, not a call for every row.
              "CREATE OR REPLACE FUNCTION %1.quennet_log_change() RETURNS trigger "
              "LANGUAGE plpgsql SET search_path = '' AS $body$ "
-             "DECLARE old_key bigint; new_key bigint; newest bigint; "
+             "DECLARE logged bigint; newest bigint; "
              "BEGIN "
              // The table's oid as the signed first key of a two-integer advisory lock.
              "PERFORM pg_catalog.pg_advisory_xact_lock((CASE WHEN TG_RELID::bigint > 2147483647 "
              "THEN TG_RELID::bigint - 4294967296 ELSE TG_RELID::bigint END)::integer, 0); "
              "IF TG_OP = 'TRUNCATE' THEN "
-             "INSERT INTO %1.quennet_changes(table_oid, key, op) VALUES (TG_RELID, NULL, 0) RETURNING seq INTO newest; "
+             "INSERT INTO %1.quennet_changes(table_oid, key, op) VALUES (TG_RELID, NULL, 0); "
+             "ELSIF TG_OP = 'INSERT' THEN "
+             "EXECUTE pg_catalog.format('INSERT INTO %1.quennet_changes(table_oid, key, op) "
+             "SELECT $1, %I, 1 FROM new_rows WHERE %I IS NOT NULL', TG_ARGV[0], TG_ARGV[0]) USING TG_RELID; "
+             "ELSIF TG_OP = 'DELETE' THEN "
+             "EXECUTE pg_catalog.format('INSERT INTO %1.quennet_changes(table_oid, key, op) "
+             "SELECT $1, %I, 2 FROM old_rows WHERE %I IS NOT NULL', TG_ARGV[0], TG_ARGV[0]) USING TG_RELID; "
              "ELSE "
-             "IF TG_OP IN ('DELETE', 'UPDATE') THEN old_key := (pg_catalog.to_jsonb(OLD) ->> TG_ARGV[0])::bigint; END "
-             "IF; "
-             "IF TG_OP IN ('INSERT', 'UPDATE') THEN new_key := (pg_catalog.to_jsonb(NEW) ->> TG_ARGV[0])::bigint; END "
-             "IF; "
-             "IF old_key IS NOT DISTINCT FROM new_key THEN RETURN NULL; END IF; "
-             "IF old_key IS NOT NULL THEN INSERT INTO %1.quennet_changes(table_oid, key, op) "
-             "VALUES (TG_RELID, old_key, 2) RETURNING seq INTO newest; END IF; "
-             "IF new_key IS NOT NULL THEN INSERT INTO %1.quennet_changes(table_oid, key, op) "
-             "VALUES (TG_RELID, new_key, 1) RETURNING seq INTO newest; END IF; "
+             // Keys an update took away, then keys it brought; a key in both is unchanged.
+             "EXECUTE pg_catalog.format('INSERT INTO %1.quennet_changes(table_oid, key, op) "
+             "SELECT $1, key, 2 FROM (SELECT %I AS key FROM old_rows EXCEPT SELECT %I FROM new_rows) k "
+             "WHERE key IS NOT NULL', TG_ARGV[0], TG_ARGV[0]) USING TG_RELID; "
+             "EXECUTE pg_catalog.format('INSERT INTO %1.quennet_changes(table_oid, key, op) "
+             "SELECT $1, key, 1 FROM (SELECT %I AS key FROM new_rows EXCEPT SELECT %I FROM old_rows) k "
+             "WHERE key IS NOT NULL', TG_ARGV[0], TG_ARGV[0]) USING TG_RELID; "
              "END IF; "
-             // Now and then, keep only the newest entries of the table.
-             "IF newest % 256 = 0 THEN "
+             "GET DIAGNOSTICS logged = ROW_COUNT; "
+             // Each time the table's log passes a multiple of 256 entries, keep only
+             // the newest.
+             "SELECT max(seq) INTO newest FROM %1.quennet_changes WHERE table_oid = TG_RELID; "
+             "IF logged > 0 AND newest / 256 <> (newest - logged) / 256 THEN "
              "WITH cut AS (SELECT seq FROM %1.quennet_changes WHERE table_oid = TG_RELID "
              "ORDER BY seq DESC OFFSET %2 LIMIT 1) "
              "INSERT INTO %1.quennet_change_marks SELECT TG_RELID, seq FROM cut "
@@ -50,8 +59,13 @@ QString ServerChangeLog::triggerSql(const Connection& connection, const QString&
   QString column = keyColumn;
   column.replace(QLatin1Char('\''), QStringLiteral("''"));
   return QStringLiteral(
-             "CREATE TRIGGER quennet_logged AFTER INSERT OR UPDATE OR DELETE ON %1 "
-             "FOR EACH ROW EXECUTE FUNCTION %2('%3');"
+             "CREATE TRIGGER quennet_logged_insert AFTER INSERT ON %1 REFERENCING NEW TABLE AS new_rows "
+             "FOR EACH STATEMENT EXECUTE FUNCTION %2('%3');"
+             "CREATE TRIGGER quennet_logged_update AFTER UPDATE ON %1 "
+             "REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows "
+             "FOR EACH STATEMENT EXECUTE FUNCTION %2('%3');"
+             "CREATE TRIGGER quennet_logged_delete AFTER DELETE ON %1 REFERENCING OLD TABLE AS old_rows "
+             "FOR EACH STATEMENT EXECUTE FUNCTION %2('%3');"
              "CREATE TRIGGER quennet_logged_truncate AFTER TRUNCATE ON %1 "
              "FOR EACH STATEMENT EXECUTE FUNCTION %2('%3');")
       .arg(qualifiedTable, function, column);

@@ -9,8 +9,10 @@
 //   CATALOGUE.quennet_change_marks(table_oid oid PRIMARY KEY,
 //                                  pruned_through bigint)       -- entries up to here are gone
 //
-// Row triggers on each shared table write the log in the transaction of the change,
-// whoever makes it; TRUNCATE writes one Emptied entry. The key is the table's one
+// Statement triggers on each shared table (with the changed rows as transition
+// tables) write the log in the transaction of the change, whoever makes it: one
+// INSERT ... SELECT a statement. An update logs the keys it took away as removed and
+// the keys it brought as added; TRUNCATE writes one Emptied entry. The key is the table's one
 // integer key field when it has a unique key of one integer field, else quennet_row.
 //
 // Sequence numbers come from one identity for all tables, so they are not contiguous
