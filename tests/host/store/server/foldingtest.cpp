@@ -5,7 +5,8 @@
 
 #include <QStringView>
 
-#include "host/tables/database.h"
+#include "host/store/folder/internal/database.h"
+#include "host/values/textfold.h"
 #include "host/values/values.h"
 #include "servertestsupport.h"
 

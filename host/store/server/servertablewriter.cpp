@@ -1,0 +1,97 @@
+#include "host/store/server/servertablewriter.h"
+
+#include "host/store/server/servertable.h"
+#include "host/store/server/transaction.h"
+
+namespace host::server {
+
+ServerTableWriter::~ServerTableWriter() { rollback(); }
+
+bool ServerTableWriter::fail(const Status& status) {
+  error_ = status;
+  return false;
+}
+
+bool ServerTableWriter::open(const QString& tableName) {
+  error_ = {};
+  if (!store_.resolve(tableName, &table_, &error_)) return false;
+  if (!connection_.open(store_.target(), &error_)) return false;
+  const TableStructure& structure = table_.table.structure;
+  const QStringList places(structure.fields.size(), QStringLiteral("?"));
+  insert_ = std::make_unique<Statement>(
+      connection_, numberedParameters(QStringLiteral("INSERT INTO %1(%2) VALUES (%3) ON CONFLICT DO NOTHING "
+                                                     "RETURNING quennet_row")
+                                          .arg(table_.qualified, columnList(store_.serverDialect(), structure),
+                                               places.join(QStringLiteral(", ")))));
+  if (!connection_.exec(QStringLiteral("BEGIN"))) return fail(connection_.lastError());
+  inTransaction_ = true;
+  return true;
+}
+
+bool ServerTableWriter::insert(const QVariantList& values) {
+  error_ = {};
+  if (!inTransaction_) return fail({StatusCode::WrongMode, QStringLiteral("No table is open for writing")});
+  const TableStructure& structure = table_.table.structure;
+  QVariantList stored;
+  for (int i = 0; i < structure.fields.size(); ++i) {
+    const QVariant value = values.value(i);
+    if (Status check = structure.checkValue(i, value); !check.isOk()) return fail(check);
+    stored << structure.storedValue(i, value);
+    if (structure.keyKind == KeyKind::Unique && i < structure.keyFieldCount && stored.last().isNull())
+      return fail({StatusCode::KeyViolation,
+                   QStringLiteral("Key violation: the key field %1 is blank").arg(structure.fields[i].name)});
+  }
+  const Result inserted = insert_->run(stored);
+  if (!inserted.isOk()) {
+    inTransaction_ = false;  // the server has given up the transaction
+    connection_.execQuietly(QStringLiteral("ROLLBACK"));
+    rows_.clear();
+    return fail({inserted.status().code(),
+                 QStringLiteral("Cannot write %1: %2").arg(table_.displayName, inserted.status().message())});
+  }
+  if (inserted.rowCount() == 0) {
+    QStringList parts;
+    for (int i = 0; i < structure.keyFieldCount; ++i)
+      parts << QStringLiteral("%1 %2").arg(structure.fields[i].name, stored[i].toString());
+    return fail({StatusCode::KeyViolation,
+                 QStringLiteral("Key violation: a record with %1 exists").arg(parts.join(QStringLiteral(", ")))});
+  }
+  rows_ << inserted.integer(0, 0);
+  return true;
+}
+
+bool ServerTableWriter::commit() {
+  error_ = {};
+  if (!inTransaction_)
+    return fail({StatusCode::WrongMode, QStringLiteral("No write of %1 to commit").arg(table_.displayName)});
+  inTransaction_ = false;
+  if (!connection_.exec(QStringLiteral("COMMIT"))) {
+    rows_.clear();
+    return fail(connection_.lastError());
+  }
+  store_.noteWrite(table_.table.oid);
+  return true;
+}
+
+void ServerTableWriter::rollback() {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  connection_.execQuietly(QStringLiteral("ROLLBACK"));
+  rows_.clear();
+}
+
+bool ServerTableWriter::undo() {
+  error_ = {};
+  if (rows_.isEmpty()) return true;
+  QVariantList numbers;
+  for (qint64 row : rows_) numbers << row;
+  const Result deleted =
+      connection_.query(QStringLiteral("DELETE FROM %1 WHERE quennet_row = ANY($1)").arg(table_.qualified),
+                        {store_.serverDialect().boundList(numbers)});
+  if (!deleted.isOk()) return fail(deleted.status());
+  rows_.clear();
+  store_.noteWrite(table_.table.oid);
+  return true;
+}
+
+}  // namespace host::server

@@ -1,0 +1,43 @@
+#pragma once
+// An import's bulk append on the server store (StoreTableWriter): a connection of
+// its own, so that its write transaction stays apart from the store's posts and from
+// the other writers of the same import; each record one prepared INSERT, a key that
+// is taken refused with the folder store's words while the transaction goes on
+// (ON CONFLICT DO NOTHING); undo() deletes the rows it added, in one transaction.
+
+#include <QVariantList>
+#include <memory>
+
+#include "host/store/server/serverstore.h"
+#include "host/store/server/statement.h"
+
+namespace host::server {
+
+class ServerTableWriter final : public StoreTableWriter {
+ public:
+  explicit ServerTableWriter(ServerStore& store) : store_(store) {}
+  ~ServerTableWriter() override;
+
+  bool open(const QString& tableName) override;
+  const TableStructure& structure() const override { return table_.table.structure; }
+  const QString& displayName() const override { return table_.displayName; }
+  bool insert(const QVariantList& values) override;
+  bool commit() override;
+  void rollback() override;
+  bool undo() override;
+  qint64 added() const override { return qint64(rows_.size()); }
+  Status lastError() const override { return error_; }
+
+ private:
+  bool fail(const Status& status);
+
+  ServerStore& store_;
+  Connection connection_;
+  ResolvedTable table_;
+  std::unique_ptr<Statement> insert_;
+  QList<qint64> rows_;
+  bool inTransaction_ = false;
+  Status error_;
+};
+
+}  // namespace host::server
