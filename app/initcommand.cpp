@@ -10,8 +10,10 @@
 #include "app/demogenerator.h"
 #include "app/initfrombackup.h"
 #include "app/initstaging.h"
+#include "app/serverinit.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/tablefile.h"
+#include "host/tables/storechoice.h"
 #include "records/catalogue.h"
 
 // The seed lists and the report template are compiled in from data/data.qrc; a static
@@ -254,6 +256,15 @@ int runInit(const CommandCall& call) {
   InitOptions options;
   QString reason;
   if (!readOptions(call, &options, &reason)) return call.refuse(reason);
+  if (host::isServerCatalogue(options.directory)) {
+    records::SeedLists seeds;
+    if (!records::readSeedLists(kDataFolder, &seeds, &reason)) {
+      err << "init: " << reason << "\n";
+      return 1;
+    }
+    return initServerCatalogue(options.directory, call.value(QStringLiteral("team")), options.demoCount, seeds, out,
+                               err);
+  }
   const QString path = QDir::cleanPath(QFileInfo(options.directory).absoluteFilePath());
   const QFileInfo info(path);
   if (info.exists() && !info.isDir()) {

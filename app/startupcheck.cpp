@@ -7,6 +7,7 @@
 #include "host/messages/messages.h"
 #include "host/session.h"
 #include "host/store/folder/tablehealth.h"
+#include "host/tables/storechoice.h"
 #include "host/tables/table.h"
 #include "records/catalogue.h"
 #include "shell/workprepscript.h"
@@ -34,16 +35,8 @@ bool holdsAnyCatalogueTable() {
   return false;
 }
 
-}  // namespace
-
-StartUpCheck checkAtStartUp(QTextStream* err) {
-  const QString folder = QDir::toNativeSeparators(host::Session::current().workDir());
-  if (!QFileInfo(folder).isDir() || !holdsAnyCatalogueTable()) {
-    const QString text = QStringLiteral("There is no catalogue in %1.\nMake one with: quennet init %1").arg(folder);
-    host::msgInfo(QStringLiteral("ERROR"), text);
-    tell(err, text);
-    return StartUpCheck::NoCatalogue;
-  }
+// The folder store's own checks: a network folder's warning, and each table file whole.
+bool checkCatalogueFolder(const QString& folder, QTextStream* err) {
   bool whole = true;
   const NetworkFolderCheck network = checkNetworkFolder(folder, tablesInitMakes());
   if (!network.warning.isEmpty()) {
@@ -62,6 +55,23 @@ StartUpCheck checkAtStartUp(QTextStream* err) {
     whole = false;
     tell(err, why.message());
   }
+  return whole;
+}
+
+}  // namespace
+
+StartUpCheck checkAtStartUp(QTextStream* err) {
+  const bool onServer = host::sessionOnServer();
+  const QString folder =
+      onServer ? host::serverCatalogue() : QDir::toNativeSeparators(host::Session::current().workDir());
+  if ((!onServer && !QFileInfo(folder).isDir()) || !holdsAnyCatalogueTable()) {
+    const QString text = QStringLiteral("There is no catalogue in %1.\nMake one with: quennet init %1").arg(folder);
+    host::msgInfo(QStringLiteral("ERROR"), text);
+    tell(err, text);
+    return StartUpCheck::NoCatalogue;
+  }
+  // A server keeps its tables whole itself; a catalogue folder's files are checked.
+  bool whole = onServer || checkCatalogueFolder(folder, err);
   QStringList failures;
   if (!shell::WorkprepScript::prepareMissingWorkTables(&failures)) {
     whole = false;
