@@ -25,24 +25,67 @@ bool ServerQueryRun::addInput(const QString& name, int* input, QString* schema, 
   return true;
 }
 
+namespace {
+
+QString columnType(const FieldDef& field) {
+  switch (field.type) {
+    case FieldType::Short:
+      return QStringLiteral("smallint");
+    case FieldType::LongInteger:
+      return QStringLiteral("integer");
+    case FieldType::Alpha:
+      break;
+  }
+  return QStringLiteral("text");
+}
+
+}  // namespace
+
 bool ServerQueryRun::writeAnswer(const QString& answerTable, const QueryStatement& statement, Status* error) {
   Connection& db = store_.connection();
+  const ServerDialect& dialect = store_.serverDialect();
   Transaction transaction(db);
   if (!transaction.begun(error)) return false;
+  const auto failed = [&](const Result& result, const QString& table) {
+    *error = {result.status().code() == StatusCode::Syntax ? StatusCode::Syntax : StatusCode::Io,
+              QStringLiteral("Cannot write %1: %2").arg(table, result.status().message())};
+    return false;
+  };
+  ResolvedTable old;
+  Status ignored;
+  // An answer that is also an input is read by the statement before it is replaced:
+  // the rows wait in a temporary table, numbered in the statement's order.
+  const bool readsItsAnswer = store_.resolve(answerTable, &old, &ignored) && inputs_.contains(old.table.oid);
+  QStringList held;
+  for (int i = 0; i < statement.answer.fields.size(); ++i) held << QStringLiteral("c%1").arg(i + 1);
+  if (readsItsAnswer) {
+    QStringList definitions{QStringLiteral("quennet_n bigint GENERATED ALWAYS AS IDENTITY")};
+    for (int i = 0; i < statement.answer.fields.size(); ++i)
+      definitions << held[i] + QLatin1Char(' ') + columnType(statement.answer.fields[i]);
+    if (!db.exec(QStringLiteral("CREATE TEMPORARY TABLE quennet_answer(%1) ON COMMIT DROP")
+                     .arg(definitions.join(QStringLiteral(", "))))) {
+      *error = db.lastError();
+      return false;
+    }
+    const Result kept = db.query(QStringLiteral("INSERT INTO pg_temp.quennet_answer(%1) %2")
+                                     .arg(held.join(QStringLiteral(", ")), numberedParameters(statement.sql)),
+                                 statement.parameters);
+    if (!kept.isOk()) return failed(kept, answerTable);
+  }
   ResolvedTable answer;
   if (!store_.dropTable(answerTable, error) || !store_.createTable(answerTable, statement.answer, error) ||
       !store_.resolve(answerTable, &answer, error))
     return false;
   // The statement's ORDER BY gives the answer's row numbers, and so its record order.
-  const Result filled = db.query(QStringLiteral("INSERT INTO %1(%2) %3")
-                                     .arg(answer.qualified, columnList(store_.serverDialect(), statement.answer),
-                                          numberedParameters(statement.sql)),
-                                 statement.parameters);
-  if (!filled.isOk()) {
-    *error = {filled.status().code() == StatusCode::Syntax ? StatusCode::Syntax : StatusCode::Io,
-              QStringLiteral("Cannot write %1: %2").arg(answer.displayName, filled.status().message())};
-    return false;
-  }
+  const QString columns = columnList(dialect, statement.answer);
+  const Result filled =
+      readsItsAnswer
+          ? db.query(QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM pg_temp.quennet_answer ORDER BY quennet_n")
+                         .arg(answer.qualified, columns, held.join(QStringLiteral(", "))))
+          : db.query(QStringLiteral("INSERT INTO %1(%2) %3")
+                         .arg(answer.qualified, columns, numberedParameters(statement.sql)),
+                     statement.parameters);
+  if (!filled.isOk()) return failed(filled, answer.displayName);
   if (!transaction.commit(error)) return false;
   store_.noteWrite(answer.table.oid);
   return true;

@@ -4,15 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
-#include <QUuid>
 
 #include "host/session.h"
 #include "host/store/folder/internal/tablefaults.h"
-#include "host/store/server/connection.h"
-#include "host/store/server/serverstore.h"
-#include "host/tables/internal/currentstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
+#include "servercatalogue.h"
 
 namespace host::testing {
 
@@ -29,15 +26,10 @@ TableStructure peopleStructure(KeyKind keyKind) {
 namespace {
 
 constexpr const char* kSchemaVariable = "QUENNET_TEST_SERVER_SCHEMA";
-std::unique_ptr<server::ServerStore> serverStore;
 
-bool openServerStore(const QString& schema, Status* why) {
-  auto store = std::make_unique<server::ServerStore>();
-  if (!store->open(qEnvironmentVariable("QUENNET_TEST_SERVER"), schema, schema + QStringLiteral("_priv"), why))
-    return false;
-  serverStore = std::move(store);
-  setCurrentStore(serverStore.get());
-  return true;
+ServerCatalogue& serverCatalogue() {
+  static ServerCatalogue catalogue;
+  return catalogue;
 }
 
 }  // namespace
@@ -47,7 +39,7 @@ bool onServerStore() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLat
 bool useParentsStore() {
   if (!onServerStore()) return true;
   Status why;
-  return openServerStore(qEnvironmentVariable(kSchemaVariable), &why);
+  return serverCatalogue().attach(qEnvironmentVariable(kSchemaVariable), &why);
 }
 
 void TablesTest::SetUp() {
@@ -58,31 +50,15 @@ void TablesTest::SetUp() {
   Session::current().setWorkDir(dir_.filePath(QStringLiteral("work")));
   Session::current().setPrivDir(dir_.filePath(QStringLiteral("priv")));
   if (!onServerStore()) return;
-  if (qEnvironmentVariable("QUENNET_TEST_SERVER").isEmpty())
+  if (!ServerCatalogue::serverRuns())
     GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
-  // Tests run side by side on one database: each has a catalogue of its own, which
-  // the second processes of a test find by name.
-  const QString schema = QStringLiteral("tables_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-  qputenv(kSchemaVariable, schema.toUtf8());
   Status why;
-  ASSERT_TRUE(server::ServerStore::createCatalogue(qEnvironmentVariable("QUENNET_TEST_SERVER"), schema,
-                                                   qEnvironmentVariable("QUENNET_TEST_SERVER_TEAM"), &why))
-      << why.message().toStdString();
-  ASSERT_TRUE(openServerStore(schema, &why)) << why.message().toStdString();
+  ASSERT_TRUE(serverCatalogue().open(&why)) << why.message().toStdString();
+  // The second processes of a test find its catalogue by name.
+  qputenv(kSchemaVariable, serverCatalogue().schema().toUtf8());
 }
 
-void TablesTest::TearDown() {
-  if (!serverStore) return;
-  setCurrentStore(nullptr);
-  const QString schema = serverStore->schema();
-  const QString privateSchema = serverStore->privateSchema();
-  serverStore.reset();
-  server::Connection connection;
-  Status why;
-  if (!connection.open(qEnvironmentVariable("QUENNET_TEST_SERVER"), &why)) return;
-  connection.exec(QStringLiteral("DROP SCHEMA %1 CASCADE; DROP SCHEMA %2 CASCADE")
-                      .arg(connection.quoteIdentifier(schema), connection.quoteIdentifier(privateSchema)));
-}
+void TablesTest::TearDown() { serverCatalogue().close(); }
 
 QString TablesTest::workPath(const QString& fileName) const {
   return dir_.filePath(QStringLiteral("work/") + fileName);
