@@ -6,7 +6,7 @@
 #include "app/networkfolder.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
-#include "host/store/folder/tablehealth.h"
+#include "host/tables/tablehealth.h"
 #include "host/tables/table.h"
 #include "records/catalogue.h"
 #include "shell/workprepscript.h"

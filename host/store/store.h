@@ -145,6 +145,21 @@ class StoreTableWriter {
   virtual Status lastError() const = 0;
 };
 
+// Which keys a table holds, for an import's check of many numbers: one read
+// transaction for a run of look-ups, rather than one each.
+class StoreKeyProbe {
+ public:
+  virtual ~StoreKeyProbe() = default;
+  // Opens the table (a name as modules give it) to look up values of keyField, a
+  // number field. False with the reason.
+  virtual bool open(const QString& tableName, const QString& keyField, Status* error) = 0;
+  // Look-ups from now on read one state of the table.
+  virtual void beginReading() = 0;
+  virtual bool used(qint64 key) = 0;
+  // The highest value of the field; 0 when the table is empty.
+  virtual qint64 highest() = 0;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -162,6 +177,14 @@ class Store {
   virtual bool finishInterruptedDeletes(const QString& masterTable, Status* error) = 0;
   // A bulk writer with no table open; the caller owns it.
   virtual std::unique_ptr<StoreTableWriter> tableWriter() = 0;
+  // Whether tables are whole and saying so once (host/tables/tablehealth.h gives
+  // the contract of each).
+  virtual bool checkTable(const QString& name, Status* why) = 0;
+  virtual void checkTablesAhead(const QStringList& names) = 0;
+  virtual bool checkAndReportTable(const QString& name, Status* why) = 0;
+  virtual void forgetTableChecks() = 0;
+  // A key probe with no table open; the caller owns it.
+  virtual std::unique_ptr<StoreKeyProbe> keyProbe() = 0;
   // A query run with no inputs yet; the caller owns it.
   virtual std::unique_ptr<StoreQueryRun> queryRun() = 0;
   // The SQL this store's statements are written in; lives as long as the store.
