@@ -30,7 +30,7 @@
 #include <QVariantList>
 
 #include "host/status.h"
-#include "host/tables/tablestructure.h"
+#include "host/store/tablestructure.h"
 
 namespace host::server {
 

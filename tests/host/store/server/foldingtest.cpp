@@ -5,7 +5,7 @@
 
 #include <QStringView>
 
-#include "host/tables/database.h"
+#include "host/values/textfold.h"
 #include "host/values/values.h"
 #include "servertestsupport.h"
 
