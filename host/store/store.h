@@ -160,6 +160,19 @@ class StoreKeyProbe {
   virtual qint64 highest() = 0;
 };
 
+// The values of one field of a detail table, for key after key in ascending order,
+// as an export reads them beside the main table: one walk of the key index serves a
+// run of keys, and the whole run reads one state of the table.
+class StoreDetailLookup {
+ public:
+  virtual ~StoreDetailLookup() = default;
+  // Opens table to read valueField by keyField (a number field). False with the
+  // reason: NotFound for a missing table or field.
+  virtual bool open(const QString& table, const QString& keyField, const QString& valueField, Status* error) = 0;
+  // The non-blank values of key; keys may come in any order, ascending is fastest.
+  virtual bool values(qint64 key, QStringList* out, Status* error) = 0;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -183,6 +196,8 @@ class Store {
   virtual void checkTablesAhead(const QStringList& names) = 0;
   virtual bool checkAndReportTable(const QString& name, Status* why) = 0;
   virtual void forgetTableChecks() = 0;
+  // A detail look-up with no table open; the caller owns it.
+  virtual std::unique_ptr<StoreDetailLookup> detailLookup() = 0;
   // A key probe with no table open; the caller owns it.
   virtual std::unique_ptr<StoreKeyProbe> keyProbe() = 0;
   // A query run with no inputs yet; the caller owns it.

@@ -1,6 +1,7 @@
 #include "host/store/folder/folderstore.h"
 
 #include "host/store/folder/internal/cursorimpl.h"
+#include "host/store/folder/internal/folderdetaillookup.h"
 #include "host/store/folder/internal/folderdialect.h"
 #include "host/store/folder/internal/folderkeyprobe.h"
 #include "host/store/folder/internal/folderqueryrun.h"
@@ -36,6 +37,8 @@ bool FolderStore::checkAndReportTable(const QString& name, Status* why) {
 }
 
 void FolderStore::forgetTableChecks() { FolderTableHealth::forget(); }
+
+std::unique_ptr<StoreDetailLookup> FolderStore::detailLookup() { return std::make_unique<FolderDetailLookup>(); }
 
 std::unique_ptr<StoreKeyProbe> FolderStore::keyProbe() { return std::make_unique<FolderKeyProbe>(); }
 

@@ -22,6 +22,7 @@ class FolderStore final : public Store {
   void checkTablesAhead(const QStringList& names) override;
   bool checkAndReportTable(const QString& name, Status* why) override;
   void forgetTableChecks() override;
+  std::unique_ptr<StoreDetailLookup> detailLookup() override;
   std::unique_ptr<StoreKeyProbe> keyProbe() override;
   std::unique_ptr<StoreQueryRun> queryRun() override;
   const SqlDialect& dialect() const override;
