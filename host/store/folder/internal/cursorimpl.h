@@ -7,7 +7,7 @@
 //                      writes to work tables
 //   CursorMap          record numbers: the position map and how it is kept current
 //   CursorLocks        the record locks the cursor holds
-// Internal to the host.
+// Internal to the folder store.
 
 #include <QString>
 #include <QVariantList>

@@ -19,7 +19,7 @@
 // file until the next operation on it takes it (takeFailure: a cursor's operation,
 // a whole-table operation, a query reading the file), which then fails with it.
 //
-// One user-interface thread; files are identified by absolute path. Internal to the host.
+// One user-interface thread; files are identified by absolute path. Internal to the folder store.
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // The copy keeps structure, key and records; it gets a change log of its own (a
 // shared table) or none (a work table), no record locks (they name records of the
 // source), and the rollback journal, so it is one self-contained file. Internal to
-// the host.
+// the folder store.
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 // - Which cursor of this process holds each record lock (the lock table in the file
 //   names the process; this tells its cursors apart).
 //
-// Files are identified by their absolute path. Internal to the host.
+// Files are identified by their absolute path. Internal to the folder store.
 
 #include <QString>
 #include <map>
