@@ -7,6 +7,7 @@
 #include "host/qbe/qbetranslator.h"
 #include "host/session.h"
 #include "host/tables/database.h"
+#include "host/tables/deferredcopies.h"
 #include "host/tables/scratchwrites.h"
 #include "host/tables/tablefile.h"
 
@@ -28,7 +29,8 @@ bool collectInputs(const qbe::QbeQuery& query, QList<int>* imageInputs, QList<qb
   QMap<QString, int> inputOfPath;
   for (const qbe::QbeTableImage& image : query.images) {
     bool exists = false;
-    const QString path = Session::current().resolveTable(image.tableName, &exists);
+    // A table that stands for a deferred copy is read as its source (deferredcopies.h).
+    const QString path = DeferredCopies::instance().readPath(Session::current().resolveTable(image.tableName, &exists));
     if (!exists) {
       *error = {StatusCode::NotFound,
                 QStringLiteral("Line %1: table %2 does not exist").arg(image.line).arg(image.tableName)};

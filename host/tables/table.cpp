@@ -1,49 +1,41 @@
 #include "host/tables/table.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cstdio>
-
 #include "host/tables/database.h"
-#include "host/tables/privatefolder.h"
-#include "host/tables/scratchwrites.h"
+#include "host/tables/deferredcopies.h"
 #include "host/tables/tablefile.h"
 #include "host/tables/tablefilecopy.h"
 #include "host/tables/tablelocation.h"
 #include "host/tables/tableopen.h"
-#include "host/tables/tableregistry.h"
 
 namespace host {
 
 bool Table::copy(const QString& targetName) {
   error_ = {};
+  return copyTableWhole(locateTable(name_), locateTable(targetName), &error_);
+}
+
+bool Table::copyDeferred(const QString& targetName) {
+  error_ = {};
   const TableLocation source = locateTable(name_);
   const TableLocation target = locateTable(targetName);
-  Database db;
-  if (!openExistingTable(source, &db, &error_)) return false;
-  TableStructure structure;
-  if (!TableFile::readStructure(db, &structure, &error_)) return false;
-  if (QFileInfo(source.path).canonicalFilePath() == QFileInfo(target.path).canonicalFilePath()) return true;
+  if (!target.scratch || !target.exists || !source.exists) return copyTableWhole(source, target, &error_);
+  return DeferredCopies::instance().defer(source, target, &error_);
+}
 
-  const QString temporary = target.path + temporarySuffix(QStringLiteral("copy"));
-  QFile::remove(temporary);
-  Status status;
-  if (!copyTableFile(db, temporary, target.scratch, &status)) {
-    QFile::remove(temporary);
-    QFile::remove(temporary + QStringLiteral("-journal"));
-    error_ = {StatusCode::Io,
-              QStringLiteral("Cannot copy %1 to %2: %3").arg(source.displayName, target.displayName, status.message())};
-    return false;
-  }
-  db.close();
-  return replaceTableFile(temporary, target, &error_);
+bool Table::deferredSourceUnchanged() const {
+  return DeferredCopies::instance().sourceUnchanged(locateTable(name_).path);
+}
+
+bool Table::makeDeferredCopy() {
+  error_ = {};
+  return DeferredCopies::instance().make(locateTable(name_).path, &error_);
 }
 
 bool Table::isEmpty() {
   error_ = {};
   Database db;
-  if (!openExistingTable(locateTable(name_), &db, &error_)) return false;
+  // A table that stands for a deferred copy is as empty as its source.
+  if (!openExistingTable(DeferredCopies::instance().readLocation(locateTable(name_)), &db, &error_)) return false;
   Statement statement(db, QStringLiteral("SELECT 1 FROM records LIMIT 1"));
   if (!statement.isValid()) {
     error_ = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(name_, db.lastStatus().message())};

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
+#include "host/tables/deferredcopies.h"
 #include "host/tables/privatefolder.h"
 #include "host/tables/scratchwrites.h"
 #include "host/tables/table.h"
@@ -56,8 +58,10 @@ Status sqlFailure(const Database& db, const QString& what) {
 
 // Attaches an input under schema; reading its structure first opens it the usual
 // way, which commits this process's grouped posts to it.
-bool attachInput(Database& db, const TableLocation& location, const QString& schema, TableStructure* structure,
+bool attachInput(Database& db, const TableLocation& given, const QString& schema, TableStructure* structure,
                  Status* error) {
+  // A table that stands for a deferred copy is read as its source (deferredcopies.h).
+  const TableLocation location = DeferredCopies::instance().readLocation(given);
   Database input;
   if (!openExistingTable(location, &input, error) || !TableFile::readStructure(input, structure, error)) return false;
   Statement attach(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema)));
@@ -69,15 +73,63 @@ bool attachInput(Database& db, const TableLocation& location, const QString& sch
   return true;
 }
 
+// Where the appends go: the target's own file, or for `fresh` on a private work
+// table a new file of the target's structure that replaces it once filled (so the
+// target is emptied first, and nothing is logged on the way).
+class AppendTarget {
+ public:
+  AppendTarget(const TableLocation& location, bool fresh) : location_(location), fresh_(fresh && location.scratch) {
+    // Emptied or replaced whole: a copy deferred onto it is no longer wanted.
+    if (fresh_) DeferredCopies::instance().drop(location_.path);
+  }
+  ~AppendTarget() {
+    if (!newFile_.isEmpty()) QFile::remove(newFile_);
+  }
+  bool isFresh() const { return fresh_; }
+
+  // Opens the target (or its new file) on db; false: reading the target failed
+  // (*writing false) or making its new file did (*writing true).
+  bool open(Database& db, TableStructure* structure, Status* error, bool* writing) {
+    *writing = false;
+    if (!openExistingTable(location_, &db, error) || !TableFile::readStructure(db, structure, error)) return false;
+    *writing = true;
+    if (!refuseReadOnly(db, location_, error)) return false;
+    if (!fresh_) return true;
+    db.close();
+    newFile_ = location_.path + temporarySuffix(QStringLiteral("fill"));
+    QFile::remove(newFile_);
+    if (!TableFile::create(newFile_, *structure, error, true)) return false;
+    return db.open(newFile_, Database::Mode::ReadWrite, error) &&
+           db.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"), error);
+  }
+  // After the appends have committed on db.
+  bool finish(Database& db, Status* error) {
+    if (!fresh_) {
+      TableRegistry::instance().noteWrite(location_.path);
+      return true;
+    }
+    db.close();
+    const QString newFile = std::exchange(newFile_, QString());
+    if (!replaceTableFile(newFile, location_, error)) return false;
+    TableRegistry::instance().clearLockOwners(location_.path);
+    return true;
+  }
+
+ private:
+  TableLocation location_;
+  bool fresh_;
+  QString newFile_;
+};
+
 // Runs the appends that build() gives, in one write transaction on the target.
 bool appendInto(const QString& targetName, const QStringList& inputNames, const BuildAppends& build, qint64* appended,
-                Status* error, Failed* failed) {
+                Status* error, Failed* failed, bool fresh = false) {
   const TableLocation target = locateTable(targetName);
+  AppendTarget into(target, fresh);
   Database db;
   Attached targetTable{QStringLiteral("main"), {}};
-  if (!openExistingTable(target, &db, error) || !TableFile::readStructure(db, &targetTable.structure, error))
-    return failed->set(targetName, false);
-  if (!refuseReadOnly(db, target, error)) return failed->set(targetName, true);
+  bool writing = false;
+  if (!into.open(db, &targetTable.structure, error, &writing)) return failed->set(targetName, writing);
   QList<Attached> inputs;
   for (const QString& name : inputNames) {
     const TableLocation location = locateTable(name);
@@ -108,7 +160,7 @@ bool appendInto(const QString& targetName, const QStringList& inputNames, const 
     db.exec(QStringLiteral("ROLLBACK"), &ignored);
     return failed->set(targetName, true);
   }
-  TableRegistry::instance().noteWrite(target.path);
+  if (!into.finish(db, error)) return failed->set(targetName, true);
   if (appended) *appended = total;
   return true;
 }
@@ -166,6 +218,8 @@ qint64 dateValue(const QDate& date) { return date.year() * 10000LL + date.month(
 bool Table::emptyWhole() {
   error_ = {};
   const TableLocation location = locateTable(name_);
+  // Emptied before the copy it stood for was wanted: no need to make it.
+  DeferredCopies::instance().drop(location.path);
   Database db;
   TableStructure structure;
   failedTable_ = name_;
@@ -198,6 +252,23 @@ bool Table::emptyWhole() {
 }
 
 bool Table::appendField(const QString& targetName, const QString& field, qint64* appended) {
+  return appendFieldInto(targetName, field, appended, false);
+}
+
+bool Table::replaceByField(const QString& targetName, const QString& field, qint64* appended) {
+  if (!locateTable(targetName).scratch) {
+    Table target(targetName);
+    if (!target.emptyWhole()) {
+      error_ = target.lastError();
+      failedTable_ = targetName;
+      failedWriting_ = target.failedWriting();
+      return false;
+    }
+  }
+  return appendFieldInto(targetName, field, appended, true);
+}
+
+bool Table::appendFieldInto(const QString& targetName, const QString& field, qint64* appended, bool fresh) {
   error_ = {};
   if (appended) *appended = 0;
   Failed failed;
@@ -215,7 +286,7 @@ bool Table::appendField(const QString& targetName, const QString& field, qint64*
                          .arg(value, quoteIdentifier(source.schema), filter, TableFile::orderBy(source.structure)),
                  {}}};
       },
-      appended, &error_, &failed);
+      appended, &error_, &failed, fresh);
   failedTable_ = failed.table;
   failedWriting_ = failed.writing;
   return done;
