@@ -49,6 +49,20 @@ bool Table::isEmpty() {
   return true;
 }
 
+bool Table::recordCount(qint64* records) {
+  error_ = {};
+  *records = 0;
+  Database db;
+  if (!openExistingTable(DeferredCopies::instance().readLocation(locateTable(name_)), &db, &error_)) return false;
+  Statement statement(db, QStringLiteral("SELECT count(*) FROM records"));
+  if (!statement.isValid() || !statement.step()) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read %1: %2").arg(name_, db.lastStatus().message())};
+    return false;
+  }
+  *records = statement.integer(0);
+  return true;
+}
+
 bool Table::exists() const { return locateTable(name_).exists; }
 
 bool Table::create(const TableStructure& structure) {

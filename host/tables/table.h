@@ -44,6 +44,8 @@ class Table {
   // failure is never taken for "no records".
   bool isEmpty();
   bool exists() const;
+  // The number of records, in *records; false when the table cannot be read.
+  bool recordCount(qint64* records);
   // Creates the table with this structure; false when it exists already.
   bool create(const TableStructure& structure);
   // Reads the structure; false when the table is missing or damaged.

@@ -73,9 +73,9 @@ bool attachInput(Database& db, const TableLocation& given, const QString& schema
   return true;
 }
 
-// Where the appends go: the target's own file, or for `fresh` on a private work
-// table a new file of the target's structure that replaces it once filled (so the
-// target is emptied first, and nothing is logged on the way).
+// Where the appends go: the target's own file, or for `fresh` (and for any empty
+// one) on a private work table a new file of the target's structure that replaces
+// it once filled (so the target is emptied first, and nothing is logged on the way).
 class AppendTarget {
  public:
   AppendTarget(const TableLocation& location, bool fresh) : location_(location), fresh_(fresh && location.scratch) {
@@ -85,7 +85,6 @@ class AppendTarget {
   ~AppendTarget() {
     if (!newFile_.isEmpty()) QFile::remove(newFile_);
   }
-  bool isFresh() const { return fresh_; }
 
   // Opens the target (or its new file) on db; false: reading the target failed
   // (*writing false) or making its new file did (*writing true).
@@ -94,6 +93,11 @@ class AppendTarget {
     if (!openExistingTable(location_, &db, error) || !TableFile::readStructure(db, structure, error)) return false;
     *writing = true;
     if (!refuseReadOnly(db, location_, error)) return false;
+    // Appending to an empty work table is filling a new one.
+    if (location_.scratch && !fresh_) {
+      Statement any(db, QStringLiteral("SELECT 1 FROM records LIMIT 1"));
+      fresh_ = any.isValid() && !any.step() && any.done();
+    }
     if (!fresh_) return true;
     db.close();
     newFile_ = location_.path + temporarySuffix(QStringLiteral("fill"));
@@ -311,12 +315,19 @@ bool Table::appendDatedWithin(const QString& targetName, const DateFields& field
         const auto column = [&](int index) { return quoteIdentifier(source.structure.fields[index].name); };
         QStringList sourceColumns;
         for (int i = 0; i < source.structure.fields.size(); ++i) sourceColumns << column(i);
+        // The stored year of a date within the range lies within the range's years
+        // (or, read as 1901..1999, 1900 below them): a cheap test that spares the
+        // full date rule most records outside. Its bounds are a year wider than
+        // that, so no stored value the rule would take in is left out.
+        const QString storedYear = QStringLiteral("coalesce(%1, 0)").arg(column(year));
+        const QString years = QStringLiteral("((%1 > ? AND %1 < ?) OR (%1 > ? AND %1 < ?))").arg(storedYear);
         return {{insertInto(columnList(target.structure)) +
-                     QStringLiteral("SELECT %1 FROM %2.records WHERE %3 BETWEEN ? AND ?%4 ORDER BY %5")
-                         .arg(sourceColumns.join(QStringLiteral(", ")), quoteIdentifier(source.schema),
+                     QStringLiteral("SELECT %1 FROM %2.records WHERE %3 AND %4 BETWEEN ? AND ?%5 ORDER BY %6")
+                         .arg(sourceColumns.join(QStringLiteral(", ")), quoteIdentifier(source.schema), years,
                               dateNumber(column(year), column(month), column(day)),
                               keyFilter(target.structure, sourceColumns), TableFile::orderBy(source.structure)),
-                 {dateValue(first), dateValue(last)}}};
+                 {first.year() - 1, last.year() + 1, first.year() - 1901, last.year() - 1899, dateValue(first),
+                  dateValue(last)}}};
       },
       appended, &error_, &failed);
   failedTable_ = failed.table;
