@@ -61,15 +61,16 @@ void benchCatalogue(const QString& directory, const QString& executable, int run
 
   const QString answers = QDir(directory).filePath(QStringLiteral("bench-private"));
   for (const bench::SearchMix& mix : bench::searchMixes()) {
-    if (!wanted(only, QStringLiteral("search: ") + mix.name)) continue;
-    // The set-wise steps and, with fewer runs, the record-by-record ones they replace.
+    // The set-wise steps and, with fewer runs, the record-by-record ones they replace;
+    // --only "search: " leaves the latter out.
     for (const bool recordByRecord : {false, true}) {
-      search::useTableWork(recordByRecord ? &recordByRecordWork : nullptr);
-      const int pairs = recordByRecord ? std::max(1, runs / 3) : runs;
       bench::Sample limit, search;
       limit.name = QStringLiteral("limit: ") + mix.name;
       search.name =
           (recordByRecord ? QStringLiteral("search, record by record: ") : QStringLiteral("search: ")) + mix.name;
+      if (!wanted(only, search.name)) continue;
+      search::useTableWork(recordByRecord ? &recordByRecordWork : nullptr);
+      const int pairs = recordByRecord ? std::max(1, runs / 3) : runs;
       QList<double> ratios;
       bench::resetPeakMemory();
       // Limit and search in turn, so that each pair sees the same machine.
