@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/networkfolder.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
 #include "host/tables/table.h"
@@ -44,6 +45,16 @@ StartUpCheck checkAtStartUp(QTextStream* err) {
     return StartUpCheck::NoCatalogue;
   }
   bool whole = true;
+  const NetworkFolderCheck network = checkNetworkFolder(folder, tablesInitMakes());
+  if (!network.warning.isEmpty()) {
+    host::msgInfo(QStringLiteral("WARNING"), network.warning);
+    tell(err, network.warning);
+  }
+  for (const QString& failure : network.failures) {
+    whole = false;
+    host::msgInfo(QStringLiteral("ERROR"), failure);
+    tell(err, failure);
+  }
   host::TableHealth::checkAhead(tablesInitMakes());
   for (const QString& table : tablesInitMakes()) {
     host::Status why;

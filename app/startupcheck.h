@@ -7,6 +7,10 @@
 // - Every table that `quennet init` makes (the eight catalogue tables and the five
 //   work-table templates) that is missing, unreadable or damaged is reported in a box
 //   titled "ERROR", one for each table (host/tables/tablehealth.h).
+// - A catalogue folder on a network file system gets one box titled "WARNING" that
+//   says the folder store is safe there on one machine only and how to move the
+//   catalogue to a server; a table that stays in WAL mode there gets a box titled
+//   "ERROR" (app/networkfolder.h).
 // - The private folder: the work tables it lacks are made from their templates, as
 //   WORKPREP would, without its texts and boxes; one that cannot be made is reported.
 // Boxes go to the message sink installed; each failure is also written to err when

@@ -123,7 +123,11 @@ bool CursorImpl::connect() {
     return false;
   }
   readOnly_ = db_.isReadOnly();
-  TableFile::configure(db_, scratch_);
+  if (!TableFile::configure(db_, scratch_, &status)) {
+    error_ = status;
+    db_.close();
+    return false;
+  }
   // TEMP filter tables in memory. No memory map: every page of the file that a
   // mapped connection touched counts as the process's resident memory (the record
   // form reached 500 MB at 1M documents), and at 1M documents the searches' scans

@@ -50,6 +50,24 @@ QByteArray immutableUri(const QString& path) {
 
 bool isReadOnlyFailure(int result) { return (result & 0xff) == SQLITE_READONLY || (result & 0xff) == SQLITE_CANTOPEN; }
 
+const char kProbe[] = "SELECT count(*) FROM sqlite_schema";
+
+// A read-only connection cannot undo what a writer that stopped part-way left in the
+// file's rollback journal, and refuses to read; a connection that may write undoes it
+// on its first read. True when that was done.
+bool rollBackHotJournal(const QByteArray& file) {
+  sqlite3* writer = nullptr;
+  bool done = false;
+  if (sqlite3_open_v2(file.constData(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(writer, 2000);
+    done = sqlite3_exec(writer, kProbe, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  sqlite3_close(writer);
+  return done;
+}
+
+bool holdsData(const QString& path) { return QFileInfo(path).size() > 0; }
+
 }  // namespace
 
 bool Database::openWith(const QByteArray& name, int flags, Status* error) {
@@ -86,17 +104,28 @@ bool Database::open(const QString& path, Mode mode, Status* error) {
     // SQLite opened a write-protected file for reading. A WAL file read in a folder
     // that cannot hold its -shm fails on the first read.
     // Such a file is read as immutable, unless its -wal holds changes that only a
-    // writer can apply: reading past them would show an older table.
-    const int probe = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    // writer can apply (reading past them would show an older table) or its rollback
+    // -journal holds a change that only a writer can undo.
+    int probe = sqlite3_exec(db_, kProbe, nullptr, nullptr, nullptr);
+    if (probe != SQLITE_OK && sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK && mayWrite(path) &&
+        rollBackHotJournal(file))
+      probe = sqlite3_exec(db_, kProbe, nullptr, nullptr, nullptr);
     if (isReadOnlyFailure(probe)) {
       sqlite3_close(db_);
       db_ = nullptr;
-      if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
+      // What a read-only reader of the file alone would miss: changes a writer has
+      // not yet moved into it, or a change half-written into it that a writer undoes.
+      const struct {
+        const char* suffix;
+        const char* waiting;
+      } pending[] = {{"-wal", "changes not yet written into it wait in"},
+                     {"-journal", "a change that was being written into it waits to be undone in"}};
+      for (const auto& side : pending) {
+        if (!holdsData(path + QLatin1String(side.suffix))) continue;
         if (error)
-          *error = {StatusCode::ReadOnly,
-                    QStringLiteral("Cannot read %1: it is read-only, and changes not yet written into it wait in "
-                                   "%1-wal; open it once where it can be written")
-                        .arg(path)};
+          *error = {StatusCode::ReadOnly, QStringLiteral("Cannot read %1: it is read-only, and %2 %1%3; open it once "
+                                                         "where it can be written")
+                                              .arg(path, QLatin1String(side.waiting), QLatin1String(side.suffix))};
         return false;
       }
       if (!openWith(immutableUri(path), common | SQLITE_OPEN_READONLY, error)) return false;

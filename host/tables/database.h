@@ -34,7 +34,9 @@ class Database {
   // observer, when set, is told first (grouped work-table writes commit then).
   // ReadWrite opens read-only when the file or its folder cannot be written (see
   // isReadOnly()); a WAL file in a read-only folder is read as an unchanging file,
-  // since the folder cannot hold the -shm file that SQLite would need otherwise.
+  // since the folder cannot hold the -shm file that SQLite would need otherwise. A
+  // file that a stopped writer left half-changed (its rollback -journal) is put right
+  // first when it may be written, else refused.
   bool open(const QString& path, Mode mode, Status* error);
   // True when the connection can only read: opened ReadOnly, or the file or its
   // folder is write-protected.

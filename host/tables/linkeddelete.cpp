@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/tables/database.h"
+#include "host/tables/journalmode.h"
 #include "host/tables/recordlock.h"
 #include "host/tables/scratchwrites.h"
 #include "host/tables/tablefile.h"
@@ -75,7 +76,7 @@ class DeleteConnection {
         !db_.open(location.path, Database::Mode::ReadOnly, error)) {
       return false;
     }
-    TableFile::configure(db_, location.scratch);
+    if (!TableFile::configure(db_, location.scratch, error)) return false;
     TableOnConnection master;
     master.schema = QStringLiteral("main");
     master.path = location.path;
@@ -108,6 +109,9 @@ class DeleteConnection {
       Database reader;  // the structure is read as every table's is
       if (!reader.open(path, Database::Mode::ReadWrite, error) && !reader.open(path, Database::Mode::ReadOnly, error))
         return nullptr;
+      // Attached, the file keeps its own journal mode: in a network folder it must
+      // not be a WAL file.
+      if (!applyJournalMode(reader, error)) return nullptr;
       if (!TableFile::readStructure(reader, &table.structure, error)) return nullptr;
     }
     // A grouped write of this process on the file would hold its write lock.

@@ -22,7 +22,10 @@
 // is carried out by finishInterrupted(), which run() calls first and a form calls
 // when it opens its master. What a crash leaves is thus nothing deleted or, once the
 // note is carried out, everything; a linked record left over meanwhile belongs to no
-// record that any user can see.
+// record that any user can see. In a network folder the files have rollback journals
+// (journalmode.h), and SQLite then commits them as one through a super-journal
+// ("NAME-mjXXXXXXXX" beside the master's file, gone after the commit); the note is
+// kept there too and costs one row.
 //
 // Table names as tCursor takes them. One user-interface thread.
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "host/tables/journalmode.h"
+
 namespace host {
 
 namespace {
@@ -161,7 +163,7 @@ QStringList TableFile::orderColumns(const TableStructure& structure, const QStri
   return columns;
 }
 
-void TableFile::configure(Database& db, bool scratch) {
+bool TableFile::configure(Database& db, bool scratch, Status* error) {
   Status ignored;
   db.exec(QStringLiteral("PRAGMA secure_delete=OFF;"), &ignored);
   // A work table is filled in one grouped transaction; a page cache that holds it
@@ -169,7 +171,7 @@ void TableFile::configure(Database& db, bool scratch) {
   // Sync goes off before the switch to WAL, which would otherwise sync the file, its
   // journal and its folder each time a work table made anew is first opened.
   if (scratch) db.exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA cache_size=-32768;"), &ignored);
-  db.exec(QStringLiteral("PRAGMA journal_mode=WAL;"), &ignored);
+  return applyJournalMode(db, error);
 }
 
 }  // namespace host

@@ -48,9 +48,11 @@ class TableFile {
   // The columns of orderBy() one by one.
   static QStringList orderColumns(const TableStructure& structure, const QString& qualifier = {});
 
-  // Settings for a connection to a table file: WAL on a local disk; for work tables
-  // (private, scratch) synchronous off. Secure delete off everywhere.
-  static void configure(Database& db, bool scratch);
+  // Settings for a connection to a table file: WAL on a local disk, a rollback
+  // journal in a network folder (journalmode.h); for work tables (private, scratch)
+  // synchronous off. Secure delete off everywhere. False only when a file in a network
+  // folder stays in WAL mode: the connection must not be used then.
+  static bool configure(Database& db, bool scratch, Status* error);
 };
 
 }  // namespace host

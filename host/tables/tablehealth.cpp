@@ -57,7 +57,9 @@ quint32 bigEndian(const QByteArray& bytes, int at, int size) {
 
 // The file's first 100 bytes (SQLite's header) against its size. The page count in
 // the header holds only while its "valid for" counter equals the change counter; a
-// file with a -wal may lag behind its pages until that log is checkpointed.
+// file with a -wal may lag behind its pages until that log is checkpointed, and one
+// with a rollback -journal left by a crashed writer is put right from it when next
+// opened for writing.
 bool checkHeader(const TableLocation& location, Status* why) {
   QFile file(location.path);
   if (QFileInfo(location.path).isDir()) {
@@ -78,7 +80,8 @@ bool checkHeader(const TableLocation& location, Status* why) {
   const quint32 changeCounter = bigEndian(header, 24, 4);
   const quint32 pageCount = bigEndian(header, 28, 4);
   const quint32 validFor = bigEndian(header, 92, 4);
-  const bool logged = QFileInfo(location.path + QStringLiteral("-wal")).size() > 0;
+  const bool logged = QFileInfo(location.path + QStringLiteral("-wal")).size() > 0 ||
+                      QFileInfo(location.path + QStringLiteral("-journal")).size() > 0;
   const qint64 expected = pageSize * pageCount;
   if (!logged && validFor == changeCounter && pageCount > 0 && file.size() < expected) {
     *why = damaged(location, QStringLiteral("the file is cut short (%1 of %2 bytes)").arg(file.size()).arg(expected));

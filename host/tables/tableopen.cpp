@@ -23,7 +23,7 @@ bool openExistingTable(const TableLocation& location, Database* db, Status* erro
       !db->open(location.path, Database::Mode::ReadOnly, error)) {
     return false;
   }
-  TableFile::configure(*db, location.scratch);
+  if (!TableFile::configure(*db, location.scratch, error)) return false;
   // Opening committed the grouped posts of any cursor on the file; when they (or an
   // earlier group) were lost, this operation reads without them and so fails.
   if (ScratchWrites::instance().takeFailure(location.path, error)) return false;
@@ -34,6 +34,9 @@ bool replaceTableFile(const QString& newFile, const TableLocation& target, Statu
   TableRegistry::instance().beforeReplace(target.path);
   QFile::remove(target.path + QStringLiteral("-wal"));
   QFile::remove(target.path + QStringLiteral("-shm"));
+  // A rollback journal that a crashed writer left would be played back into the new
+  // file by its first reader.
+  QFile::remove(target.path + QStringLiteral("-journal"));
   // Renaming over an existing file makes some file systems (ext4's auto_da_alloc)
   // write the new file out at once, as a sync would: 40-60 ms for the candidate
   // table at 100 000 documents. A private work table needs no atomic replace (the

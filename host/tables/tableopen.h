@@ -17,7 +17,8 @@ bool openExistingTable(const TableLocation& location, Database* db, Status* erro
 // Puts the complete table file newFile in place of target by a rename, so the target
 // is never half-written; a shared table is replaced in one step, a private work table
 // (location.scratch) loses its old file just before. This process's connections to
-// the old file let go first, and its -wal and -shm go: they belong to the old file.
+// the old file let go first, and its -wal, -shm and -journal go: they belong to the
+// old file.
 // False (newFile removed; a shared target as it was, a work table possibly gone) when
 // the rename fails.
 bool replaceTableFile(const QString& newFile, const TableLocation& target, Status* error);

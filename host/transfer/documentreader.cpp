@@ -19,7 +19,7 @@ class DocumentReader::DetailLookup {
       return false;
     }
     if (!db_.open(location.path, Database::Mode::ReadWrite, error)) return false;
-    TableFile::configure(db_, location.scratch);
+    if (!TableFile::configure(db_, location.scratch, error)) return false;
     TableStructure structure;
     if (!TableFile::readStructure(db_, &structure, error)) return false;
     const int key = structure.fieldIndex(keyField);

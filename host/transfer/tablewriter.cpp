@@ -24,7 +24,7 @@ bool TableWriter::open(const QString& tableName) {
     return false;
   }
   if (!db_.open(path_, Database::Mode::ReadWrite, &error_)) return false;
-  TableFile::configure(db_, location.scratch);
+  if (!TableFile::configure(db_, location.scratch, &error_)) return false;
   if (!TableFile::readStructure(db_, &structure_, &error_)) return false;
   Status status;
   if (!db_.exec(QStringLiteral("BEGIN IMMEDIATE"), &status)) return fail(QStringLiteral("Cannot write"));

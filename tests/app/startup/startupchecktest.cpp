@@ -1,6 +1,6 @@
 // What the executable checks before it runs KICKOFF or a script, on catalogues made
-// by `quennet init`: no catalogue at all, damaged tables, and a private folder that
-// WORKPREP never prepared.
+// by `quennet init`: no catalogue at all, damaged tables, a private folder that
+// WORKPREP never prepared, and a catalogue folder on a network share.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "app/initcommand.h"
 #include "app/startupcheck.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
+#include "host/tables/database.h"
+#include "host/tables/journalmode.h"
 #include "host/tables/tablefaults.h"
 #include "host/tables/tablehealth.h"
 #include "host/tables/tcursor.h"
+#include "networkmount.h"
+#include "records/catalogue.h"
 
 namespace {
 
@@ -33,7 +38,7 @@ class StartUpCheckTest : public ::testing::Test {
     host::TableFaults::clear();
   }
 
-  QString workDir() const { return temp_.filePath(QStringLiteral("catalogue")); }
+  virtual QString workDir() const { return temp_.filePath(QStringLiteral("catalogue")); }
   QString privDir() const { return temp_.filePath(QStringLiteral("private")); }
   void init() {
     QString out, err;
@@ -115,6 +120,72 @@ TEST_F(StartUpCheckTest, APrivateFolderThatCannotTakeTheWorkTablesIsReported) {
       QStringLiteral("ERROR: Cannot prepare the private folder %1:\n").arg(QDir::toNativeSeparators(privDir()))))
       << shown[0].toStdString();
   EXPECT_TRUE(shown[0].contains(QStringLiteral(":PRIV:ONERECRD.DB"))) << shown[0].toStdString();
+}
+
+// The same check on a catalogue in a folder on a real network file system (an sshfs
+// mount): one warning that says the folder store is safe there on one machine only
+// and how to move the catalogue to a server, the work going on; and a table that
+// stays in WAL mode there named in an error box.
+class NetworkStartUpTest : public StartUpCheckTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.isValid());
+    mount_ = std::make_unique<testing_support::NetworkMount>(temp_.path());
+    ASSERT_TRUE(mount_->isMounted()) << mount_->error().toStdString();
+    StartUpCheckTest::SetUp();
+    init();
+  }
+  void TearDown() override {
+    StartUpCheckTest::TearDown();
+    mount_.reset();
+  }
+
+  QString workDir() const override { return QDir(mount_->path()).filePath(QStringLiteral("catalogue")); }
+  QString warning() const {
+    return QStringLiteral(
+               "WARNING: The catalogue folder %1 is on a network file system (fuse.sshfs).\n"
+               "The folder store is safe there only while every user works on one machine: users on several "
+               "machines can damage the catalogue. Quennet goes on with a rollback journal in place of WAL.\n"
+               "To share the catalogue between machines, move it to a PostgreSQL server:\n"
+               "quennet migrate --from %1 --to postgresql://HOST/DB")
+        .arg(workDir());
+  }
+
+  std::unique_ptr<testing_support::NetworkMount> mount_;
+};
+
+TEST_F(NetworkStartUpTest, OneWarningSaysHowToMoveTheCatalogueToAServerAndTheWorkGoesOn) {
+  EXPECT_EQ(check(), StartUpCheck::Ready);
+  EXPECT_EQ(boxes(), QStringList{warning()});
+  EXPECT_EQ(errText_.count(QStringLiteral("quennet: The catalogue folder ")), 1) << errText_.toStdString();
+  for (const records::TableDefinition& table : records::catalogueTables()) {
+    host::Database db;
+    host::Status status;
+    ASSERT_TRUE(db.open(QDir(workDir()).filePath(table.fileName), host::Database::Mode::ReadOnly, &status));
+    EXPECT_EQ(host::journalModeOf(db), QStringLiteral("delete")) << table.fileName.toStdString();
+  }
+}
+
+TEST_F(NetworkStartUpTest, ATableLeftInWalModeIsSwitchedOrNamed) {
+  const QString keys = QDir(workDir()).filePath(QStringLiteral("TAVOKEYS.DB"));
+  host::Status status;
+  {
+    host::Database other;  // a program of old that ran the table in WAL mode, still open
+    ASSERT_TRUE(other.open(keys, host::Database::Mode::ReadWrite, &status));
+    ASSERT_TRUE(other.exec(QStringLiteral("PRAGMA journal_mode=WAL; SELECT count(*) FROM records;"), &status));
+    EXPECT_EQ(check(), StartUpCheck::Damaged);
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 2) << shown.join(" / ").toStdString();
+    EXPECT_EQ(shown[0], warning());
+    EXPECT_TRUE(shown[1].startsWith(
+        QStringLiteral("ERROR: Table TAVOKEYS.DB in the network folder %1 is in WAL mode").arg(workDir())))
+        << shown[1].toStdString();
+  }
+  host::TableHealth::forget();
+  EXPECT_EQ(check(), StartUpCheck::Ready) << boxes().join(" / ").toStdString();  // nobody else has it open now
+  host::Database db;
+  ASSERT_TRUE(db.open(keys, host::Database::Mode::ReadOnly, &status));
+  EXPECT_EQ(host::journalModeOf(db), QStringLiteral("delete"));
 }
 
 }  // namespace
