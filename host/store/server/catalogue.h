@@ -1,0 +1,43 @@
+#pragma once
+// The schemas of a server catalogue in one database:
+//
+//   CATALOGUE           the shared tables, the text functions (textfolding.h), the
+//                       change notice trigger (changenotices.h), the change log
+//                       (changelog.h) and the registry
+//   ROLE                each user's private work tables, a schema named for the
+//                       user's role, owned by it and readable by nobody else
+//
+// and in each of them the registry that keeps table structures (schematables.h).
+// A catalogue may name a team role: its shared tables then belong to that role, so
+// every member can read, write and replace them. Setting up the role and the
+// database is the administrator's (docs/server-store.md).
+
+#include <QString>
+
+#include "host/status.h"
+
+namespace host::server {
+
+class Connection;
+
+// Makes schema as a new catalogue: the schema, its text functions, its trigger
+// functions, its change log and its registry, in one transaction. The schema's name
+// is letters, digits and _ (InvalidValue otherwise). teamRole, when not empty, gets the
+// use of the schema and owns its tables. Fails with Io when the database does not
+// keep its text in UTF-8 (the text functions need it) or the role may not create a
+// schema there, with KeyViolation when the schema holds a catalogue already.
+bool createCatalogue(Connection& connection, const QString& schema, const QString& teamRole, Status* error);
+
+// Checks that schema holds a catalogue this role may use. *teamRole gets the team
+// role it names (empty when none). NotFound when there is none.
+bool openCatalogue(Connection& connection, const QString& schema, QString* teamRole, Status* error);
+
+// The user's private schema, named for the connection's role; made on first use,
+// with its own registry and text functions (so its tables are found as
+// SchemaTables(connection, schema, schema, false)), owned by the role and closed to
+// every other role. One schema serves the user in every catalogue of the database. Fails
+// with ReadOnly when a schema of that name exists and belongs to another role or
+// is open to others, or when it would be the catalogue's own schema.
+bool openPrivateSchema(Connection& connection, const QString& catalogueSchema, QString* schema, Status* error);
+
+}  // namespace host::server

@@ -1,0 +1,172 @@
+#include "host/store/server/connection.h"
+
+#include <libpq-fe.h>
+
+#include "host/store/server/boundvalues.h"
+#include "host/store/server/connectiontarget.h"
+
+namespace host::server {
+
+namespace {
+
+// Server notices (a table already there, a name cut short) would go to standard
+// error by default; the store says what matters through its own Status.
+void ignoreNotice(void*, const char*) {}
+
+QString trimmedMessage(const char* text) { return QString::fromUtf8(text ? text : "").trimmed(); }
+
+}  // namespace
+
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : connection_(other.connection_),
+      identity_(std::move(other.identity_)),
+      role_(std::move(other.role_)),
+      lastError_(std::move(other.lastError_)),
+      statements_(other.statements_) {
+  other.connection_ = nullptr;
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    close();
+    connection_ = other.connection_;
+    identity_ = std::move(other.identity_);
+    role_ = std::move(other.role_);
+    lastError_ = std::move(other.lastError_);
+    statements_ = other.statements_;
+    other.connection_ = nullptr;
+  }
+  return *this;
+}
+
+bool Connection::open(const QString& target, Status* error) { return open(target, ClientIdentity::self(), error); }
+
+bool Connection::open(const QString& target, const ClientIdentity& identity, Status* error) {
+  close();
+  identity_ = identity;
+  lastError_ = Status::ok();
+  const QString trimmed = target.trimmed();
+  const bool service = !isServerTarget(trimmed);
+  if (!service && !checkTarget(trimmed, &lastError_)) {
+    if (error) *error = lastError_;
+    return false;
+  }
+  const QByteArray targetText = trimmed.toUtf8();
+  const QByteArray applicationName = identity.applicationName().toLatin1();
+  // Earlier keywords are defaults that the target may override; the ones after it
+  // are the store's own: who is connecting, and the encoding its texts are in.
+  const char* keywords[] = {"connect_timeout", service ? "service" : "dbname", "application_name", "client_encoding",
+                            nullptr};
+  const char* values[] = {"10", targetText.constData(), applicationName.constData(), "UTF8", nullptr};
+  connection_ = PQconnectdbParams(keywords, values, service ? 0 : 1);
+  if (!connection_ || PQstatus(connection_) != CONNECTION_OK) {
+    const QString why = connection_ ? trimmedMessage(PQerrorMessage(connection_)) : QStringLiteral("out of memory");
+    const QString place = connection_ ? describe() : QStringLiteral("named");
+    const QString known = connection_ ? QString::fromUtf8(PQpass(connection_)) : QString();
+    PQfinish(connection_);
+    connection_ = nullptr;
+    lastError_ = {
+        StatusCode::Io,
+        withoutPasswords(QStringLiteral("Cannot connect to the server catalogue %1: %2").arg(place, why), known)};
+    if (error) *error = lastError_;
+    return false;
+  }
+  PQsetNoticeProcessor(connection_, ignoreNotice, nullptr);
+  // Names are never looked up along a search path that another role could put a
+  // table or function of its own on.
+  Result session = query(QStringLiteral("SELECT pg_catalog.set_config('search_path', '', false), current_user"));
+  if (!session.isOk()) {
+    const Status why = session.status();
+    close();
+    lastError_ = why;
+    if (error) *error = why;
+    return false;
+  }
+  role_ = session.text(0, 1);
+  return true;
+}
+
+void Connection::close() {
+  if (connection_) PQfinish(connection_);
+  connection_ = nullptr;
+  role_.clear();
+}
+
+QString Connection::scrub(const QString& text) const {
+  return withoutPasswords(text, connection_ ? QString::fromUtf8(PQpass(connection_)) : QString());
+}
+
+bool Connection::fail(const Status& status) {
+  lastError_ = {status.code(), scrub(status.message())};
+  return false;
+}
+
+Status Connection::statusOf(pg_result* result) const {
+  if (!connection_) return {StatusCode::Io, QStringLiteral("Not connected to the server")};
+  if (!result) return {StatusCode::Io, scrub(trimmedMessage(PQerrorMessage(connection_)))};
+  const ExecStatusType status = PQresultStatus(result);
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return Status::ok();
+  const QString state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+  QString message = trimmedMessage(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+  if (message.isEmpty()) message = trimmedMessage(PQresultErrorMessage(result));
+  if (PQstatus(connection_) != CONNECTION_OK)
+    message = QStringLiteral("The connection to the server was lost: %1").arg(message);
+  return {statusCodeFor(state), scrub(message)};
+}
+
+bool Connection::exec(const QString& sql) {
+  if (!connection_) return fail({StatusCode::Io, QStringLiteral("Not connected to the server")});
+  PGresult* raw = PQexec(connection_, sql.toUtf8().constData());
+  const Status status = statusOf(raw);
+  PQclear(raw);
+  if (!status.isOk()) return fail(status);
+  return true;
+}
+
+void Connection::execQuietly(const QString& sql) {
+  if (connection_) PQclear(PQexec(connection_, sql.toUtf8().constData()));
+}
+
+Result Connection::query(const QString& sql, const QVariantList& values) {
+  if (!connection_) {
+    fail({StatusCode::Io, QStringLiteral("Not connected to the server")});
+    return Result(nullptr, lastError_);
+  }
+  const BoundValues bound(values);
+  PGresult* raw = PQexecParams(connection_, sql.toUtf8().constData(), bound.count(), bound.types.data(),
+                               bound.pointers.data(), nullptr, nullptr, 0);
+  Status status = statusOf(raw);
+  if (!status.isOk()) lastError_ = status;
+  return Result(raw, std::move(status));
+}
+
+QString Connection::quoteIdentifier(const QString& name) const {
+  const QByteArray text = name.toUtf8();
+  if (connection_) {
+    if (char* quoted = PQescapeIdentifier(connection_, text.constData(), size_t(text.size()))) {
+      const QString result = QString::fromUtf8(quoted);
+      PQfreemem(quoted);
+      return result;
+    }
+  }
+  QString inner = name;
+  inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+int Connection::serverProcess() const { return connection_ ? PQbackendPID(connection_) : 0; }
+
+QString Connection::describe() const {
+  if (!connection_) return {};
+  const QString host = QString::fromUtf8(PQhost(connection_));
+  const QString port = QString::fromUtf8(PQport(connection_));
+  return QStringLiteral("%1 on %2%3 as %4")
+      .arg(QString::fromUtf8(PQdb(connection_)), host.isEmpty() ? QStringLiteral("localhost") : host,
+           port.isEmpty() ? QString() : QLatin1Char(':') + port, QString::fromUtf8(PQuser(connection_)));
+}
+
+QByteArray Connection::nextStatementName() { return "quennet_" + QByteArray::number(++statements_); }
+
+}  // namespace host::server

@@ -1,0 +1,46 @@
+#pragma once
+// Record locks on a server catalogue: session advisory locks of the server, keyed
+// by (table oid, record), so a lock lives exactly as long as the connection that
+// took it. A user whose program crashes, is killed or loses the network leaves no
+// lock behind: the server ends the session and its locks with it, for users on
+// every machine alike (a vanished machine is noticed by the server's TCP keepalive
+// settings). The AUTONUM counter is locked the same way, on its one record.
+//
+// A lock held by another connection is refused at once, naming the holder as the
+// folder store does ("Record is locked by USER on MACHINE"), read from the
+// holder's application_name (clientidentity.h) in pg_stat_activity. Inside one
+// connection a lock is held once, however often it is taken; telling the cursors
+// of one process apart is the table engine's.
+
+#include <QSet>
+
+#include "host/status.h"
+#include "host/store/server/clientidentity.h"
+
+namespace host::server {
+
+class Connection;
+
+class RecordLocks {
+ public:
+  explicit RecordLocks(Connection& connection) : connection_(connection) {}
+
+  // Takes the lock on record (1 .. 2^31 - 1) of table for this connection. True when
+  // the connection holds it afterwards. False with Locked naming the holder when
+  // another connection holds it; Io when the server cannot be asked.
+  bool acquire(quint32 table, qint64 record, Status* error);
+  // Frees the lock; a lock this connection does not hold is left alone.
+  bool release(quint32 table, qint64 record, Status* error);
+  // Frees every lock of this connection.
+  bool releaseAll(Status* error);
+  bool holds(quint32 table, qint64 record) const { return held_.contains({table, record}); }
+
+  // Who holds the lock on another connection. False when nobody else does.
+  bool holder(quint32 table, qint64 record, ClientIdentity* identity, Status* error);
+
+ private:
+  Connection& connection_;
+  QSet<QPair<quint32, qint64>> held_;
+};
+
+}  // namespace host::server

@@ -1,0 +1,265 @@
+#include "host/store/server/schematables.h"
+
+#include "host/store/server/changelog.h"
+#include "host/store/server/changenotices.h"
+#include "host/store/server/connection.h"
+#include "host/store/server/transaction.h"
+
+namespace host::server {
+
+namespace {
+
+constexpr int kLongestName = 63;  // bytes: the server cuts longer names short
+
+QString typeCode(FieldType type) {
+  switch (type) {
+    case FieldType::Alpha:
+      return QStringLiteral("A");
+    case FieldType::Short:
+      return QStringLiteral("S");
+    case FieldType::LongInteger:
+      return QStringLiteral("I");
+  }
+  return QStringLiteral("A");
+}
+
+FieldType typeOf(const QString& code) {
+  return code == QLatin1String("S")   ? FieldType::Short
+         : code == QLatin1String("I") ? FieldType::LongInteger
+                                      : FieldType::Alpha;
+}
+
+QString keyKindText(KeyKind kind) {
+  switch (kind) {
+    case KeyKind::None:
+      return QStringLiteral("none");
+    case KeyKind::Unique:
+      return QStringLiteral("unique");
+    case KeyKind::Index:
+      return QStringLiteral("index");
+  }
+  return QStringLiteral("none");
+}
+
+KeyKind keyKindOf(const QString& text) {
+  return text == QLatin1String("unique")  ? KeyKind::Unique
+         : text == QLatin1String("index") ? KeyKind::Index
+                                          : KeyKind::None;
+}
+
+bool failWith(Status* error, const Status& status) {
+  *error = status;
+  return false;
+}
+
+Status nameProblem(const QString& what, const QString& name) {
+  if (name.trimmed().isEmpty()) return {StatusCode::InvalidValue, QStringLiteral("A %1 needs a name").arg(what)};
+  if (name.toUtf8().size() > kLongestName)
+    return {StatusCode::InvalidValue, QStringLiteral("%1 name %2 is too long for the server: at most %3 bytes of UTF-8")
+                                          .arg(what.at(0).toUpper() + what.mid(1), name)
+                                          .arg(kLongestName)};
+  if (name.contains(QChar(0)))
+    return {StatusCode::InvalidValue, QStringLiteral("The %1 name %2 holds a NUL character").arg(what, name)};
+  return Status::ok();
+}
+
+// What the change log records of a row: the one integer key field that orders a
+// table with a unique key, else the row number, as the folder store's log does.
+QString logKey(const TableStructure& structure) {
+  if (structure.keyKind == KeyKind::Unique && structure.keyFieldCount == 1 &&
+      structure.fields.first().type != FieldType::Alpha)
+    return structure.fields.first().name;
+  return QStringLiteral("quennet_row");
+}
+
+}  // namespace
+
+SchemaTables::SchemaTables(Connection& connection, QString schema, QString functionsSchema, bool shared,
+                           QString ownerRole)
+    : connection_(connection),
+      schema_(std::move(schema)),
+      functions_(std::move(functionsSchema)),
+      shared_(shared),
+      ownerRole_(std::move(ownerRole)) {}
+
+QString SchemaTables::registrySql(const Connection& connection, const QString& schema, const QString& functionsSchema) {
+  return QStringLiteral(
+             "CREATE TABLE %1.quennet_tables(name text PRIMARY KEY, "
+             "key_kind text NOT NULL CHECK (key_kind IN ('none', 'unique', 'index')), "
+             "key_fields integer NOT NULL DEFAULT 0);"
+             "CREATE UNIQUE INDEX quennet_tables_folded ON %1.quennet_tables (%2.quennet_fold(name));"
+             "CREATE TABLE %1.quennet_fields(table_name text NOT NULL REFERENCES %1.quennet_tables(name) "
+             "ON DELETE CASCADE, position integer NOT NULL, name text NOT NULL, "
+             "type text NOT NULL CHECK (type IN ('A', 'S', 'I')), size integer NOT NULL, "
+             "PRIMARY KEY (table_name, position));"
+             "CREATE UNIQUE INDEX quennet_fields_folded ON %1.quennet_fields (table_name, %2.quennet_fold(name));")
+      .arg(connection.quoteIdentifier(schema), connection.quoteIdentifier(functionsSchema));
+}
+
+QString SchemaTables::qualified(const ServerTable& table) const {
+  return connection_.quoteIdentifier(table.schema) + QLatin1Char('.') + connection_.quoteIdentifier(table.name);
+}
+
+Status SchemaTables::checkStructure(const QString& name, const TableStructure& structure) const {
+  if (Status problem = nameProblem(QStringLiteral("table"), name); !problem.isOk()) return problem;
+  if (structure.fields.isEmpty())
+    return {StatusCode::InvalidValue, QStringLiteral("Table %1 needs at least one field").arg(name)};
+  for (int i = 0; i < structure.fields.size(); ++i) {
+    const FieldDef& field = structure.fields[i];
+    if (Status problem = nameProblem(QStringLiteral("field"), field.name); !problem.isOk()) return problem;
+    if (field.name.startsWith(QStringLiteral("quennet_"), Qt::CaseInsensitive))
+      return {StatusCode::InvalidValue,
+              QStringLiteral("Field name %1: names beginning quennet_ are the store's own").arg(field.name)};
+    if (structure.fieldIndex(field.name) != i)
+      return {StatusCode::InvalidValue, QStringLiteral("Table %1 names field %2 twice").arg(name, field.name)};
+    if (field.type == FieldType::Alpha && field.size < 1)
+      return {StatusCode::InvalidValue, QStringLiteral("Alpha field %1 needs a size of 1 or more").arg(field.name)};
+  }
+  if (structure.keyKind != KeyKind::None &&
+      (structure.keyFieldCount < 1 || structure.keyFieldCount > structure.fields.size()))
+    return {StatusCode::InvalidValue,
+            QStringLiteral("Table %1: its key needs 1 to %2 fields").arg(name).arg(structure.fields.size())};
+  return Status::ok();
+}
+
+bool SchemaTables::create(const QString& name, const TableStructure& structure, Status* error) {
+  if (Status problem = checkStructure(name, structure); !problem.isOk()) return failWith(error, problem);
+  const int keyFields = structure.keyKind == KeyKind::None ? 0 : structure.keyFieldCount;
+  Transaction transaction(connection_);
+  if (!transaction.begun(error)) return false;
+  const QString s = connection_.quoteIdentifier(schema_);
+  const Result registered = connection_.query(
+      QStringLiteral("INSERT INTO %1.quennet_tables(name, key_kind, key_fields) VALUES ($1, $2, $3)").arg(s),
+      {name, keyKindText(structure.keyKind), keyFields});
+  if (!registered.isOk()) {
+    if (registered.status().code() == StatusCode::KeyViolation)
+      return failWith(error, {StatusCode::KeyViolation, QStringLiteral("Table %1 exists already").arg(name)});
+    return failWith(error, registered.status());
+  }
+  ServerTable table{schema_, name, 0, structure};
+  QStringList columns{QStringLiteral("quennet_row bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")};
+  for (int i = 0; i < structure.fields.size(); ++i) {
+    const FieldDef& field = structure.fields[i];
+    const Result added = connection_.query(
+        QStringLiteral("INSERT INTO %1.quennet_fields(table_name, position, name, type, size) "
+                       "VALUES ($1, $2, $3, $4, $5)")
+            .arg(s),
+        {name, i + 1, field.name, typeCode(field.type), field.type == FieldType::Alpha ? field.size : 0});
+    if (!added.isOk()) {
+      if (added.status().code() == StatusCode::KeyViolation)
+        return failWith(
+            error, {StatusCode::InvalidValue, QStringLiteral("Table %1 names field %2 twice").arg(name, field.name)});
+      return failWith(error, added.status());
+    }
+    const QString column = connection_.quoteIdentifier(field.name);
+    switch (field.type) {
+      case FieldType::Alpha:
+        // text with a CHECK rather than varchar(n), which would cut trailing blanks
+        // silently where the folder store refuses the value.
+        columns << QStringLiteral("%1 text CHECK (pg_catalog.char_length(%1) <= %2)").arg(column).arg(field.size);
+        break;
+      case FieldType::Short:
+        columns << column + QStringLiteral(" smallint");
+        break;
+      case FieldType::LongInteger:
+        columns << column + QStringLiteral(" integer");
+        break;
+    }
+  }
+  const QString relation = qualified(table);
+  QString sql = QStringLiteral("CREATE TABLE %1(%2);").arg(relation, columns.join(QStringLiteral(", ")));
+  if (keyFields > 0) {
+    QStringList keyColumns;
+    for (int i = 0; i < keyFields; ++i) keyColumns << connection_.quoteIdentifier(structure.fields[i].name);
+    sql += QStringLiteral("CREATE %1INDEX ON %2(%3);")
+               .arg(structure.keyKind == KeyKind::Unique ? QStringLiteral("UNIQUE ") : QString(), relation,
+                    keyColumns.join(QStringLiteral(", ")));
+  }
+  if (shared_) {
+    sql += ChangeNotices::triggerSql(connection_, functions_, relation);
+    sql += ServerChangeLog::triggerSql(connection_, functions_, relation, logKey(structure));
+    if (!ownerRole_.isEmpty())
+      sql += QStringLiteral("ALTER TABLE %1 OWNER TO %2;").arg(relation, connection_.quoteIdentifier(ownerRole_));
+  }
+  if (!connection_.exec(sql)) return failWith(error, connection_.lastError());
+  return transaction.commit(error);
+}
+
+bool SchemaTables::find(const QString& name, ServerTable* table, Status* error) {
+  const QString s = connection_.quoteIdentifier(schema_);
+  const Result found =
+      connection_.query(QStringLiteral("SELECT t.name, t.key_kind, t.key_fields, c.oid, f.name, f.type, f.size "
+                                       "FROM %1.quennet_tables t "
+                                       "JOIN pg_catalog.pg_class c ON c.relname = t.name AND c.relnamespace = "
+                                       "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = $2) "
+                                       "JOIN %1.quennet_fields f ON f.table_name = t.name "
+                                       "WHERE %3.quennet_fold(t.name) = %3.quennet_fold($1) ORDER BY f.position")
+                            .arg(s, connection_.quoteIdentifier(functions_)),
+                        {name, schema_});
+  if (!found.isOk()) return failWith(error, found.status());
+  if (found.rowCount() == 0)
+    return failWith(error, {StatusCode::NotFound, QStringLiteral("Table %1 does not exist").arg(name)});
+  ServerTable result;
+  result.schema = schema_;
+  result.name = found.text(0, 0);
+  result.structure.keyKind = keyKindOf(found.text(0, 1));
+  result.structure.keyFieldCount = int(found.integer(0, 2));
+  result.oid = quint32(found.integer(0, 3));
+  for (int row = 0; row < found.rowCount(); ++row)
+    result.structure.fields << FieldDef{found.text(row, 4), typeOf(found.text(row, 5)), int(found.integer(row, 6))};
+  *table = result;
+  return true;
+}
+
+bool SchemaTables::drop(const QString& name, Status* error) {
+  ServerTable table;
+  if (!find(name, &table, error)) return false;
+  Transaction transaction(connection_);
+  if (!transaction.begun(error)) return false;
+  if (!connection_.exec(QStringLiteral("DROP TABLE %1").arg(qualified(table))))
+    return failWith(error, connection_.lastError());
+  const Result removed = connection_.query(
+      QStringLiteral("DELETE FROM %1.quennet_tables WHERE name = $1").arg(connection_.quoteIdentifier(schema_)),
+      {table.name});
+  if (!removed.isOk()) return failWith(error, removed.status());
+  return transaction.commit(error);
+}
+
+bool SchemaTables::names(QStringList* names, Status* error) {
+  const Result found =
+      connection_.query(QStringLiteral("SELECT name FROM %1.quennet_tables ORDER BY %2.quennet_fold(name)")
+                            .arg(connection_.quoteIdentifier(schema_), connection_.quoteIdentifier(functions_)));
+  if (!found.isOk()) return failWith(error, found.status());
+  names->clear();
+  for (int row = 0; row < found.rowCount(); ++row) names->append(found.text(row, 0));
+  return true;
+}
+
+bool SchemaTables::insert(const ServerTable& table, const QVariantList& values, qint64* row, Status* error) {
+  const TableStructure& structure = table.structure;
+  if (values.size() > structure.fields.size())
+    return failWith(error, {StatusCode::InvalidValue, QStringLiteral("Table %1 has %2 fields, not %3")
+                                                          .arg(table.name)
+                                                          .arg(structure.fields.size())
+                                                          .arg(values.size())});
+  QStringList columns;
+  QStringList places;
+  QVariantList stored;
+  for (int i = 0; i < values.size(); ++i) {
+    if (Status problem = structure.checkValue(i, values[i]); !problem.isOk()) return failWith(error, problem);
+    columns << connection_.quoteIdentifier(structure.fields[i].name);
+    places << QStringLiteral("$%1").arg(i + 1);
+    stored << structure.storedValue(i, values[i]);
+  }
+  const QString sql =
+      columns.isEmpty()
+          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING quennet_row").arg(qualified(table))
+          : QStringLiteral("INSERT INTO %1(%2) VALUES (%3) RETURNING quennet_row")
+                .arg(qualified(table), columns.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
+  const Result inserted = connection_.query(sql, stored);
+  if (!inserted.isOk()) return failWith(error, inserted.status());
+  if (row) *row = inserted.integer(0, 0);
+  return true;
+}
+
+}  // namespace host::server

@@ -1,0 +1,197 @@
+// Tables on the server as the folder store keeps them: names found without regard
+// to case, structure read back as declared, values past their size refused with the
+// folder store's reason (and by the server itself when they come another way), and
+// a user's private schema closed to every other user.
+
+#include "host/store/server/catalogue.h"
+#include "host/store/server/schematables.h"
+#include "servertestsupport.h"
+#include "tests/host/textlimitcases.h"
+
+namespace host::server::testing {
+namespace {
+
+TableStructure documents() {
+  TableStructure structure;
+  structure.fields = {{QStringLiteral("DocID"), FieldType::LongInteger, 0},
+                      {QStringLiteral("Title"), FieldType::Alpha, 150},
+                      {QStringLiteral("Pages"), FieldType::Short, 0}};
+  structure.keyKind = KeyKind::Unique;
+  structure.keyFieldCount = 1;
+  return structure;
+}
+
+class ServerTablesTest : public ServerTest {
+ protected:
+  SchemaTables shared() { return SchemaTables(first_, catalogue_, catalogue_, true, teamRole()); }
+};
+
+TEST_F(ServerTablesTest, NamesResolveIgnoringCaseAndTheStructureReadsBackAsDeclared) {
+  SchemaTables tables = shared();
+  Status why;
+  ASSERT_TRUE(tables.create(QStringLiteral("TavoMain.DB"), documents(), &why)) << why.message().toStdString();
+  for (const char* name : {"TAVOMAIN.DB", "tavomain.db", "TavoMain.DB"}) {
+    ServerTable table;
+    ASSERT_TRUE(tables.find(QString::fromLatin1(name), &table, &why)) << name << ": " << why.message().toStdString();
+    EXPECT_EQ(table.name, QStringLiteral("TavoMain.DB"));
+    EXPECT_NE(table.oid, 0u);
+    ASSERT_EQ(table.structure.fields.size(), 3);
+    EXPECT_EQ(table.structure.fields[1].name, QStringLiteral("Title"));
+    EXPECT_EQ(table.structure.fields[1].type, FieldType::Alpha);
+    EXPECT_EQ(table.structure.fields[1].size, 150);
+    EXPECT_EQ(table.structure.fields[2].type, FieldType::Short);
+    EXPECT_EQ(table.structure.keyKind, KeyKind::Unique);
+    EXPECT_EQ(table.structure.keyFieldCount, 1);
+    EXPECT_EQ(table.structure.fieldIndex(QStringLiteral("TITLE")), 1);
+  }
+  EXPECT_FALSE(tables.create(QStringLiteral("TAVOMAIN.DB"), documents(), &why));
+  EXPECT_EQ(why.code(), StatusCode::KeyViolation) << why.message().toStdString();
+  ServerTable missing;
+  EXPECT_FALSE(tables.find(QStringLiteral("NOSUCH.DB"), &missing, &why));
+  EXPECT_EQ(why.code(), StatusCode::NotFound);
+  EXPECT_TRUE(why.message().contains(QStringLiteral("NOSUCH.DB")));
+  // The key is the server's: a second record with the same key is refused.
+  ServerTable table;
+  ASSERT_TRUE(tables.find(QStringLiteral("tavomain.db"), &table, &why));
+  ASSERT_TRUE(tables.insert(table, {1, QStringLiteral("Silicone"), 3}, nullptr, &why)) << why.message().toStdString();
+  EXPECT_FALSE(tables.insert(table, {1, QStringLiteral("Again"), 4}, nullptr, &why));
+  EXPECT_EQ(why.code(), StatusCode::KeyViolation);
+}
+
+TEST_F(ServerTablesTest, AStructureTheServerCannotKeepIsRefusedWithTheReason) {
+  SchemaTables tables = shared();
+  struct Case {
+    const char* name;
+    QList<FieldDef> fields;
+    const char* reason;
+  } cases[] = {
+      {"TwoFieldsDifferingInCase",
+       {{QStringLiteral("Title"), FieldType::Alpha, 10}, {QStringLiteral("TITLE"), FieldType::Alpha, 10}},
+       "names field TITLE twice"},
+      {"ANameTheServerWouldCut", {{QString(64, QLatin1Char('x')), FieldType::Short, 0}}, "at most 63 bytes"},
+      {"TheStoresOwnColumn", {{QStringLiteral("Quennet_Row"), FieldType::LongInteger, 0}}, "the store's own"},
+      {"NoFields", {}, "at least one field"},
+  };
+  for (const Case& c : cases) {
+    TableStructure structure;
+    structure.fields = c.fields;
+    Status why;
+    EXPECT_FALSE(tables.create(QString::fromLatin1(c.name), structure, &why)) << c.name;
+    EXPECT_EQ(why.code(), StatusCode::InvalidValue) << c.name;
+    EXPECT_TRUE(why.message().contains(QString::fromUtf8(c.reason))) << c.name << ": " << why.message().toStdString();
+    ServerTable none;
+    EXPECT_FALSE(tables.find(QString::fromLatin1(c.name), &none, &why)) << c.name << " left behind";
+  }
+}
+
+class ServerTextLimitTest : public ServerTablesTest, public ::testing::WithParamInterface<textlimits::TextLimitCase> {};
+
+TEST_P(ServerTextLimitTest, AValueFitsByItsCharactersOrIsRefusedAsInTheFolderStore) {
+  const textlimits::TextLimitCase& c = GetParam();
+  TableStructure structure;
+  structure.fields = {{QStringLiteral("ID"), FieldType::LongInteger, 0},
+                      {QStringLiteral("Title"), FieldType::Alpha, c.size}};
+  SchemaTables tables = shared();
+  Status why;
+  ASSERT_TRUE(tables.create(QStringLiteral("LIMITS.DB"), structure, &why)) << why.message().toStdString();
+  ServerTable table;
+  ASSERT_TRUE(tables.find(QStringLiteral("LIMITS.DB"), &table, &why));
+  const bool stored = tables.insert(table, {1, c.value}, nullptr, &why);
+  // The same value written past the store's check meets the server's own.
+  const Result direct = first_.query(
+      QStringLiteral("INSERT INTO %1(\"ID\", \"Title\") VALUES (2, $1)").arg(tables.qualified(table)), {c.value});
+  if (!textlimits::fits(c)) {
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(why.code(), StatusCode::InvalidValue);
+    EXPECT_EQ(why.message(),
+              QStringLiteral("Title: %1 characters, at most %2 fit").arg(textlimits::characters(c.value)).arg(c.size));
+    EXPECT_FALSE(direct.isOk());
+    EXPECT_EQ(direct.status().code(), StatusCode::InvalidValue) << direct.status().message().toStdString();
+    return;
+  }
+  ASSERT_TRUE(stored) << why.message().toStdString();
+  ASSERT_TRUE(direct.isOk()) << direct.status().message().toStdString();
+  const Result read =
+      first_.query(QStringLiteral("SELECT \"Title\" FROM %1 ORDER BY \"ID\"").arg(tables.qualified(table)));
+  ASSERT_EQ(read.rowCount(), 2);
+  EXPECT_EQ(read.text(0, 0), c.value) << "stored whole";
+  EXPECT_EQ(read.text(1, 0), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerTextLimitTest, ::testing::ValuesIn(textlimits::kTextLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerTablesTest, TrailingBlanksPastTheSizeAreRefusedNotCut) {
+  TableStructure structure;
+  structure.fields = {{QStringLiteral("Code"), FieldType::Alpha, 3}};
+  SchemaTables tables = shared();
+  Status why;
+  ASSERT_TRUE(tables.create(QStringLiteral("CODES.DB"), structure, &why)) << why.message().toStdString();
+  ServerTable table;
+  ASSERT_TRUE(tables.find(QStringLiteral("CODES.DB"), &table, &why));
+  const Result direct = first_.query(
+      QStringLiteral("INSERT INTO %1(\"Code\") VALUES ($1)").arg(tables.qualified(table)), {QStringLiteral("ABC   ")});
+  EXPECT_EQ(direct.status().code(), StatusCode::InvalidValue);
+  EXPECT_FALSE(tables.insert(table, {QStringLiteral("ABC   ")}, nullptr, &why));
+  EXPECT_EQ(why.message(), QStringLiteral("Code: 6 characters, at most 3 fit"));
+}
+
+// Each user's private schema is theirs alone: made on first use, and another user
+// can neither read nor write a table in it, nor learn what it holds.
+TEST_F(ServerTablesTest, AUserCannotReadAnotherUsersPrivateSchema) {
+  Status why;
+  QString mine;
+  ASSERT_TRUE(openPrivateSchema(first_, catalogue_, &mine, &why)) << why.message().toStdString();
+  EXPECT_EQ(mine, first_.role());
+  QString again;
+  ASSERT_TRUE(openPrivateSchema(first_, catalogue_, &again, &why)) << "second use: " << why.message().toStdString();
+  const QString name = QStringLiteral("HITS_%1.DB").arg(catalogue_);
+  SchemaTables work(first_, mine, mine, false);
+  ASSERT_TRUE(work.create(name, documents(), &why)) << why.message().toStdString();
+  ServerTable table;
+  ASSERT_TRUE(work.find(name.toLower(), &table, &why)) << why.message().toStdString();
+  ASSERT_TRUE(work.insert(table, {7, QStringLiteral("Private note"), 1}, nullptr, &why));
+
+  Connection second = connectSecond();
+  ASSERT_TRUE(second.isOpen());
+  const QString relation = work.qualified(table);
+  for (const QString& sql : {QStringLiteral("SELECT * FROM %1").arg(relation),
+                             QStringLiteral("INSERT INTO %1(\"DocID\") VALUES (8)").arg(relation),
+                             QStringLiteral("SELECT name FROM %1.quennet_tables").arg(second.quoteIdentifier(mine))}) {
+    const Result refused = second.query(sql);
+    EXPECT_FALSE(refused.isOk()) << sql.toStdString();
+    EXPECT_EQ(refused.status().code(), StatusCode::ReadOnly) << refused.status().message().toStdString();
+  }
+  SchemaTables seenByOther(second, mine, mine, false);
+  EXPECT_FALSE(seenByOther.find(name, &table, &why));
+  // The second user gets a private schema of their own, empty of the first's tables.
+  QString theirs;
+  ASSERT_TRUE(openPrivateSchema(second, catalogue_, &theirs, &why)) << why.message().toStdString();
+  EXPECT_NE(theirs, mine);
+  SchemaTables otherWork(second, theirs, theirs, false);
+  EXPECT_FALSE(otherWork.find(name, &table, &why));
+  EXPECT_EQ(why.code(), StatusCode::NotFound);
+  ASSERT_TRUE(work.drop(name, &why)) << why.message().toStdString();
+}
+
+// Shared tables belong to the team role: a member other than their maker can
+// write them and read what the registry says of them.
+TEST_F(ServerTablesTest, ATeamMemberWritesTheSharedTablesAnotherMade) {
+  if (teamRole().isEmpty()) GTEST_SKIP() << "QUENNET_TEST_SERVER_TEAM names no team role";
+  Status why;
+  ASSERT_TRUE(shared().create(QStringLiteral("PEOPLE.DB"), documents(), &why)) << why.message().toStdString();
+  Connection second = connectSecond();
+  QString team;
+  ASSERT_TRUE(openCatalogue(second, catalogue_, &team, &why)) << why.message().toStdString();
+  EXPECT_EQ(team, teamRole());
+  SchemaTables tables(second, catalogue_, catalogue_, true, team);
+  ServerTable table;
+  ASSERT_TRUE(tables.find(QStringLiteral("people.db"), &table, &why)) << why.message().toStdString();
+  EXPECT_TRUE(tables.insert(table, {1, QStringLiteral("Ann")}, nullptr, &why)) << why.message().toStdString();
+  QString none;
+  EXPECT_FALSE(openCatalogue(second, QStringLiteral("no_such_catalogue"), &none, &why));
+  EXPECT_EQ(why.code(), StatusCode::NotFound) << why.message().toStdString();
+}
+
+}  // namespace
+}  // namespace host::server::testing
