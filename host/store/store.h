@@ -58,13 +58,18 @@ class StoreTable {
   virtual ~StoreTable() = default;
 
   virtual bool copy(const QString& targetName) = 0;
+  virtual bool copyDeferred(const QString& targetName) = 0;
+  virtual bool deferredSourceUnchanged() const = 0;
+  virtual bool makeDeferredCopy() = 0;
   virtual bool isEmpty() = 0;
   virtual bool exists() const = 0;
+  virtual bool recordCount(qint64* records) = 0;
   virtual bool create(const TableStructure& structure) = 0;
   virtual bool structure(TableStructure* out) = 0;
 
   virtual bool emptyWhole() = 0;
   virtual bool appendField(const QString& targetName, const QString& field, qint64* appended) = 0;
+  virtual bool replaceByField(const QString& targetName, const QString& field, qint64* appended) = 0;
   virtual bool appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
                                  const QDate& last, qint64* appended) = 0;
   virtual bool appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,

@@ -58,6 +58,10 @@ class ScratchWrites {
   // True when a failure is kept for path: hands it over in *failure and forgets it.
   bool takeFailure(const QString& path, Status* failure);
 
+  // From now on every connection opened in the host first commits the group on its
+  // file and makes a copy deferred onto it (deferredcopies.h).
+  void watchOpens();
+
  private:
   ScratchWrites() = default;
   void scheduleCommit();
