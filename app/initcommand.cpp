@@ -11,8 +11,7 @@
 #include "app/initfrombackup.h"
 #include "app/initstaging.h"
 #include "app/serverinit.h"
-#include "host/store/folder/internal/database.h"
-#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/folderbulkwriter.h"
 #include "host/tables/storechoice.h"
 #include "records/catalogue.h"
 
@@ -71,56 +70,11 @@ QString catalogueFileIn(const QDir& directory) {
   return {};
 }
 
-// Writes many records into one table file quickly: one transaction, no journal and no
-// sync while it fills, one prepared INSERT. Only for a table that nobody else has open.
-class BulkWriter {
- public:
-  bool open(const QString& path, int fieldCount, host::Status* error) {
-    if (!db_.open(path, host::Database::Mode::ReadWrite, error)) return false;
-    if (!db_.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"), error)) return false;
-    QStringList marks;
-    for (int i = 0; i < fieldCount; ++i) marks << QStringLiteral("?");
-    insert_ = host::Statement(db_, QStringLiteral("INSERT INTO records VALUES(%1)").arg(marks.join(QLatin1Char(','))));
-    if (!insert_.isValid()) {
-      *error = db_.lastStatus();
-      return false;
-    }
-    return true;
-  }
-  void bindText(int position, const std::string& text) {
-    if (text.empty()) {
-      sqlite3_bind_null(insert_.handle(), position);
-    } else {
-      sqlite3_bind_text(insert_.handle(), position, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    }
-  }
-  void bindText(int position, const QString& text) { insert_.bind(position, text.isEmpty() ? QVariant() : text); }
-  void bindNumber(int position, qint64 number) { sqlite3_bind_int64(insert_.handle(), position, number); }
-  // Inserts the bound record; false (with the reason) when SQLite refuses it.
-  bool insert(host::Status* error) {
-    insert_.step();
-    const bool ok = insert_.done();
-    if (!ok) *error = db_.lastStatus();
-    insert_.reset();
-    return ok;
-  }
-  bool commit(host::Status* error) {
-    insert_ = host::Statement();
-    const bool ok = db_.exec(QStringLiteral("COMMIT;"), error);
-    db_.close();
-    return ok;
-  }
-
- private:
-  host::Database db_;
-  host::Statement insert_;
-};
-
 QString tablePath(const QDir& directory, const QString& fileName) { return directory.filePath(fileName); }
 
 bool fillList(const QDir& directory, const QString& table, const QStringList& entries, int fieldCount,
               host::Status* error) {
-  BulkWriter writer;
+  host::FolderBulkWriter writer;
   if (!writer.open(tablePath(directory, table), fieldCount, error)) return false;
   for (const QString& entry : entries) {
     writer.bindText(1, entry);
@@ -131,7 +85,7 @@ bool fillList(const QDir& directory, const QString& table, const QStringList& en
 }
 
 bool fillCounter(const QDir& directory, qint64 next, host::Status* error) {
-  BulkWriter writer;
+  host::FolderBulkWriter writer;
   if (!writer.open(tablePath(directory, records::kCounterTable), 1, error)) return false;
   writer.bindNumber(1, next);
   return writer.insert(error) && writer.commit(error);
@@ -146,10 +100,10 @@ void showProgress(QTextStream& err, int done, int total) {
 // in one transaction, records in ID order (so the key index grows at its end).
 bool fillDemo(const QDir& directory, const records::SeedLists& seeds, int count, QTextStream& err,
               host::Status* error) {
-  BulkWriter main;
-  BulkWriter manufacturers;
-  BulkWriter keywords;
-  BulkWriter names;
+  host::FolderBulkWriter main;
+  host::FolderBulkWriter manufacturers;
+  host::FolderBulkWriter keywords;
+  host::FolderBulkWriter names;
   if (!main.open(tablePath(directory, records::kMainTable), 16, error) ||
       !manufacturers.open(tablePath(directory, records::kManufacturerTable), 2, error) ||
       !keywords.open(tablePath(directory, records::kKeywordTable), 2, error) ||
@@ -159,7 +113,7 @@ bool fillDemo(const QDir& directory, const records::SeedLists& seeds, int count,
   const DemoGenerator generator(seeds.itemTypes, seeds.keywords, seeds.manufacturerCodes);
   DemoDocument d;
   const int step = std::max(1, count / 100);
-  auto details = [error, &d](BulkWriter& writer, const std::vector<std::string>& entries) {
+  auto details = [error, &d](host::FolderBulkWriter& writer, const std::vector<std::string>& entries) {
     for (const std::string& entry : entries) {
       writer.bindNumber(1, d.id);
       writer.bindText(2, entry);
@@ -224,7 +178,7 @@ bool makeCatalogue(const QDir& directory, const QDir& target, const InitOptions&
   for (const auto& group : {records::catalogueTables(), records::workTableTemplates()}) {
     for (const records::TableDefinition& table : group) {
       const QString path = tablePath(directory, table.fileName);
-      if (!host::TableFile::create(path, table.structure, &status)) {
+      if (!host::createFolderTable(path, table.structure, &status)) {
         *reason = status.message();
         return false;
       }

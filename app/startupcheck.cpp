@@ -6,9 +6,9 @@
 #include "app/networkfolder.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
-#include "host/store/folder/tablehealth.h"
 #include "host/tables/storechoice.h"
 #include "host/tables/table.h"
+#include "host/tables/tablehealth.h"
 #include "records/catalogue.h"
 #include "shell/workprepscript.h"
 
@@ -35,7 +35,7 @@ bool holdsAnyCatalogueTable() {
   return false;
 }
 
-// The folder store's own checks: a network folder's warning, and each table file whole.
+// A catalogue folder on a network share: the warning, and what cannot work there.
 bool checkCatalogueFolder(const QString& folder, QTextStream* err) {
   bool whole = true;
   const NetworkFolderCheck network = checkNetworkFolder(folder, tablesInitMakes());
@@ -47,13 +47,6 @@ bool checkCatalogueFolder(const QString& folder, QTextStream* err) {
     whole = false;
     host::msgInfo(QStringLiteral("ERROR"), failure);
     tell(err, failure);
-  }
-  host::TableHealth::checkAhead(tablesInitMakes());
-  for (const QString& table : tablesInitMakes()) {
-    host::Status why;
-    if (host::TableHealth::checkAndReport(table, &why)) continue;
-    whole = false;
-    tell(err, why.message());
   }
   return whole;
 }
@@ -70,8 +63,14 @@ StartUpCheck checkAtStartUp(QTextStream* err) {
     tell(err, text);
     return StartUpCheck::NoCatalogue;
   }
-  // A server keeps its tables whole itself; a catalogue folder's files are checked.
   bool whole = onServer || checkCatalogueFolder(folder, err);
+  host::TableHealth::checkAhead(tablesInitMakes());
+  for (const QString& table : tablesInitMakes()) {
+    host::Status why;
+    if (host::TableHealth::checkAndReport(table, &why)) continue;
+    whole = false;
+    tell(err, why.message());
+  }
   QStringList failures;
   if (!shell::WorkprepScript::prepareMissingWorkTables(&failures)) {
     whole = false;

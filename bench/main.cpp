@@ -53,6 +53,19 @@ bool wanted(const QString& only, const QString& name) {
 
 reference::RecordByRecordWork recordByRecordWork;
 
+// A copy of the catalogue's files beside it, for a measurement that changes the
+// catalogue: New Item adds documents, and the result list's first sort by a column
+// leaves an index on it in the main table, which changes the plans of later limits
+// (the 1985-1994 + title limit at 100 000 documents took 164 ms instead of 54).
+QString copyOfCatalogue(const QString& directory, const QString& suffix) {
+  const QString copy = directory + suffix;
+  QDir(copy).removeRecursively();
+  QDir().mkpath(copy);
+  for (const QString& file : QDir(directory).entryList(QDir::Files))
+    QFile::copy(QDir(directory).filePath(file), QDir(copy).filePath(file));
+  return copy;
+}
+
 void benchCatalogue(const QString& directory, const QString& executable, int runs, const QString& only) {
   bench::useCatalogue(directory);
   host::RecordingSink sink;
@@ -61,15 +74,16 @@ void benchCatalogue(const QString& directory, const QString& executable, int run
 
   const QString answers = QDir(directory).filePath(QStringLiteral("bench-private"));
   for (const bench::SearchMix& mix : bench::searchMixes()) {
-    if (!wanted(only, QStringLiteral("search: ") + mix.name)) continue;
-    // The set-wise steps and, with fewer runs, the record-by-record ones they replace.
+    // The set-wise steps and, with fewer runs, the record-by-record ones they replace;
+    // --only "search: " leaves the latter out.
     for (const bool recordByRecord : {false, true}) {
-      search::useTableWork(recordByRecord ? &recordByRecordWork : nullptr);
-      const int pairs = recordByRecord ? std::max(1, runs / 3) : runs;
       bench::Sample limit, search;
       limit.name = QStringLiteral("limit: ") + mix.name;
       search.name =
           (recordByRecord ? QStringLiteral("search, record by record: ") : QStringLiteral("search: ")) + mix.name;
+      if (!wanted(only, search.name)) continue;
+      search::useTableWork(recordByRecord ? &recordByRecordWork : nullptr);
+      const int pairs = recordByRecord ? std::max(1, runs / 3) : runs;
       QList<double> ratios;
       bench::resetPeakMemory();
       // Limit and search in turn, so that each pair sees the same machine.
@@ -124,20 +138,17 @@ void benchCatalogue(const QString& directory, const QString& executable, int run
       row(label, sample, QString(), QString());
   }
   if (wanted(only, QStringLiteral("result list"))) {
-    for (const bench::Sample& sample : bench::measureResultListInOwnProcess(executable, directory, runs))
+    const QString copy = copyOfCatalogue(directory, QStringLiteral("-resultlist"));
+    for (const bench::Sample& sample : bench::measureResultListInOwnProcess(executable, copy, runs))
       row(label, sample, QString(), QString());
+    QDir(copy).removeRecursively();
   }
   if (!wanted(only, QStringLiteral("New Item"))) {
     host::setMessageSink(nullptr);
     return;
   }
 
-  // On a copy of its own, so that the catalogue measured does not grow from run to run.
-  const QString copy = directory + QStringLiteral("-newitem");
-  QDir(copy).removeRecursively();
-  QDir().mkpath(copy);
-  for (const QString& file : QDir(directory).entryList(QDir::Files))
-    QFile::copy(QDir(directory).filePath(file), QDir(copy).filePath(file));
+  const QString copy = copyOfCatalogue(directory, QStringLiteral("-newitem"));
   bench::useCatalogue(copy);
   const bench::NewItemResult items = bench::measureNewItem(executable, copy, 4, 100);
   bench::Sample newItem;

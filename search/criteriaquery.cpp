@@ -90,39 +90,74 @@ void runCriteriaStep(SearchVars& vars, SearchContext& context) {
   vars.searchStep = step::RunQuery;
 }
 
+namespace {
+
+enum class Outcome { Failed, NoAnswer, Filled };
+
+// Runs the main query over the candidate table (with criteria) and fills the hit
+// table from its answer, or from the candidate table itself (without).
+Outcome readCandidates(SearchVars& vars, bool queryRead) {
+  if (vars.haveCriteria) {
+    if (!queryRead || !vars.searchQuery.executeQBE(kAnswerTable)) {
+      failQuery(vars);
+      return Outcome::Failed;
+    }
+    host::Table answer(kAnswerTable);
+    const bool noAnswer = answer.isEmpty();
+    if (!answer.lastError().isOk()) {
+      failStep(vars, TableUse::Read, kAnswerTable, answer.lastError().message());
+      return Outcome::Failed;
+    }
+    if (noAnswer) {
+      vars.searchStep = step::Done;  // the field criteria match no document
+      return Outcome::NoAnswer;
+    }
+  }
+  // Without criteria the source is the candidate table, so a date range alone
+  // narrows the result; with criteria it is the query's answer.
+  StepFailure failure;
+  if (!tableWork().fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable, &failure)) {
+    failStep(vars, failure);
+    return Outcome::Failed;
+  }
+  vars.searchStep = step::Manufacturer;
+  return Outcome::Filled;
+}
+
+}  // namespace
+
 void runRunQueryStep(SearchVars& vars, SearchContext& context) {
   host::Table candidates(kCandidateTable);
   const bool noCandidates = candidates.isEmpty();
   if (!candidates.lastError().isOk())
     return failStep(vars, TableUse::Read, kCandidateTable, candidates.lastError().message());
   if (noCandidates) {
-    // No date range: every document of the catalogue is a candidate.
+    // No date range: every document of the catalogue is a candidate. The copy is
+    // made only when something opens the candidate table; until then the query and
+    // the fill read the main table in its place.
     context.showWaitMessage(QStringLiteral("Creating Work File - Please Wait!"));
     host::Table main(kMainTable);
-    if (!main.copy(kCandidateTable)) return failStep(vars, TableUse::Copy, kMainTable, main.lastError().message());
+    if (!main.copyDeferred(kCandidateTable))
+      return failStep(vars, TableUse::Copy, kMainTable, main.lastError().message());
   }
   context.showWaitMessage(QStringLiteral("Running Query 1"));
   vars.queryText = QString();
   vars.queryText = mainQueryText(vars.criterionTexts);
   // A text that does not read must not leave an earlier text in the query to run.
   const bool read = vars.searchQuery.readFromString(vars.queryText);
-
-  if (vars.haveCriteria) {
-    if (!read || !vars.searchQuery.executeQBE(kAnswerTable)) return failQuery(vars);
-    host::Table answer(kAnswerTable);
-    const bool noAnswer = answer.isEmpty();
-    if (!answer.lastError().isOk()) return failStep(vars, TableUse::Read, kAnswerTable, answer.lastError().message());
-    if (noAnswer) {
-      vars.searchStep = step::Done;  // the field criteria match no document
-      return;
-    }
+  const Outcome outcome = readCandidates(vars, read);
+  if (!noCandidates || candidates.deferredSourceUnchanged()) return;
+  // Another connection wrote the main table while the step read it in place of the
+  // candidate table: the copy is made now, and the step reads it again, so that what
+  // it found and the candidate table are of one state of the catalogue.
+  if (!candidates.makeDeferredCopy()) {
+    if (outcome == Outcome::Failed) return;  // the run has failed and said so
+    return failStep(vars, TableUse::Copy, kMainTable, candidates.lastError().message());
   }
-  // Without criteria the source is the candidate table, so a date range alone
-  // narrows the result; with criteria it is the query's answer.
-  StepFailure failure;
-  if (!tableWork().fillHitTable(vars.haveCriteria ? kAnswerTable : kCandidateTable, &failure))
-    return failStep(vars, failure);
-  vars.searchStep = step::Manufacturer;
+  if (outcome == Outcome::Failed) return;
+  QString why;
+  if (!emptyTable(kHitTable, &why)) return failStep(vars, TableUse::Write, kHitTable, why);
+  readCandidates(vars, read);
 }
 
 void failQuery(SearchVars& vars) {

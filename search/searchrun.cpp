@@ -1,7 +1,7 @@
 #include "search/searchrun.h"
 
 #include "host/messages/messages.h"
-#include "host/tables/tcursor.h"
+#include "host/tables/table.h"
 #include "host/values/values.h"
 #include "search/criteriaquery.h"
 #include "search/daterange.h"
@@ -11,10 +11,9 @@
 namespace search {
 
 void showSearchResult(SearchVars& vars) {
-  host::tCursor hits;
-  const qint64 count = hits.open(kHitTable) ? hits.nRecords() : 0;
-  if (!hits.lastError().isOk()) return failStep(vars, TableUse::Read, kHitTable, hits.errorText());
-  hits.close();
+  host::Table hits(kHitTable);
+  qint64 count = 0;
+  if (!hits.recordCount(&count)) return failStep(vars, TableUse::Read, kHitTable, hits.lastError().message());
   vars.found = count;
   if (count == 0) {
     host::msgInfo(QStringLiteral("ATTENTION"), QStringLiteral("No matching records\nwere found!"));

@@ -34,9 +34,8 @@ class SetWiseWork : public TableWork {
   }
 
   bool fillHitTable(const QString& sourceTable, StepFailure* failure) override {
-    if (!empty(kHitTable, failure)) return false;
     host::Table source(sourceTable);
-    return source.appendField(kHitTable, kId) || failed(source, failure);
+    return source.replaceByField(kHitTable, kId) || failed(source, failure);
   }
 
   bool collectMatches(const DetailPass& pass, const QStringList& values, qint64* posted,

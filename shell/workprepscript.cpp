@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "host/messages/messages.h"
-#include "host/store/folder/tablehealth.h"
+#include "host/tables/tablehealth.h"
 #include "host/tables/table.h"
 
 namespace shell {

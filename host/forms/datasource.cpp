@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "host/forms/tableframemodel.h"
-#include "host/store/folder/tablehealth.h"
+#include "host/tables/tablehealth.h"
 #include "host/tables/tcursor.h"
 
 namespace host {

@@ -24,7 +24,7 @@
 #include "host/forms/tableframemodel.h"
 #include "host/forms/zoom.h"
 #include "host/messages/messages.h"
-#include "host/store/folder/tablehealth.h"
+#include "host/tables/tablehealth.h"
 #include "host/tables/linkeddelete.h"
 
 namespace host {

@@ -58,13 +58,18 @@ class StoreTable {
   virtual ~StoreTable() = default;
 
   virtual bool copy(const QString& targetName) = 0;
+  virtual bool copyDeferred(const QString& targetName) = 0;
+  virtual bool deferredSourceUnchanged() const = 0;
+  virtual bool makeDeferredCopy() = 0;
   virtual bool isEmpty() = 0;
   virtual bool exists() const = 0;
+  virtual bool recordCount(qint64* records) = 0;
   virtual bool create(const TableStructure& structure) = 0;
   virtual bool structure(TableStructure* out) = 0;
 
   virtual bool emptyWhole() = 0;
   virtual bool appendField(const QString& targetName, const QString& field, qint64* appended) = 0;
+  virtual bool replaceByField(const QString& targetName, const QString& field, qint64* appended) = 0;
   virtual bool appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
                                  const QDate& last, qint64* appended) = 0;
   virtual bool appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
@@ -145,6 +150,34 @@ class StoreTableWriter {
   virtual Status lastError() const = 0;
 };
 
+// Which keys a table holds, for an import's check of many numbers: one read
+// transaction for a run of look-ups, rather than one each.
+class StoreKeyProbe {
+ public:
+  virtual ~StoreKeyProbe() = default;
+  // Opens the table (a name as modules give it) to look up values of keyField, a
+  // number field. False with the reason.
+  virtual bool open(const QString& tableName, const QString& keyField, Status* error) = 0;
+  // Look-ups from now on read one state of the table.
+  virtual void beginReading() = 0;
+  virtual bool used(qint64 key) = 0;
+  // The highest value of the field; 0 when the table is empty.
+  virtual qint64 highest() = 0;
+};
+
+// The values of one field of a detail table, for key after key in ascending order,
+// as an export reads them beside the main table: one walk of the key index serves a
+// run of keys, and the whole run reads one state of the table.
+class StoreDetailLookup {
+ public:
+  virtual ~StoreDetailLookup() = default;
+  // Opens table to read valueField by keyField (a number field). False with the
+  // reason: NotFound for a missing table or field.
+  virtual bool open(const QString& table, const QString& keyField, const QString& valueField, Status* error) = 0;
+  // The non-blank values of key; keys may come in any order, ascending is fastest.
+  virtual bool values(qint64 key, QStringList* out, Status* error) = 0;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -162,6 +195,16 @@ class Store {
   virtual bool finishInterruptedDeletes(const QString& masterTable, Status* error) = 0;
   // A bulk writer with no table open; the caller owns it.
   virtual std::unique_ptr<StoreTableWriter> tableWriter() = 0;
+  // Whether tables are whole and saying so once (host/tables/tablehealth.h gives
+  // the contract of each).
+  virtual bool checkTable(const QString& name, Status* why) = 0;
+  virtual void checkTablesAhead(const QStringList& names) = 0;
+  virtual bool checkAndReportTable(const QString& name, Status* why) = 0;
+  virtual void forgetTableChecks() = 0;
+  // A detail look-up with no table open; the caller owns it.
+  virtual std::unique_ptr<StoreDetailLookup> detailLookup() = 0;
+  // A key probe with no table open; the caller owns it.
+  virtual std::unique_ptr<StoreKeyProbe> keyProbe() = 0;
   // A query run with no inputs yet; the caller owns it.
   virtual std::unique_ptr<StoreQueryRun> queryRun() = 0;
   // The SQL this store's statements are written in; lives as long as the store.

@@ -2,8 +2,8 @@
 // Whole-table operations by name: copy, emptiness, existence, creation, and the
 // set-wise operations that fill a table from others in one statement.
 //
-// The set-wise operations (emptyWhole, appendField, appendDatedWithin,
-// appendMatchingKeys) read their inputs in one read transaction, so they see one
+// The set-wise operations (emptyWhole, appendField, replaceByField,
+// appendDatedWithin, appendMatchingKeys) read their inputs in one read transaction, so they see one
 // state of each input, with what cursors of this process have posted; they append
 // in one write transaction, and on a private work table without waiting for the
 // disk. On failure the target is as it was and lastError() says why. Records the
@@ -31,11 +31,25 @@ class Table {
   // old target or the complete copy. False when this table is missing or the target
   // cannot be written.
   bool copy(const QString& targetName);
+  // As copy, but onto a private work table the copy is made only when a connection
+  // other than the set-wise operations below and the query engine opens the target
+  // (a cursor, a write, a copy of it); until then those read this table in the
+  // target's place (the folder store: deferredcopies.h). A shared target is copied at
+  // once.
+  bool copyDeferred(const QString& targetName);
+  // On the target of copyDeferred: true while its copy is still deferred and no
+  // other connection has written the source since, so whatever read the source in
+  // its place read what the copy holds.
+  bool deferredSourceUnchanged() const;
+  // Makes the copy this table stands for now (none pending: true).
+  bool makeDeferredCopy();
   // True when the table holds no record. False when it holds one, and also when it
   // cannot be told (a missing or unreadable table): lastError() then says why, so a
   // failure is never taken for "no records".
   bool isEmpty();
   bool exists() const;
+  // The number of records, in *records; false when the table cannot be read.
+  bool recordCount(qint64* records);
   // Creates the table with this structure; false when it exists already.
   bool create(const TableStructure& structure);
   // Reads the structure; false when the table is missing or damaged.
@@ -48,6 +62,9 @@ class Table {
   // Appends to target, in this table's record order, the value of `field` of every
   // record, into target's field of the same name.
   bool appendField(const QString& targetName, const QString& field, qint64* appended = nullptr);
+  // As emptyWhole on target, then appendField; a private work table gets a new file
+  // filled in one go, without a log, that replaces the old one when complete.
+  bool replaceByField(const QString& targetName, const QString& field, qint64* appended = nullptr);
 
   // The stored parts of a record's date and how they are read: none when the year
   // is blank or not above 0; 1 January when the month is blank or not above 0;

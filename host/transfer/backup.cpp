@@ -7,9 +7,7 @@
 #include <QSysInfo>
 
 #include "host/session.h"
-#include "host/store/folder/internal/database.h"
-#include "host/store/folder/internal/tablefile.h"
-#include "host/store/folder/internal/tablefilecopy.h"
+#include "host/store/folder/foldertablefile.h"
 #include "host/store/lockholder.h"
 #include "host/transfer/ziparchive.h"
 
@@ -32,42 +30,28 @@ bool makeRoomFor(const QString& path) {
          QDir().rmdir(path);
 }
 
-bool countRecords(const Database& db, qint64* count) {
-  Statement statement(db, QStringLiteral("SELECT count(*) FROM records"));
-  if (!statement.step()) return false;
-  *count = statement.integer(0);
-  return true;
-}
-
-bool readCounter(const Database& db, const QString& field, qint64* value) {
-  Statement statement(db, QStringLiteral("SELECT %1 FROM records ORDER BY rowid LIMIT 1").arg(quoteIdentifier(field)));
-  if (!statement.step()) return false;
-  *value = statement.integer(0);
-  return true;
-}
-
 }  // namespace
 
 bool CatalogueBackup::copyTables(const QString& from, const QStringList& tables, const QString& to) {
   for (const QString& name : tables) {
     const QString source = QDir(from).filePath(name);
-    Database db;
+    FolderTableFile db;
     Status status;
-    if (!db.open(source, Database::Mode::ReadWrite, &status) && !db.open(source, Database::Mode::ReadOnly, &status))
+    if (!db.open(source, false, &status))
       return fail(StatusCode::Io, QStringLiteral("Cannot read %1: %2").arg(name, status.message()));
     TableStructure structure;
-    if (!TableFile::readStructure(db, &structure, &status))
+    if (!db.readStructure(&structure, &status))
       return fail(StatusCode::Io, QStringLiteral("Cannot read %1: %2").arg(name, status.message()));
     const QString target = QDir(to).filePath(name);
-    if (!copyTableFile(db, target, false, &status))
+    if (!db.copyTo(target, &status))
       return fail(StatusCode::Io, QStringLiteral("Cannot copy %1: %2").arg(name, status.message()));
-    Database copy;
+    FolderTableFile copy;
     qint64 records = 0;
-    if (!copy.open(target, Database::Mode::ReadOnly, &status) || !countRecords(copy, &records))
+    if (!copy.open(target, true, &status) || !copy.countRecords(&records))
       return fail(StatusCode::Io, QStringLiteral("Cannot read the copy of %1").arg(name));
     manifest_.tables.append({name, records});
     if (Session::canonicalTableName(name) == Session::canonicalTableName(layout_.counterTable) &&
-        !readCounter(copy, layout_.counterField, &manifest_.counter))
+        !copy.readFirstNumber(layout_.counterField, &manifest_.counter))
       return fail(StatusCode::Io, QStringLiteral("The counter %1 holds no number").arg(name));
   }
   return true;
@@ -160,14 +144,13 @@ bool CatalogueBackup::checkAgainstManifest(const QString& folder, const QStringL
                   QStringLiteral("The backup holds no %1").arg(Session::canonicalTableName(required)));
   }
   for (const BackupManifest::Table& table : manifest_.tables) {
-    Database db;
+    FolderTableFile db;
     Status status;
     qint64 records = -1;
     const QString path = QDir(folder).filePath(table.file);
-    if (!db.open(path, Database::Mode::ReadOnly, &status) || !countRecords(db, &records))
+    if (!db.open(path, true, &status) || !db.countRecords(&records))
       return fail(StatusCode::Io, QStringLiteral("The backup's %1 cannot be read").arg(table.file));
-    Statement check(db, QStringLiteral("PRAGMA quick_check"));
-    if (!check.step() || check.text(0) != QLatin1String("ok"))
+    if (!db.passesQuickCheck())
       return fail(StatusCode::Io, QStringLiteral("The backup's %1 is damaged").arg(table.file));
     if (records != table.records)
       return fail(StatusCode::Io, QStringLiteral("The backup's %1 holds %2 records, its manifest says %3")
@@ -176,7 +159,7 @@ bool CatalogueBackup::checkAgainstManifest(const QString& folder, const QStringL
                                       .arg(table.records));
     qint64 counter = 0;
     if (table.file == manifest_.counterTable &&
-        (!readCounter(db, manifest_.counterField, &counter) || counter != manifest_.counter))
+        (!db.readFirstNumber(manifest_.counterField, &counter) || counter != manifest_.counter))
       return fail(StatusCode::Io, QStringLiteral("The backup's counter %1 holds %2, its manifest says %3")
                                       .arg(table.file)
                                       .arg(counter)

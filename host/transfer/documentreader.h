@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "host/status.h"
+#include "host/store/store.h"
 #include "host/tables/tcursor.h"
 #include "host/transfer/cataloguelayout.h"
 
@@ -44,11 +45,9 @@ class DocumentReader {
   Status lastError() const { return error_; }
 
  private:
-  class DetailLookup;
-
   CatalogueLayout layout_;
   tCursor main_;
-  std::vector<std::unique_ptr<DetailLookup>> details_;
+  std::vector<std::unique_ptr<StoreDetailLookup>> details_;  // one per detail column
   Status error_;
 };
 

@@ -47,22 +47,6 @@ class KnownValues {
   QSet<QString> known_;
 };
 
-// Which keys the main table holds (keyed uniquely by its first field, a number).
-class KeyProbe {
- public:
-  bool open(const QString& tableName, Status* error) {
-    if (cursor_.open(tableName)) return true;
-    *error = cursor_.lastError();
-    return false;
-  }
-  // A run of locates shares one read transaction (tCursor::locate).
-  bool used(qint64 key) { return cursor_.locate(1, key); }
-  qint64 highest() { return cursor_.end() ? cursor_.fieldValue(1).toLongLong() : 0; }
-
- private:
-  tCursor cursor_;
-};
-
 }  // namespace
 
 // One import: its tables, the two readings, and the writing.
@@ -174,11 +158,12 @@ bool Importer::Run::check() {
   for (int d = 0; d < layout_.details.size(); ++d) {
     if (!addList(layout_.details[d].header, layout_.details[d].lookup, d)) return false;
   }
-  KeyProbe keys;
-  if (!keys.open(layout_.mainTable, &status)) {
+  const std::unique_ptr<StoreKeyProbe> keys = currentStore().keyProbe();
+  if (!keys->open(layout_.mainTable, main_.fields.first().name, &status)) {
     report_.fileError = QStringLiteral("Cannot read the catalogue: %1").arg(status.message());
     return false;
   }
+  keys->beginReading();
 
   file_.seek(0);
   CsvReader reader(&file_);
@@ -197,7 +182,7 @@ bool Importer::Run::check() {
       if (idLines.contains(key)) {
         problems.append(
             {idColumn_, QStringLiteral("ID %1 is given twice, on line %2 and here").arg(key).arg(idLines[key])});
-      } else if (keys.used(key)) {
+      } else if (keys->used(key)) {
         problems.append({idColumn_, QStringLiteral("ID %1 is already used by a document of the catalogue").arg(key)});
       }
     }
@@ -229,7 +214,7 @@ bool Importer::Run::check() {
     report_.fileError = reader.error();
     return false;
   }
-  planNumbers(0, keys.highest());
+  planNumbers(0, keys->highest());
   return true;
 }
 
@@ -293,12 +278,12 @@ bool Importer::Run::write() {
                            .arg(Session::canonicalTableName(layout_.counterTable), counter.errorText()));
   // Under the lock the counter is what it is; plan the numbers from it.
   Status status;
-  KeyProbe keys;
-  if (!keys.open(layout_.mainTable, &status)) {
+  const std::unique_ptr<StoreKeyProbe> keys = currentStore().keyProbe();
+  if (!keys->open(layout_.mainTable, main_.fields.first().name, &status)) {
     counter.close();
     return failWriting(status.message());
   }
-  planNumbers(counter.fieldValue(layout_.counterField).toLongLong(), keys.highest());
+  planNumbers(counter.fieldValue(layout_.counterField).toLongLong(), keys->highest());
 
   // Every writer in one list, in the order they commit; none commits before all rows are in.
   std::vector<std::unique_ptr<StoreTableWriter>> writers;

@@ -7,19 +7,12 @@
 #     library's internal/ folder;
 #   - host/store (the interface) includes nothing from the layers above it.
 # Run by CTest: cmake -DSOURCE_DIR=<repository> -P checklayers.cmake
-#
-# The sources below still work on SQLite files directly, in ways the store does not
-# offer yet (bulk writing of an import and of a demo catalogue, the document reader's
-# detail walks, backup of a folder catalogue); each is to become a store operation.
+
 cmake_minimum_required(VERSION 3.25)
 
-set(not_yet_through_the_store
-  app/initcommand.cpp
-  host/transfer/backup.cpp
-  host/transfer/documentreader.cpp
-  host/transfer/importer.cpp
-  host/transfer/tablewriter.cpp
-  host/transfer/tablewriter.h)
+# Sources allowed to reach below the store although they are not the folder store's:
+# none now. One listed here would be one the store does not serve yet.
+set(not_yet_through_the_store "")
 
 set(modules app shell menu records search editors)
 set(failures "")

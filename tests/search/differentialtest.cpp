@@ -2,7 +2,9 @@
 // work (tests/reference): on seeded random catalogues and criteria, both run every
 // step, each in a private folder of its own on the same catalogue, and after every
 // step the four work tables, the wait texts, the boxes and the next step must be
-// the same. Then the run goes on while another process adds documents.
+// the same (some runs are compared only at their end, or not at all, so that a
+// candidate table whose copy is deferred stays unread through them). Then the run
+// goes on while another process adds documents.
 
 #include <gtest/gtest.h>
 
@@ -92,8 +94,15 @@ class SearchDifferentialTest : public ::testing::Test {
     host::setMessageSink(nullptr);
   }
 
+  // When runBoth compares the two sides. Reading a work table makes a copy deferred
+  // onto it, so only runs left alone take a deferred candidate table through their
+  // later steps (AtEnd) and on into the next run (Never: that run's comparisons
+  // check what this one handed on).
+  enum class Compare { EveryStep, AtEnd, Never };
+
   // Runs one search both ways, step by step as runSearch takes them, and compares.
-  void runBoth(const Criteria& criteria, const QString& label) {
+  void runBoth(const Criteria& criteria, const QString& label, Compare when = Compare::EveryStep) {
+    const bool everyStep = when == Compare::EveryStep;
     for (Side* side : {&reference_, &setWise_}) side->context = std::make_unique<TestContext>(criteria);
     const auto compare = [&](const QString& after) {
       reference_.enter();
@@ -107,21 +116,21 @@ class SearchDifferentialTest : public ::testing::Test {
       search::emptyTable(search::kHitTable);
       side->vars.searchStep = search::step::Dates;
     }
-    compare(QStringLiteral("the start"));
+    if (everyStep) compare(QStringLiteral("the start"));
     while (reference_.vars.searchStep != search::step::Done) {
       const QString step = reference_.vars.searchStep;
       for (Side* side : {&reference_, &setWise_}) {
         side->enter();
         search::runSearchStep(side->vars, *side->context);
       }
-      compare(step);
+      if (everyStep) compare(step);
       if (HasFatalFailure()) return;
     }
     for (Side* side : {&reference_, &setWise_}) {
       side->enter();
       search::showSearchResult(side->vars);
     }
-    compare(QStringLiteral("the closing box"));
+    if (when != Compare::Never) compare(QStringLiteral("the closing box"));
   }
 
   QTemporaryDir work_, referencePriv_, setWisePriv_;
@@ -138,8 +147,14 @@ TEST_F(SearchDifferentialTest, EveryStepLeavesWhatTheRecordByRecordStepsLeave) {
     const int documents = 150 + random.bounded(150);
     ASSERT_TRUE(makeRandomCatalogue(random, nextId, documents));
     nextId += documents;
-    for (int run = 0; run < 40; ++run) {
-      runBoth(randomCriteria(random), QStringLiteral("catalogue %1, run %2").arg(catalogue).arg(run));
+    constexpr int kRuns = 40;
+    for (int run = 0; run < kRuns; ++run) {
+      // A candidate table still deferred reads the main table as it is now, so the
+      // last run on a catalogue is compared before the next catalogue is added.
+      const Compare when = run % 4 == 2 || run == kRuns - 1 ? Compare::AtEnd
+                           : run % 4 == 3                   ? Compare::Never
+                                                            : Compare::EveryStep;
+      runBoth(randomCriteria(random), QStringLiteral("catalogue %1, run %2").arg(catalogue).arg(run), when);
       if (HasFatalFailure()) return;
     }
   }

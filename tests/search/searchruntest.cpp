@@ -5,6 +5,7 @@
 
 #include "host/messages/messages.h"
 #include "host/store/folder/internal/tablefaults.h"
+#include "host/tables/tcursor.h"
 #include "search/searchrun.h"
 #include "tests/search/searchfixture.h"
 
@@ -289,6 +290,43 @@ TEST_F(SearchRunTest, CandidateTableHoldsTheRangeAndIsEmptiedByEveryRun) {
   run({{"DocumentTitle", "MOTION"}});
   EXPECT_TRUE(vars_.noDates);
   EXPECT_EQ(tableIds(search::kCandidateTable), kAll);  // the whole main table, copied
+}
+
+// Adds a document to the main table (by a connection of its own) when the query is
+// about to run: after the candidate table was made, before it is read.
+class AddingContext : public TestContext {
+ public:
+  using TestContext::TestContext;
+  void showWaitMessage(const QString& text) override {
+    TestContext::showWaitMessage(text);
+    if (text != QLatin1String("Running Query 1")) return;
+    host::tCursor main;
+    added = main.open(search::kMainTable) && main.edit() && main.insertRecord() &&
+            main.setFieldValue(QStringLiteral("ID"), 900) &&
+            main.setFieldValue(QStringLiteral("Title"), QStringLiteral("SILICONE ADDED")) && main.updateRecord();
+  }
+  bool added = false;
+};
+
+// The candidate table and what the run found are of one state of the catalogue,
+// whenever another connection writes the main table during the run.
+TEST_F(SearchRunTest, ADocumentAddedWhileTheQueryRunsIsInTheCandidatesAndHitsAlike) {
+  for (const Criteria& criteria : {Criteria{}, Criteria{{"DocumentTitle", "SILICONE"}}}) {
+    AddingContext context(criteria);
+    search::runSearch(vars_, context);
+    ASSERT_TRUE(context.added);
+    const QList<qint32> candidates = tableIds(search::kCandidateTable);
+    const QList<qint32> hits = tableIds(kHitTable);
+    // The whole main table, before or after the document came.
+    EXPECT_TRUE(candidates == kAll || candidates == kAll + QList<qint32>{900});
+    EXPECT_EQ(hits.contains(900), candidates.contains(900));
+    for (qint32 id : hits) EXPECT_TRUE(candidates.contains(id)) << id;
+    if (criteria.isEmpty()) {
+      EXPECT_EQ(hits, candidates);
+    }
+    host::tCursor main;
+    ASSERT_TRUE(main.open(search::kMainTable) && main.edit() && main.locate(1, 900) && main.deleteRecord());
+  }
 }
 
 TEST_F(SearchRunTest, MainQueryTextIsExact) {

@@ -16,20 +16,7 @@ namespace host {
 
 namespace {
 
-// Resets a statement when the scope ends: a stepped statement that is not reset keeps
-// its read transaction (and so an old snapshot) open.
-class Use {
- public:
-  explicit Use(Statement* statement) : statement_(statement) {}
-  ~Use() {
-    if (statement_) statement_->reset();
-  }
-  Use(const Use&) = delete;
-  Use& operator=(const Use&) = delete;
-
- private:
-  Statement* statement_;
-};
+using Use = StatementReset;
 
 QString displayValue(const QVariant& value) {
   if (value.isNull()) return QStringLiteral("(blank)");
@@ -38,7 +25,10 @@ QString displayValue(const QVariant& value) {
 
 }  // namespace
 
-CursorImpl::CursorImpl() : transactions_(connection_, *this), locks_(connection_, transactions_, this) {}
+CursorImpl::CursorImpl()
+    : transactions_(connection_, *this),
+      locks_(connection_, transactions_, this),
+      writes_(connection_, transactions_) {}
 
 CursorImpl::~CursorImpl() {
   if (!close()) abandon();
@@ -124,14 +114,13 @@ bool CursorImpl::connect() {
   readOnly_ = connection_.isReadOnly();
   transactions_.setTable(path_, displayName_, scratch_);
   locks_.setTable(path_);
+  writes_.setTable(structure_, displayName_);
   QStringList columns;
   for (const FieldDef& field : structure_.fields) columns << quoteIdentifier(field.name);
   columns_ = columns.join(QStringLiteral(", "));
   selectRow_ = QStringLiteral("SELECT rowid, %1 FROM records").arg(columns_);
   // Made once: a scan that posts a record per visit would otherwise build them each time.
   loadRowSql_ = selectRow_ + QStringLiteral(" WHERE rowid = ?");
-  insertSql_ = QStringLiteral("INSERT INTO records(%1) VALUES(%2)")
-                   .arg(columns_, QStringList(structure_.fields.size(), QStringLiteral("?")).join(','));
   rowidOfKeySql_ =
       QStringLiteral("SELECT rowid FROM records WHERE %1 = ?").arg(quoteIdentifier(structure_.fields[0].name));
   orderBy_ = TableFile::orderBy(structure_);
@@ -205,7 +194,7 @@ bool CursorImpl::fail(StatusCode code, const QString& message) const {
 }
 
 bool CursorImpl::failSql(const QString& what) const {
-  error_ = {StatusCode::Io, QStringLiteral("%1 in %2: %3").arg(what, displayName_, database().lastStatus().message())};
+  error_ = connection_.failure(what, displayName_);
   return false;
 }
 
@@ -479,43 +468,11 @@ bool CursorImpl::post() {
   return true;
 }
 
-Status CursorImpl::keyViolation(const QVariantList& values) const {
-  QStringList parts;
-  for (int i = 0; i < structure_.keyFieldCount && i < structure_.fields.size(); ++i) {
-    parts << QStringLiteral("%1 %2").arg(structure_.fields[i].name, displayValue(values.value(i)));
-  }
-  return {StatusCode::KeyViolation,
-          QStringLiteral("Key violation: a record with %1 exists").arg(parts.join(QStringLiteral(", ")))};
-}
-
 bool CursorImpl::postInsert() {
-  if (structure_.keyKind == KeyKind::Unique) {
-    for (int i = 0; i < structure_.keyFieldCount && i < structure_.fields.size(); ++i) {
-      if (values_[i].isNull()) {
-        return fail(StatusCode::KeyViolation,
-                    QStringLiteral("Key violation: the key field %1 is blank").arg(structure_.fields[i].name));
-      }
-    }
-  }
-  Statement* statement = prepared(insertSql_);
-  if (!statement) return false;
-  transactions_.beforeWrite(true);
-  int result = SQLITE_OK;
-  {
-    Use use(statement);
-    for (int i = 0; i < values_.size(); ++i) statement->bind(i + 1, values_[i]);
-    statement->step();
-    result = statement->lastResult();
-  }
-  afterWrite();
-  if (result != SQLITE_DONE) {
-    if ((result & 0xff) == SQLITE_CONSTRAINT) {
-      error_ = keyViolation(values_);
-      return false;
-    }
-    return failSql(QStringLiteral("Cannot write the record"));
-  }
-  const qint64 rowid = sqlite3_last_insert_rowid(database().handle());
+  qint64 rowid = 0;
+  const bool written = writes_.insert(values_, &rowid, &error_);
+  positions_.forgetWholeKeys();  // this connection's own writes leave data_version as it was
+  if (!written) return false;
   const qint64 version = dataVersion();
   const bool mapCurrent = map().isValid() && map().dataVersion() == version;
   const bool visible = isVisible(rowid);
@@ -540,49 +497,18 @@ bool CursorImpl::postInsert() {
 }
 
 bool CursorImpl::postChange() {
-  QStringList assignments;
-  QVariantList values;
-  for (int i = 0; i < values_.size(); ++i) {
-    if (!dirty_[i]) continue;
-    if (structure_.keyKind == KeyKind::Unique && i < structure_.keyFieldCount && values_[i].isNull()) {
-      return fail(StatusCode::KeyViolation,
-                  QStringLiteral("Key violation: the key field %1 is blank").arg(structure_.fields[i].name));
-    }
-    assignments << quoteIdentifier(structure_.fields[i].name) + QStringLiteral(" = ?");
-    values << values_[i];
-  }
-  if (assignments.isEmpty()) {
+  if (!writes_.keyFilled(values_, &dirty_, &error_)) return false;
+  if (!dirty_.contains(true)) {
     pending_ = Pending::None;
     locks_.releaseImplicit();
     return true;
   }
   const qint64 oldPosition = filter_.isEmpty() ? 0 : currentPosition();
   const qint64 oldEntry = entry_;
-  Statement* statement =
-      prepared(QStringLiteral("UPDATE records SET %1 WHERE rowid = ?").arg(assignments.join(QStringLiteral(", "))));
-  if (!statement) return false;
-  transactions_.beforeWrite(true);
-  int result = SQLITE_OK;
-  int changes = 0;
-  {
-    Use use(statement);
-    for (int i = 0; i < values.size(); ++i) statement->bind(i + 1, values[i]);
-    statement->bind(values.size() + 1, rowid_);
-    statement->step();
-    result = statement->lastResult();
-    changes = sqlite3_changes(database().handle());
-  }
-  afterWrite();
-  if (result != SQLITE_DONE) {
-    if ((result & 0xff) == SQLITE_CONSTRAINT) {
-      error_ = keyViolation(values_);
-      return false;
-    }
-    return failSql(QStringLiteral("Cannot write the record"));
-  }
-  if (changes == 0) {
-    return fail(StatusCode::NotFound, QStringLiteral("The record was deleted by another user; it was not written"));
-  }
+  bool wrote = false;
+  const bool written = writes_.update(rowid_, values_, dirty_, &wrote, &error_);
+  positions_.forgetWholeKeys();
+  if (!written) return false;
   const qint64 version = dataVersion();
   const bool mapCurrent = map().isValid() && map().dataVersion() == version;
   const qint64 newEntry = entryOf(rowid_, values_);
@@ -732,18 +658,9 @@ bool CursorImpl::deleteRecord() {
   if (!ensureChangeLock()) return false;
   const qint64 position = currentPosition();
   if (!hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
-  Statement* statement = prepared(QStringLiteral("DELETE FROM records WHERE rowid = ?"));
-  if (!statement) return false;
-  transactions_.beforeWrite(true);
-  int result = SQLITE_OK;
-  {
-    Use use(statement);
-    statement->bind(1, rowid_);
-    statement->step();
-    result = statement->lastResult();
-  }
-  afterWrite();
-  if (result != SQLITE_DONE) return failSql(QStringLiteral("Cannot delete the record"));
+  const bool removed = writes_.remove(rowid_, &error_);
+  positions_.forgetWholeKeys();
+  if (!removed) return false;
   const qint64 record = rowid_;
   locks_.releaseDeleted(record);
   const qint64 version = dataVersion();

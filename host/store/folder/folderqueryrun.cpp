@@ -2,6 +2,7 @@
 
 #include "host/session.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/deferredcopies.h"
 #include "host/store/folder/internal/scratchwrites.h"
 #include "host/store/folder/internal/tablefile.h"
 
@@ -11,7 +12,8 @@ bool FolderQueryRun::addInput(const QString& name, int* input, QString* schema, 
                               bool* missing, Status* error) {
   *missing = false;
   bool exists = false;
-  const QString path = Session::current().resolveTable(name, &exists);
+  // A table that stands for a deferred copy is read as its source (deferredcopies.h).
+  const QString path = DeferredCopies::instance().readPath(Session::current().resolveTable(name, &exists));
   if (!exists) {
     *missing = true;
     *error = {StatusCode::NotFound, QStringLiteral("Table %1 does not exist").arg(name)};

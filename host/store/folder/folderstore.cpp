@@ -1,9 +1,12 @@
 #include "host/store/folder/folderstore.h"
 
 #include "host/store/folder/internal/cursorimpl.h"
+#include "host/store/folder/internal/folderdetaillookup.h"
 #include "host/store/folder/internal/folderdialect.h"
+#include "host/store/folder/internal/folderkeyprobe.h"
 #include "host/store/folder/internal/folderqueryrun.h"
 #include "host/store/folder/internal/foldertable.h"
+#include "host/store/folder/internal/foldertablehealth.h"
 #include "host/store/folder/internal/foldertablewriter.h"
 #include "host/store/folder/internal/linkeddelete.h"
 
@@ -24,6 +27,20 @@ bool FolderStore::finishInterruptedDeletes(const QString& masterTable, Status* e
 }
 
 std::unique_ptr<StoreTableWriter> FolderStore::tableWriter() { return std::make_unique<FolderTableWriter>(); }
+
+bool FolderStore::checkTable(const QString& name, Status* why) { return FolderTableHealth::check(name, why); }
+
+void FolderStore::checkTablesAhead(const QStringList& names) { FolderTableHealth::checkAhead(names); }
+
+bool FolderStore::checkAndReportTable(const QString& name, Status* why) {
+  return FolderTableHealth::checkAndReport(name, why);
+}
+
+void FolderStore::forgetTableChecks() { FolderTableHealth::forget(); }
+
+std::unique_ptr<StoreDetailLookup> FolderStore::detailLookup() { return std::make_unique<FolderDetailLookup>(); }
+
+std::unique_ptr<StoreKeyProbe> FolderStore::keyProbe() { return std::make_unique<FolderKeyProbe>(); }
 
 std::unique_ptr<StoreQueryRun> FolderStore::queryRun() { return std::make_unique<FolderQueryRun>(); }
 

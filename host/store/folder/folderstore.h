@@ -18,6 +18,12 @@ class FolderStore final : public Store {
                                                   const QList<LinkedRecords>& linked) override;
   bool finishInterruptedDeletes(const QString& masterTable, Status* error) override;
   std::unique_ptr<StoreTableWriter> tableWriter() override;
+  bool checkTable(const QString& name, Status* why) override;
+  void checkTablesAhead(const QStringList& names) override;
+  bool checkAndReportTable(const QString& name, Status* why) override;
+  void forgetTableChecks() override;
+  std::unique_ptr<StoreDetailLookup> detailLookup() override;
+  std::unique_ptr<StoreKeyProbe> keyProbe() override;
   std::unique_ptr<StoreQueryRun> queryRun() override;
   const SqlDialect& dialect() const override;
 };

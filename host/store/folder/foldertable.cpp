@@ -1,49 +1,41 @@
 #include "host/store/folder/internal/foldertable.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cstdio>
-
 #include "host/store/folder/internal/database.h"
-#include "host/store/folder/internal/privatefolder.h"
-#include "host/store/folder/internal/scratchwrites.h"
+#include "host/store/folder/internal/deferredcopies.h"
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tablefilecopy.h"
 #include "host/store/folder/internal/tablelocation.h"
 #include "host/store/folder/internal/tableopen.h"
-#include "host/store/folder/internal/tableregistry.h"
 
 namespace host {
 
 bool FolderTable::copy(const QString& targetName) {
   error_ = {};
+  return copyTableWhole(locateTable(name_), locateTable(targetName), &error_);
+}
+
+bool FolderTable::copyDeferred(const QString& targetName) {
+  error_ = {};
   const TableLocation source = locateTable(name_);
   const TableLocation target = locateTable(targetName);
-  Database db;
-  if (!openExistingTable(source, &db, &error_)) return false;
-  TableStructure structure;
-  if (!TableFile::readStructure(db, &structure, &error_)) return false;
-  if (QFileInfo(source.path).canonicalFilePath() == QFileInfo(target.path).canonicalFilePath()) return true;
+  if (!target.scratch || !target.exists || !source.exists) return copyTableWhole(source, target, &error_);
+  return DeferredCopies::instance().defer(source, target, &error_);
+}
 
-  const QString temporary = target.path + temporarySuffix(QStringLiteral("copy"));
-  QFile::remove(temporary);
-  Status status;
-  if (!copyTableFile(db, temporary, target.scratch, &status)) {
-    QFile::remove(temporary);
-    QFile::remove(temporary + QStringLiteral("-journal"));
-    error_ = {StatusCode::Io,
-              QStringLiteral("Cannot copy %1 to %2: %3").arg(source.displayName, target.displayName, status.message())};
-    return false;
-  }
-  db.close();
-  return replaceTableFile(temporary, target, &error_);
+bool FolderTable::deferredSourceUnchanged() const {
+  return DeferredCopies::instance().sourceUnchanged(locateTable(name_).path);
+}
+
+bool FolderTable::makeDeferredCopy() {
+  error_ = {};
+  return DeferredCopies::instance().make(locateTable(name_).path, &error_);
 }
 
 bool FolderTable::isEmpty() {
   error_ = {};
   Database db;
-  if (!openExistingTable(locateTable(name_), &db, &error_)) return false;
+  // A table that stands for a deferred copy is as empty as its source.
+  if (!openExistingTable(DeferredCopies::instance().readLocation(locateTable(name_)), &db, &error_)) return false;
   Statement statement(db, QStringLiteral("SELECT 1 FROM records LIMIT 1"));
   if (!statement.isValid()) {
     error_ = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(name_, db.lastStatus().message())};
@@ -54,6 +46,20 @@ bool FolderTable::isEmpty() {
     error_ = {StatusCode::Io, QStringLiteral("Cannot read %1: %2").arg(name_, db.lastStatus().message())};
     return false;
   }
+  return true;
+}
+
+bool FolderTable::recordCount(qint64* records) {
+  error_ = {};
+  *records = 0;
+  Database db;
+  if (!openExistingTable(DeferredCopies::instance().readLocation(locateTable(name_)), &db, &error_)) return false;
+  Statement statement(db, QStringLiteral("SELECT count(*) FROM records"));
+  if (!statement.isValid() || !statement.step()) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot read %1: %2").arg(name_, db.lastStatus().message())};
+    return false;
+  }
+  *records = statement.integer(0);
   return true;
 }
 

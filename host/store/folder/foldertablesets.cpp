@@ -5,7 +5,9 @@
 #include <QFile>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
+#include "host/store/folder/internal/deferredcopies.h"
 #include "host/store/folder/internal/foldertable.h"
 #include "host/store/folder/internal/privatefolder.h"
 #include "host/store/folder/internal/scratchwrites.h"
@@ -56,8 +58,10 @@ Status sqlFailure(const Database& db, const QString& what) {
 
 // Attaches an input under schema; reading its structure first opens it the usual
 // way, which commits this process's grouped posts to it.
-bool attachInput(Database& db, const TableLocation& location, const QString& schema, TableStructure* structure,
+bool attachInput(Database& db, const TableLocation& given, const QString& schema, TableStructure* structure,
                  Status* error) {
+  // A table that stands for a deferred copy is read as its source (deferredcopies.h).
+  const TableLocation location = DeferredCopies::instance().readLocation(given);
   Database input;
   if (!openExistingTable(location, &input, error) || !TableFile::readStructure(input, structure, error)) return false;
   Statement attach(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema)));
@@ -69,15 +73,67 @@ bool attachInput(Database& db, const TableLocation& location, const QString& sch
   return true;
 }
 
+// Where the appends go: the target's own file, or for `fresh` (and for any empty
+// one) on a private work table a new file of the target's structure that replaces
+// it once filled (so the target is emptied first, and nothing is logged on the way).
+class AppendTarget {
+ public:
+  AppendTarget(const TableLocation& location, bool fresh) : location_(location), fresh_(fresh && location.scratch) {
+    // Emptied or replaced whole: a copy deferred onto it is no longer wanted.
+    if (fresh_) DeferredCopies::instance().drop(location_.path);
+  }
+  ~AppendTarget() {
+    if (!newFile_.isEmpty()) QFile::remove(newFile_);
+  }
+
+  // Opens the target (or its new file) on db; false: reading the target failed
+  // (*writing false) or making its new file did (*writing true).
+  bool open(Database& db, TableStructure* structure, Status* error, bool* writing) {
+    *writing = false;
+    if (!openExistingTable(location_, &db, error) || !TableFile::readStructure(db, structure, error)) return false;
+    *writing = true;
+    if (!refuseReadOnly(db, location_, error)) return false;
+    // Appending to an empty work table is filling a new one.
+    if (location_.scratch && !fresh_) {
+      Statement any(db, QStringLiteral("SELECT 1 FROM records LIMIT 1"));
+      fresh_ = any.isValid() && !any.step() && any.done();
+    }
+    if (!fresh_) return true;
+    db.close();
+    newFile_ = location_.path + temporarySuffix(QStringLiteral("fill"));
+    QFile::remove(newFile_);
+    if (!TableFile::create(newFile_, *structure, error, true)) return false;
+    return db.open(newFile_, Database::Mode::ReadWrite, error) &&
+           db.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"), error);
+  }
+  // After the appends have committed on db.
+  bool finish(Database& db, Status* error) {
+    if (!fresh_) {
+      TableRegistry::instance().noteWrite(location_.path);
+      return true;
+    }
+    db.close();
+    const QString newFile = std::exchange(newFile_, QString());
+    if (!replaceTableFile(newFile, location_, error)) return false;
+    TableRegistry::instance().clearLockOwners(location_.path);
+    return true;
+  }
+
+ private:
+  TableLocation location_;
+  bool fresh_;
+  QString newFile_;
+};
+
 // Runs the appends that build() gives, in one write transaction on the target.
 bool appendInto(const QString& targetName, const QStringList& inputNames, const BuildAppends& build, qint64* appended,
-                Status* error, Failed* failed) {
+                Status* error, Failed* failed, bool fresh = false) {
   const TableLocation target = locateTable(targetName);
+  AppendTarget into(target, fresh);
   Database db;
   Attached targetTable{QStringLiteral("main"), {}};
-  if (!openExistingTable(target, &db, error) || !TableFile::readStructure(db, &targetTable.structure, error))
-    return failed->set(targetName, false);
-  if (!refuseReadOnly(db, target, error)) return failed->set(targetName, true);
+  bool writing = false;
+  if (!into.open(db, &targetTable.structure, error, &writing)) return failed->set(targetName, writing);
   QList<Attached> inputs;
   for (const QString& name : inputNames) {
     const TableLocation location = locateTable(name);
@@ -108,7 +164,7 @@ bool appendInto(const QString& targetName, const QStringList& inputNames, const 
     db.exec(QStringLiteral("ROLLBACK"), &ignored);
     return failed->set(targetName, true);
   }
-  TableRegistry::instance().noteWrite(target.path);
+  if (!into.finish(db, error)) return failed->set(targetName, true);
   if (appended) *appended = total;
   return true;
 }
@@ -166,6 +222,8 @@ qint64 dateValue(const QDate& date) { return date.year() * 10000LL + date.month(
 bool FolderTable::emptyWhole() {
   error_ = {};
   const TableLocation location = locateTable(name_);
+  // Emptied before the copy it stood for was wanted: no need to make it.
+  DeferredCopies::instance().drop(location.path);
   Database db;
   TableStructure structure;
   failedTable_ = name_;
@@ -198,6 +256,23 @@ bool FolderTable::emptyWhole() {
 }
 
 bool FolderTable::appendField(const QString& targetName, const QString& field, qint64* appended) {
+  return appendFieldInto(targetName, field, appended, false);
+}
+
+bool FolderTable::replaceByField(const QString& targetName, const QString& field, qint64* appended) {
+  if (!locateTable(targetName).scratch) {
+    FolderTable target(targetName);
+    if (!target.emptyWhole()) {
+      error_ = target.lastError();
+      failedTable_ = targetName;
+      failedWriting_ = target.failedWriting();
+      return false;
+    }
+  }
+  return appendFieldInto(targetName, field, appended, true);
+}
+
+bool FolderTable::appendFieldInto(const QString& targetName, const QString& field, qint64* appended, bool fresh) {
   error_ = {};
   if (appended) *appended = 0;
   Failed failed;
@@ -215,7 +290,7 @@ bool FolderTable::appendField(const QString& targetName, const QString& field, q
                          .arg(value, quoteIdentifier(source.schema), filter, TableFile::orderBy(source.structure)),
                  {}}};
       },
-      appended, &error_, &failed);
+      appended, &error_, &failed, fresh);
   failedTable_ = failed.table;
   failedWriting_ = failed.writing;
   return done;
@@ -240,12 +315,19 @@ bool FolderTable::appendDatedWithin(const QString& targetName, const DateFields&
         const auto column = [&](int index) { return quoteIdentifier(source.structure.fields[index].name); };
         QStringList sourceColumns;
         for (int i = 0; i < source.structure.fields.size(); ++i) sourceColumns << column(i);
+        // The stored year of a date within the range lies within the range's years
+        // (or, read as 1901..1999, 1900 below them): a cheap test that spares the
+        // full date rule most records outside. Its bounds are a year wider than
+        // that, so no stored value the rule would take in is left out.
+        const QString storedYear = QStringLiteral("coalesce(%1, 0)").arg(column(year));
+        const QString years = QStringLiteral("((%1 > ? AND %1 < ?) OR (%1 > ? AND %1 < ?))").arg(storedYear);
         return {{insertInto(columnList(target.structure)) +
-                     QStringLiteral("SELECT %1 FROM %2.records WHERE %3 BETWEEN ? AND ?%4 ORDER BY %5")
-                         .arg(sourceColumns.join(QStringLiteral(", ")), quoteIdentifier(source.schema),
+                     QStringLiteral("SELECT %1 FROM %2.records WHERE %3 AND %4 BETWEEN ? AND ?%5 ORDER BY %6")
+                         .arg(sourceColumns.join(QStringLiteral(", ")), quoteIdentifier(source.schema), years,
                               dateNumber(column(year), column(month), column(day)),
                               keyFilter(target.structure, sourceColumns), TableFile::orderBy(source.structure)),
-                 {dateValue(first), dateValue(last)}}};
+                 {first.year() - 1, last.year() + 1, first.year() - 1901, last.year() - 1899, dateValue(first),
+                  dateValue(last)}}};
       },
       appended, &error_, &failed);
   failedTable_ = failed.table;

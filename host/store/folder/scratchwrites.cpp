@@ -7,6 +7,7 @@
 
 #include "host/messages/messages.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/deferredcopies.h"
 
 namespace host {
 
@@ -19,13 +20,19 @@ void ScratchWrites::opened(const QString& path, ScratchWriter* writer) {
   const auto found = writers_.find(path);
   if (found != writers_.end() && found->second != writer) found->second->commitGroup();
   writers_[path] = writer;
-  if (!hooked_) {
-    // A connection opened anywhere in the host (a whole-table operation, the query
-    // engine's own) sees what the groups wrote.
-    Database::setOpenObserver([](const QString& opened) { ScratchWrites::instance().commit(opened); });
-    hooked_ = true;
-  }
+  watchOpens();
   scheduleCommit();
+}
+
+void ScratchWrites::watchOpens() {
+  if (hooked_) return;
+  // A connection opened anywhere in the host (a whole-table operation, the query
+  // engine's own) sees what the groups wrote, and the copy a work table stands for.
+  Database::setOpenObserver([](const QString& opened) {
+    ScratchWrites::instance().commit(opened);
+    DeferredCopies::instance().makeBeforeOpen(opened);
+  });
+  hooked_ = true;
 }
 
 void ScratchWrites::closed(const QString& path, ScratchWriter* writer) {

@@ -63,6 +63,10 @@ void TableConnection::clearStatements() {
   slots_.clear();
 }
 
+Status TableConnection::failure(const QString& what, const QString& tableName) const {
+  return {StatusCode::Io, QStringLiteral("%1 in %2: %3").arg(what, tableName, db_.lastStatus().message())};
+}
+
 qint64 TableConnection::dataVersion() {
   Statement* statement = prepared(QStringLiteral("PRAGMA data_version"));
   if (!statement) return -1;

@@ -1,6 +1,12 @@
 #include "host/store/folder/internal/tablefilecopy.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "host/store/folder/internal/changelog.h"
+#include "host/store/folder/internal/privatefolder.h"
+#include "host/store/folder/internal/tablefile.h"
+#include "host/store/folder/internal/tableopen.h"
 
 namespace host {
 
@@ -28,6 +34,27 @@ bool copyTableFile(Database& source, const QString& path, bool scratch, Status* 
   if (!ChangeLog::renew(target, !scratch, error)) return false;
   if (!target.exec(QStringLiteral("DELETE FROM quennet_locks; PRAGMA journal_mode=DELETE;"), error)) return false;
   return true;
+}
+
+bool copyTableWhole(const TableLocation& source, const TableLocation& target, Status* error) {
+  Database db;
+  if (!openExistingTable(source, &db, error)) return false;
+  TableStructure structure;
+  if (!TableFile::readStructure(db, &structure, error)) return false;
+  if (QFileInfo(source.path).canonicalFilePath() == QFileInfo(target.path).canonicalFilePath()) return true;
+
+  const QString temporary = target.path + temporarySuffix(QStringLiteral("copy"));
+  QFile::remove(temporary);
+  Status status;
+  if (!copyTableFile(db, temporary, target.scratch, &status)) {
+    QFile::remove(temporary);
+    QFile::remove(temporary + QStringLiteral("-journal"));
+    *error = {StatusCode::Io,
+              QStringLiteral("Cannot copy %1 to %2: %3").arg(source.displayName, target.displayName, status.message())};
+    return false;
+  }
+  db.close();
+  return replaceTableFile(temporary, target, error);
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/store/folder/internal/deferredcopies.h"
 #include "host/store/folder/internal/keymapcache.h"
 
 namespace host {
@@ -28,6 +29,7 @@ void TableRegistry::detach(const QString& path, TableFileUser* user) {
 }
 
 void TableRegistry::beforeReplace(const QString& path) {
+  DeferredCopies::instance().drop(path);
   noteWrite(path);
   clearLockOwners(path);
   KeyMapCache::instance().forget(path);

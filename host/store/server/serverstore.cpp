@@ -1,10 +1,12 @@
 #include "host/store/server/serverstore.h"
 
+#include "host/messages/messages.h"
 #include "host/session.h"
 #include "host/store/lockholder.h"
 #include "host/store/server/catalogue.h"
 #include "host/store/server/servercursor.h"
 #include "host/store/server/serverlinkeddelete.h"
+#include "host/store/server/serverlookups.h"
 #include "host/store/server/serverqueryrun.h"
 #include "host/store/server/servertable.h"
 #include "host/store/server/servertablewriter.h"
@@ -214,6 +216,41 @@ bool ServerStore::finishInterruptedDeletes(const QString&, Status*) {
 }
 
 std::unique_ptr<StoreTableWriter> ServerStore::tableWriter() { return std::make_unique<ServerTableWriter>(*this); }
+
+bool ServerStore::checkTable(const QString& name, Status* why) {
+  ResolvedTable table;
+  Status found;
+  if (!resolve(name, &table, &found)) {
+    const QString display = (name.trimmed().startsWith(kPrivAlias, Qt::CaseInsensitive) ? kPrivAlias : QString()) +
+                            Session::canonicalTableName(name);
+    *why = found.code() == StatusCode::NotFound
+               ? Status{StatusCode::NotFound, QStringLiteral("Table %1 does not exist\nin %2").arg(display, schema_)}
+               : Status{StatusCode::Io, QStringLiteral("Table %1 cannot be read:\n%2").arg(display, found.message())};
+    return false;
+  }
+  const Result read = connection_.query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.qualified));
+  if (read.isOk()) return true;
+  *why = {StatusCode::Io,
+          QStringLiteral("Table %1 cannot be read:\n%2").arg(table.displayName, read.status().message())};
+  return false;
+}
+
+bool ServerStore::checkAndReportTable(const QString& name, Status* why) {
+  if (name.trimmed().startsWith(kPrivAlias, Qt::CaseInsensitive)) return true;
+  Status reason;
+  if (checkTable(name, &reason)) return true;
+  const QString key = Session::canonicalTableName(name) + QLatin1Char('\n') + reason.message();
+  if (!reported_.contains(key)) {
+    reported_.insert(key);
+    msgInfo(QStringLiteral("ERROR"), reason.message());
+  }
+  if (why) *why = reason;
+  return false;
+}
+
+std::unique_ptr<StoreDetailLookup> ServerStore::detailLookup() { return std::make_unique<ServerDetailLookup>(*this); }
+
+std::unique_ptr<StoreKeyProbe> ServerStore::keyProbe() { return std::make_unique<ServerKeyProbe>(*this); }
 
 std::unique_ptr<StoreQueryRun> ServerStore::queryRun() { return std::make_unique<ServerQueryRun>(*this); }
 

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -60,6 +61,14 @@ class ServerStore final : public Store {
                                                   const QList<LinkedRecords>& linked) override;
   bool finishInterruptedDeletes(const QString& masterTable, Status* error) override;
   std::unique_ptr<StoreTableWriter> tableWriter() override;
+  // The server keeps its tables whole: a table is checked by reading it once, and a
+  // failure is shown once in a box.
+  bool checkTable(const QString& name, Status* why) override;
+  void checkTablesAhead(const QStringList&) override {}
+  bool checkAndReportTable(const QString& name, Status* why) override;
+  void forgetTableChecks() override { reported_.clear(); }
+  std::unique_ptr<StoreDetailLookup> detailLookup() override;
+  std::unique_ptr<StoreKeyProbe> keyProbe() override;
   std::unique_ptr<StoreQueryRun> queryRun() override;
   const SqlDialect& dialect() const override { return *dialect_; }
   const ServerDialect& serverDialect() const { return *dialect_; }
@@ -127,6 +136,7 @@ class ServerStore final : public Store {
   QHash<quint32, quint64> local_;
   QHash<QPair<quint32, qint64>, const void*> lockOwners_;
   quint64 replaced_ = 0;
+  QSet<QString> reported_;  // table and reason, shown once
 };
 
 }  // namespace host::server

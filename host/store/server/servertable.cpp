@@ -126,6 +126,38 @@ bool ServerTableOperations::isEmpty() {
   return found.rowCount() == 0;
 }
 
+bool ServerTableOperations::recordCount(qint64* records) {
+  error_ = {};
+  ResolvedTable table;
+  if (!resolveFor(name_, false, &table)) return false;
+  const Result counted = store_.connection().query(QStringLiteral("SELECT count(*) FROM %1").arg(table.qualified));
+  if (!counted.isOk()) {
+    error_ = {counted.status().code(),
+              QStringLiteral("Cannot read %1: %2").arg(table.displayName, counted.status().message())};
+    return false;
+  }
+  *records = counted.integer(0, 0);
+  return true;
+}
+
+bool ServerTableOperations::replaceByField(const QString& targetName, const QString& field, qint64* appended) {
+  error_ = {};
+  Transaction transaction(store_.connection());
+  if (!transaction.begun(&error_)) return false;
+  ServerTableOperations target(store_, targetName);
+  if (!target.emptyWhole()) {
+    error_ = target.lastError();
+    failedTable_ = targetName;
+    failedWriting_ = true;
+    return false;
+  }
+  if (!appendField(targetName, field, appended)) return false;
+  if (transaction.commit(&error_)) return true;
+  failedTable_ = targetName;
+  failedWriting_ = true;
+  return false;
+}
+
 bool ServerTableOperations::exists() const {
   ResolvedTable table;
   Status why;

@@ -19,13 +19,20 @@ class ServerTableOperations final : public StoreTable {
   ServerTableOperations(ServerStore& store, QString name) : store_(store), name_(std::move(name)) {}
 
   bool copy(const QString& targetName) override;
+  // A copy inside the server is one statement: it is made at once, never deferred.
+  bool copyDeferred(const QString& targetName) override { return copy(targetName); }
+  bool deferredSourceUnchanged() const override { return false; }
+  bool makeDeferredCopy() override { return true; }
   bool isEmpty() override;
   bool exists() const override;
+  bool recordCount(qint64* records) override;
   bool create(const TableStructure& structure) override;
   bool structure(TableStructure* out) override;
 
   bool emptyWhole() override;
   bool appendField(const QString& targetName, const QString& field, qint64* appended) override;
+  // The target emptied and filled in one transaction.
+  bool replaceByField(const QString& targetName, const QString& field, qint64* appended) override;
   bool appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first, const QDate& last,
                          qint64* appended) override;
   bool appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,

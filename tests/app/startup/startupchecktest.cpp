@@ -17,7 +17,7 @@
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/journalmode.h"
 #include "host/store/folder/internal/tablefaults.h"
-#include "host/store/folder/tablehealth.h"
+#include "host/tables/tablehealth.h"
 #include "host/tables/tcursor.h"
 #include "networkmount.h"
 #include "records/catalogue.h"

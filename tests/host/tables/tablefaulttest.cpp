@@ -15,7 +15,7 @@
 #include "host/messages/messages.h"
 #include "host/session.h"
 #include "host/store/folder/internal/tablefaults.h"
-#include "host/store/folder/tablehealth.h"
+#include "host/tables/tablehealth.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"

@@ -1,6 +1,7 @@
 // The set-wise whole-table operations where the search's differential test does not
-// reach: a large work table emptied by replacing its file under an open cursor, and
-// failures that must leave the target as it was.
+// reach: a large work table emptied by replacing its file under an open cursor,
+// failures that must leave the target as it was, a work table refilled by a new
+// file, and a copy deferred until something opens its target.
 
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
@@ -70,6 +71,69 @@ TEST_F(TableSetsTest, FailuresNameTheReasonAndLeaveTheTargetAsItWas) {
                                          Table::TextMatch::Equal));
   EXPECT_EQ(source.lastError().code(), StatusCode::NotFound);
   EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")), (QList<QVariantList>{{qint64(1)}}));
+}
+
+TEST_F(TableSetsTest, ReplacingByAFieldLeavesOnlyTheNewRecordsUnderAnOpenCursor) {
+  makeTable(QStringLiteral(":PRIV:HITS.DB"), idStructure(), {{qint64(1)}, {qint64(2)}});
+  makeTable(QStringLiteral("SOURCE.DB"), idStructure(), {{qint64(7)}, {qint64(3)}, {qint64(7)}});
+  tCursor open;
+  ASSERT_TRUE(open.open(QStringLiteral(":PRIV:HITS.DB")));
+  ASSERT_EQ(open.nRecords(), 2);
+  qint64 appended = 0;
+  Table source(QStringLiteral("SOURCE.DB"));
+  ASSERT_TRUE(source.replaceByField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("ID"), &appended))
+      << source.lastError().message().toStdString();
+  EXPECT_EQ(appended, 3);
+  EXPECT_EQ(open.nRecords(), 3);
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")), (QList<QVariantList>{{qint64(7)}, {qint64(3)}, {qint64(7)}}));
+  // A field that is not there leaves the old records.
+  EXPECT_FALSE(source.replaceByField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("NOFIELD")));
+  EXPECT_EQ(source.lastError().code(), StatusCode::NotFound);
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")).size(), 3);
+}
+
+// The target of a deferred copy reads as the copy: through the set-wise operations
+// without the copy being made, and through any other opening once it is made.
+TEST_F(TableSetsTest, ADeferredCopyReadsAsTheCopyWhereverItIsRead) {
+  const QList<QVariantList> records{{qint64(5)}, {qint64(2)}, {qint64(9)}};
+  makeTable(QStringLiteral("SOURCE.DB"), idStructure(), records);
+  makeTable(QStringLiteral(":PRIV:COPY.DB"), idStructure(), {{qint64(1)}});
+  makeTable(QStringLiteral(":PRIV:HITS.DB"), idStructure());
+  Table source(QStringLiteral("SOURCE.DB"));
+  Table copy(QStringLiteral(":PRIV:COPY.DB"));
+
+  ASSERT_TRUE(source.copyDeferred(QStringLiteral(":PRIV:COPY.DB"))) << source.lastError().message().toStdString();
+  EXPECT_TRUE(copy.deferredSourceUnchanged());
+  EXPECT_FALSE(copy.isEmpty());
+  ASSERT_TRUE(copy.replaceByField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("ID")));
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")), records);
+  EXPECT_TRUE(copy.deferredSourceUnchanged()) << "reading it in the source's place made the copy";
+  // A cursor opens the target: the copy is made first.
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:COPY.DB")), records);
+  EXPECT_FALSE(copy.deferredSourceUnchanged());
+
+  // Written by another connection after the deferral: no longer the same state.
+  ASSERT_TRUE(source.copyDeferred(QStringLiteral(":PRIV:COPY.DB")));
+  {
+    tCursor writer;
+    ASSERT_TRUE(writer.open(QStringLiteral("SOURCE.DB")) && writer.edit() && writer.insertRecord() &&
+                writer.setFieldValue(1, qint64(4)) && writer.updateRecord());
+  }
+  EXPECT_FALSE(copy.deferredSourceUnchanged());
+  ASSERT_TRUE(copy.makeDeferredCopy()) << copy.lastError().message().toStdString();
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:COPY.DB")), records + QList<QVariantList>{{qint64(4)}});
+
+  // Emptied before anything wanted the copy: it is never made.
+  ASSERT_TRUE(source.copyDeferred(QStringLiteral(":PRIV:COPY.DB")));
+  ASSERT_TRUE(copy.emptyWhole());
+  EXPECT_TRUE(copy.isEmpty());
+  EXPECT_TRUE(readAll(QStringLiteral(":PRIV:COPY.DB")).isEmpty());
+
+  // Replaced whole by another copy before it was wanted: the later copy holds.
+  makeTable(QStringLiteral("OTHER.DB"), idStructure(), {{qint64(8)}});
+  ASSERT_TRUE(source.copyDeferred(QStringLiteral(":PRIV:COPY.DB")));
+  ASSERT_TRUE(Table(QStringLiteral("OTHER.DB")).copy(QStringLiteral(":PRIV:COPY.DB")));
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:COPY.DB")), (QList<QVariantList>{{qint64(8)}}));
 }
 
 }  // namespace

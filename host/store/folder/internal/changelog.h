@@ -14,7 +14,7 @@
 // log), so a map of the old file never catches up from the log of another.
 //
 // The log is made on first use by a cursor on a shared table whose records are
-// ordered by one integer key or by rowid. Internal to the host.
+// ordered by one integer key or by rowid. Internal to the folder store.
 
 #include <QString>
 #include <vector>

@@ -12,7 +12,7 @@
 // into) is read by a direct scan of the text, and the sorted set of its values is
 // kept for the last such text in the process: the record form hands the same
 // filter to three cursors in a row. A cursor whose table is keyed by that field can
-// then build its record-number map from the set. Internal to the host.
+// then build its record-number map from the set. Internal to the folder store.
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,8 @@
 //                      writes to work tables
 //   CursorMap          record numbers: the position map and how it is kept current
 //   CursorLocks        the record locks the cursor holds
-// Internal to the host.
+//   RecordWrites       the statements that post: insert, update, delete
+// Internal to the folder store.
 
 #include <QString>
 #include <QVariantList>
@@ -21,6 +22,7 @@
 #include "host/store/folder/internal/cursormap.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/positionmap.h"
+#include "host/store/folder/internal/recordwrites.h"
 #include "host/store/folder/internal/tableconnection.h"
 #include "host/store/folder/internal/tableregistry.h"
 #include "host/store/folder/internal/transactionpolicy.h"
@@ -162,7 +164,6 @@ class CursorImpl final : public StoreCursor, public TableFileUser, private Trans
   bool post();
   bool postInsert();
   bool postChange();
-  Status keyViolation(const QVariantList& values) const;
   bool ensureChangeLock();
   bool releaseAllLocks();
 
@@ -178,7 +179,6 @@ class CursorImpl final : public StoreCursor, public TableFileUser, private Trans
   QString columns_;        // quoted field names, comma separated
   QString selectRow_;      // SELECT rowid, fields FROM records
   QString loadRowSql_;     // selectRow_ for one rowid
-  QString insertSql_;      // INSERT of every field
   QString rowidOfKeySql_;  // the rowid of a value of the first field
   QString orderBy_;        // record order
   QString orderByDesc_;    // record order backwards
@@ -186,6 +186,7 @@ class CursorImpl final : public StoreCursor, public TableFileUser, private Trans
   TableConnection connection_;  // locate statements in slots: field * 4 + next * 2 + blank
   TransactionPolicy transactions_;
   CursorLocks locks_;
+  RecordWrites writes_;
   mutable Status error_;
 
   // Filter.

@@ -8,7 +8,7 @@
 //
 // A false return keeps the reason in *error: Locked naming the holder when another
 // user holds the record, Io when the lock table cannot be written. Internal to the
-// table engine.
+// folder store.
 
 #include <QString>
 #include <set>

@@ -8,7 +8,7 @@
 // kept, so a filter that is a set of key values builds its map by intersection and
 // lifting the filter takes them back, as long as the file has not changed since.
 //
-// A false return keeps the reason in *error. Internal to the table engine.
+// A false return keeps the reason in *error. Internal to the folder store.
 
 #include <QString>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // A thin owner of one SQLite connection to one table file, with the SQL functions
-// that the host's comparisons need registered on it. Internal to the host: modules
-// never see SQLite.
+// that the host's comparisons need registered on it. Internal to the folder store:
+// nothing above it sees SQLite.
 //
 // Functions registered on every connection:
 //   quennet_fold(text)            the text case-folded for all of Unicode, in full: "ß" and

@@ -19,13 +19,18 @@ class FolderTable final : public StoreTable {
   explicit FolderTable(QString name) : name_(std::move(name)) {}
 
   bool copy(const QString& targetName) override;
+  bool copyDeferred(const QString& targetName) override;
+  bool deferredSourceUnchanged() const override;
+  bool makeDeferredCopy() override;
   bool isEmpty() override;
   bool exists() const override;
+  bool recordCount(qint64* records) override;
   bool create(const TableStructure& structure) override;
   bool structure(TableStructure* out) override;
 
   bool emptyWhole() override;
   bool appendField(const QString& targetName, const QString& field, qint64* appended) override;
+  bool replaceByField(const QString& targetName, const QString& field, qint64* appended) override;
   bool appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first, const QDate& last,
                          qint64* appended) override;
   bool appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
@@ -37,6 +42,8 @@ class FolderTable final : public StoreTable {
   bool failedWriting() const override { return failedWriting_; }
 
  private:
+  bool appendFieldInto(const QString& targetName, const QString& field, qint64* appended, bool fresh);
+
   QString name_;
   Status error_;
   QString failedTable_;

@@ -6,7 +6,7 @@
 // reflects. Entries are sorted and distinct (key values or rowids).
 //
 // The caller reads the log and the table inside one read transaction and only
-// offers or takes a map that matches what that snapshot shows. Internal to the host.
+// offers or takes a map that matches what that snapshot shows. Internal to the folder store.
 
 #include <QString>
 #include <map>

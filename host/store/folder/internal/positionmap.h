@@ -9,7 +9,7 @@
 // sequence number it reflects. When another connection has written the file the
 // cursor catches it up from the log, or rebuilds it when there is no log or the log
 // no longer reaches back; the cursor's own writes it applies in place. Internal to
-// the host.
+// the folder store.
 
 #include <QString>
 #include <QVariantList>

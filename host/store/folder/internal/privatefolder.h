@@ -6,7 +6,7 @@
 // and renamed into place when whole. A process killed part-way leaves them behind, at
 // up to the size of the main table each; the first use of the private folder in a
 // process removes those of processes that no longer run. Files of running processes,
-// this one included, are left alone. Internal to the host.
+// this one included, are left alone. Internal to the folder store.
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 //
 // Taking a lock is one short write transaction (BEGIN IMMEDIATE, look, insert), so
 // two processes racing for the same record cannot both win. A lock held elsewhere
-// is refused at once; nothing waits for it to be freed. Internal to the host.
+// is refused at once; nothing waits for it to be freed. Internal to the folder store.
 
 #include <QString>
 

@@ -19,7 +19,7 @@
 // file until the next operation on it takes it (takeFailure: a cursor's operation,
 // a whole-table operation, a query reading the file), which then fails with it.
 //
-// One user-interface thread; files are identified by absolute path. Internal to the host.
+// One user-interface thread; files are identified by absolute path. Internal to the folder store.
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -57,6 +57,10 @@ class ScratchWrites {
   void lost(const QString& path, const Status& failure);
   // True when a failure is kept for path: hands it over in *failure and forgets it.
   bool takeFailure(const QString& path, Status* failure);
+
+  // From now on every connection opened in the host first commits the group on its
+  // file and makes a copy deferred onto it (deferredcopies.h).
+  void watchOpens();
 
  private:
   ScratchWrites() = default;

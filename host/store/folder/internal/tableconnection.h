@@ -19,6 +19,21 @@
 
 namespace host {
 
+// Resets a statement when the scope ends: a stepped statement that is not reset keeps
+// its read transaction (and so an old snapshot) open.
+class StatementReset {
+ public:
+  explicit StatementReset(Statement* statement) : statement_(statement) {}
+  ~StatementReset() {
+    if (statement_) statement_->reset();
+  }
+  StatementReset(const StatementReset&) = delete;
+  StatementReset& operator=(const StatementReset&) = delete;
+
+ private:
+  Statement* statement_;
+};
+
 class TableConnection {
  public:
   // Opens the table file read-write, or read-only when it cannot be written, with
@@ -46,6 +61,8 @@ class TableConnection {
   qint64 dataVersion();
 
   Status lastStatus() const { return db_.lastStatus(); }
+  // Io: "WHAT in TABLE: SQLite's last message".
+  Status failure(const QString& what, const QString& tableName) const;
 
  private:
   Database db_;

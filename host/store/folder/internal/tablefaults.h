@@ -14,7 +14,7 @@
 // SQLite's own VFS answers in a folder that cannot hold one.
 // Only connections opened after install() (or the first failAfter) go through it,
 // so a test installs it before it opens the cursors it means to fault.
-// One thread. Internal to the host.
+// One thread. Internal to the folder store.
 
 #include <QString>
 

@@ -18,7 +18,7 @@
 //                                           -- still to delete (linkeddelete.h)
 //
 // Record order: by the key fields then rowid for a unique key, by rowid otherwise.
-// Internal to the host.
+// Internal to the folder store.
 
 #include <QString>
 

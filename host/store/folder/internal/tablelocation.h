@@ -1,7 +1,7 @@
 #pragma once
 // Where a table named by a module lies on disk, and whether it is one of the user's
 // own scratch tables (under the private directory) or a shared one. Internal to the
-// host's table engine.
+// folder store.
 
 #include <QString>
 

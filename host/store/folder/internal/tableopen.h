@@ -1,6 +1,6 @@
 #pragma once
 // Opening an existing table file for a whole-table operation, and putting a new file
-// in its place. Internal to the host.
+// in its place. Internal to the folder store.
 
 #include "host/status.h"
 #include "host/store/folder/internal/database.h"

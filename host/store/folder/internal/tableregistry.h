@@ -11,7 +11,7 @@
 // - Which cursor of this process holds each record lock (the lock table in the file
 //   names the process; this tells its cursors apart).
 //
-// Files are identified by their absolute path. Internal to the host.
+// Files are identified by their absolute path. Internal to the folder store.
 
 #include <QString>
 #include <map>
@@ -38,8 +38,8 @@ class TableRegistry {
   void attach(const QString& path, TableFileUser* user);
   void detach(const QString& path, TableFileUser* user);
   // Call before a new file is renamed over path: every attached user drops its
-  // connection, and the process's cached key map of the file goes. Bumps the write
-  // generation.
+  // connection, the process's cached key map of the file goes, and so does a copy
+  // deferred onto it (deferredcopies.h). Bumps the write generation.
   void beforeReplace(const QString& path);
 
   // The cursor of this process holding the lock on (path, record), or nullptr.

@@ -5,7 +5,6 @@
 
 #include <QStringView>
 
-#include "host/store/folder/internal/database.h"
 #include "host/values/textfold.h"
 #include "host/values/values.h"
 #include "servertestsupport.h"

@@ -1,4 +1,4 @@
-#include "host/store/folder/tablehealth.h"
+#include "host/store/folder/internal/foldertablehealth.h"
 
 #include <sys/stat.h>
 
@@ -122,7 +122,7 @@ bool identityOf(const QString& path, FileIdentity* identity) {
 
 }  // namespace
 
-void TableHealth::checkAhead(const QStringList& tableNames) {
+void FolderTableHealth::checkAhead(const QStringList& tableNames) {
   struct Pending {
     TableLocation location;
     FileIdentity identity;
@@ -145,7 +145,7 @@ void TableHealth::checkAhead(const QStringList& tableNames) {
     kept().quickChecks.insert_or_assign(check.location.path, QuickCheck{check.identity, check.verdict.get()});
 }
 
-bool TableHealth::check(const QString& tableName, Status* why) {
+bool FolderTableHealth::check(const QString& tableName, Status* why) {
   Status ignored;
   Status& reason = why ? *why : ignored;
   reason = {};
@@ -170,7 +170,7 @@ bool TableHealth::check(const QString& tableName, Status* why) {
   return reason.isOk();
 }
 
-bool TableHealth::checkAndReport(const QString& tableName, Status* why) {
+bool FolderTableHealth::checkAndReport(const QString& tableName, Status* why) {
   Status ignored;
   Status& reason = why ? *why : ignored;
   reason = {};
@@ -184,6 +184,6 @@ bool TableHealth::checkAndReport(const QString& tableName, Status* why) {
   return false;
 }
 
-void TableHealth::forget() { kept() = Kept(); }
+void FolderTableHealth::forget() { kept() = Kept(); }
 
 }  // namespace host
