@@ -4,9 +4,9 @@
 #include <QFile>
 
 #include "host/session.h"
-#include "host/store/server/serverstore.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/tablefile.h"
+#include "host/store/server/serverstore.h"
 
 namespace qbetest {
 
@@ -78,7 +78,8 @@ void QbeFixture::createTable(const QString& name, const host::TableStructure& st
         << status.message().toStdString();
     const std::unique_ptr<host::StoreTableWriter> writer = store->tableWriter();
     ASSERT_TRUE(writer->open(name)) << writer->lastError().message().toStdString();
-    for (const QVariantList& row : rows) ASSERT_TRUE(writer->insert(row)) << writer->lastError().message().toStdString();
+    for (const QVariantList& row : rows)
+      ASSERT_TRUE(writer->insert(row)) << writer->lastError().message().toStdString();
     ASSERT_TRUE(writer->commit()) << writer->lastError().message().toStdString();
     return;
   }
@@ -111,7 +112,8 @@ Rows QbeFixture::readRows(const QString& name) {
     EXPECT_TRUE(store->resolve(name, &table, &status)) << status.message().toStdString();
     if (!status.isOk()) return rows;
     QStringList columns;
-    for (const host::FieldDef& field : table.table.structure.fields) columns << store->connection().quoteIdentifier(field.name);
+    for (const host::FieldDef& field : table.table.structure.fields)
+      columns << store->connection().quoteIdentifier(field.name);
     const host::server::Result found = onServer(
         *store, QStringLiteral("SELECT %1 FROM %2 ORDER BY quennet_row").arg(columns.join(", "), table.qualified));
     for (int row = 0; row < found.rowCount(); ++row) {
@@ -158,9 +160,9 @@ QStringList QbeFixture::privateFiles() const {
   QStringList files;
   if (host::server::ServerStore* store = server_.store()) {
     // The private schema's tables stand for the private folder's files.
-    const host::server::Result found = onServer(
-        *store, QStringLiteral("SELECT name FROM %1.quennet_tables ORDER BY name")
-                    .arg(store->connection().quoteIdentifier(store->privateSchema())));
+    const host::server::Result found =
+        onServer(*store, QStringLiteral("SELECT name FROM %1.quennet_tables ORDER BY name")
+                             .arg(store->connection().quoteIdentifier(store->privateSchema())));
     for (int row = 0; row < found.rowCount(); ++row) files << found.text(row, 0);
     return files;
   }
