@@ -29,7 +29,8 @@ bool isServerCatalogue(const QString& catalogue) { return server::isServerTarget
 
 bool openServerCatalogue(const QString& catalogue, Status* error) {
   auto store = std::make_unique<server::ServerStore>();
-  if (!store->open(catalogue.trimmed(), schemaName(), {}, error)) return false;
+  if (!store->open(catalogue.trimmed(), schemaName(), qEnvironmentVariable("QUENNET_PRIVATE_SCHEMA"), error))
+    return false;
   setCurrentStore(store.get());
   // The store before it stays until the process ends: tables made on it may still be open.
   static std::vector<std::unique_ptr<server::ServerStore>> retired;

@@ -3,7 +3,9 @@
 // catalogue: a folder (the folder store, the default) or a PostgreSQL server (a libpq
 // connection string, a postgresql:// URI or "service=NAME": the server store,
 // host/store/server). The catalogue lives in the server's schema "quennet", or the one
-// QUENNET_SCHEMA names; each user's ":PRIV:" tables in a schema of the user's own.
+// QUENNET_SCHEMA names; each user's ":PRIV:" tables in a schema of the user's own
+// (named for the user's role, or as QUENNET_PRIVATE_SCHEMA names it: tests give each
+// process one).
 // A password is refused in the target, as everywhere: libpq's own sources give it.
 
 #include <QString>
