@@ -1,5 +1,7 @@
 #include "host/store/server/servertablewriter.h"
 
+#include <algorithm>
+
 #include "host/store/server/servertable.h"
 #include "host/store/server/transaction.h"
 
@@ -25,6 +27,39 @@ bool ServerTableWriter::open(const QString& tableName) {
                                                places.join(QStringLiteral(", ")))));
   if (!connection_.exec(QStringLiteral("BEGIN"))) return fail(connection_.lastError());
   inTransaction_ = true;
+  // A batch binds at most 65 535 values, the protocol's limit.
+  batchRows_ =
+      structure.keyKind == KeyKind::Unique ? 1 : int(std::min<qsizetype>(1000, 65535 / structure.fields.size()));
+  return true;
+}
+
+bool ServerTableWriter::flush() {
+  if (pending_.isEmpty()) return true;
+  const TableStructure& structure = table_.table.structure;
+  QStringList rows;
+  QVariantList values;
+  int next = 0;
+  for (const QVariantList& record : pending_) {
+    QStringList places;
+    for (const QVariant& value : record) {
+      places << QStringLiteral("$%1").arg(++next);
+      values << value;
+    }
+    rows << QLatin1Char('(') + places.join(QStringLiteral(", ")) + QLatin1Char(')');
+  }
+  pending_.clear();
+  const Result inserted = connection_.query(
+      QStringLiteral("INSERT INTO %1(%2) VALUES %3 RETURNING quennet_row")
+          .arg(table_.qualified, columnList(store_.serverDialect(), structure), rows.join(QStringLiteral(", "))),
+      values);
+  if (!inserted.isOk()) {
+    inTransaction_ = false;
+    connection_.execQuietly(QStringLiteral("ROLLBACK"));
+    rows_.clear();
+    return fail({inserted.status().code(),
+                 QStringLiteral("Cannot write %1: %2").arg(table_.displayName, inserted.status().message())});
+  }
+  for (int row = 0; row < inserted.rowCount(); ++row) rows_ << inserted.integer(row, 0);
   return true;
 }
 
@@ -40,6 +75,10 @@ bool ServerTableWriter::insert(const QVariantList& values) {
     if (structure.keyKind == KeyKind::Unique && i < structure.keyFieldCount && stored.last().isNull())
       return fail({StatusCode::KeyViolation,
                    QStringLiteral("Key violation: the key field %1 is blank").arg(structure.fields[i].name)});
+  }
+  if (batchRows_ > 1) {
+    pending_ << stored;
+    return pending_.size() < batchRows_ || flush();
   }
   const Result inserted = insert_->run(stored);
   if (!inserted.isOk()) {
@@ -64,6 +103,7 @@ bool ServerTableWriter::commit() {
   error_ = {};
   if (!inTransaction_)
     return fail({StatusCode::WrongMode, QStringLiteral("No write of %1 to commit").arg(table_.displayName)});
+  if (!flush()) return false;
   inTransaction_ = false;
   if (!connection_.exec(QStringLiteral("COMMIT"))) {
     rows_.clear();
@@ -78,6 +118,7 @@ void ServerTableWriter::rollback() {
   inTransaction_ = false;
   connection_.execQuietly(QStringLiteral("ROLLBACK"));
   rows_.clear();
+  pending_.clear();
 }
 
 bool ServerTableWriter::undo() {

@@ -1,9 +1,12 @@
 #pragma once
 // An import's bulk append on the server store (StoreTableWriter): a connection of
 // its own, so that its write transaction stays apart from the store's posts and from
-// the other writers of the same import; each record one prepared INSERT, a key that
-// is taken refused with the folder store's words while the transaction goes on
-// (ON CONFLICT DO NOTHING); undo() deletes the rows it added, in one transaction.
+// the other writers of the same import. Into a table with a unique key each record
+// is one prepared INSERT, so that a key that is taken is refused at once with the
+// folder store's words while the transaction goes on (ON CONFLICT DO NOTHING); into
+// any other table, where nothing checked beforehand can be refused, records go in
+// batches of one multi-row INSERT each (a round trip per record would make the demo
+// catalogue's detail tables a matter of minutes). undo() deletes the rows it added.
 
 #include <QVariantList>
 #include <memory>
@@ -25,17 +28,21 @@ class ServerTableWriter final : public StoreTableWriter {
   bool commit() override;
   void rollback() override;
   bool undo() override;
-  qint64 added() const override { return qint64(rows_.size()); }
+  qint64 added() const override { return qint64(rows_.size() + pending_.size()); }
   Status lastError() const override { return error_; }
 
  private:
   bool fail(const Status& status);
+  // Sends the batched records; false (the transaction given up) with the reason.
+  bool flush();
 
   ServerStore& store_;
   Connection connection_;
   ResolvedTable table_;
   std::unique_ptr<Statement> insert_;
-  QList<qint64> rows_;
+  QList<qint64> rows_;           // quennet_row of each record sent
+  QList<QVariantList> pending_;  // records of the batch not yet sent
+  int batchRows_ = 1;
   bool inTransaction_ = false;
   Status error_;
 };
