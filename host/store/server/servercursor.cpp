@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/criteria/criterion.h"
+#include "host/store/recordrules.h"
 #include "host/store/server/changelog.h"
 #include "host/store/server/servertable.h"
 #include "host/values/textfold.h"
@@ -10,11 +11,6 @@
 namespace host::server {
 
 namespace {
-
-QString displayValue(const QVariant& value) {
-  if (value.isNull()) return QStringLiteral("(blank)");
-  return value.toString();
-}
 
 // The order of the ordered key lists: text ignoring the case of ASCII letters (as
 // SQLite's NOCASE), blank first.
@@ -446,29 +442,11 @@ bool ServerCursor::post() {
   return true;
 }
 
-Status ServerCursor::keyViolation(const QVariantList& values) const {
-  const TableStructure& structure = this->structure();
-  QStringList parts;
-  for (int i = 0; i < structure.keyFieldCount && i < structure.fields.size(); ++i)
-    parts << QStringLiteral("%1 %2").arg(structure.fields[i].name, displayValue(values.value(i)));
-  return {StatusCode::KeyViolation,
-          QStringLiteral("Key violation: a record with %1 exists").arg(parts.join(QStringLiteral(", ")))};
-}
-
-Status ServerCursor::blankKey(int index) const {
-  return {StatusCode::KeyViolation,
-          QStringLiteral("Key violation: the key field %1 is blank").arg(structure().fields[index].name)};
-}
-
 bool ServerCursor::postInsert() {
   const TableStructure& structure = this->structure();
-  if (structure.keyKind == KeyKind::Unique) {
-    for (int i = 0; i < structure.keyFieldCount && i < structure.fields.size(); ++i) {
-      if (values_[i].isNull()) {
-        error_ = blankKey(i);
-        return false;
-      }
-    }
+  if (const int blank = blankKeyField(structure, values_); blank >= 0) {
+    error_ = blankKeyViolation(structure, blank);
+    return false;
   }
   const bool current = mapIsCurrent();
   const QStringList places(structure.fields.size(), QStringLiteral("?"));
@@ -477,7 +455,7 @@ bool ServerCursor::postInsert() {
                               values_);
   if (!inserted.isOk()) {
     if (inserted.status().code() == StatusCode::KeyViolation) {
-      error_ = keyViolation(values_);
+      error_ = takenKeyViolation(structure, values_);
       return false;
     }
     return failResult(QStringLiteral("Cannot write the record"), inserted);
@@ -510,14 +488,14 @@ bool ServerCursor::postInsert() {
 bool ServerCursor::postChange() {
   const TableStructure& structure = this->structure();
   const ServerDialect& dialect = store_.serverDialect();
+  if (const int blank = blankKeyField(structure, values_, &dirty_); blank >= 0) {
+    error_ = blankKeyViolation(structure, blank);
+    return false;
+  }
   QStringList assignments;
   QVariantList values;
   for (int i = 0; i < values_.size(); ++i) {
     if (!dirty_[i]) continue;
-    if (structure.keyKind == KeyKind::Unique && i < structure.keyFieldCount && values_[i].isNull()) {
-      error_ = blankKey(i);
-      return false;
-    }
     assignments << dialect.quoteIdentifier(structure.fields[i].name) + QStringLiteral(" = ?");
     values << values_[i];
   }
@@ -535,7 +513,7 @@ bool ServerCursor::postChange() {
                              values);
   if (!updated.isOk()) {
     if (updated.status().code() == StatusCode::KeyViolation) {
-      error_ = keyViolation(values_);
+      error_ = takenKeyViolation(structure, values_);
       return false;
     }
     return failResult(QStringLiteral("Cannot write the record"), updated);

@@ -134,8 +134,6 @@ class ServerCursor final : public StoreCursor {
   bool post();
   bool postInsert();
   bool postChange();
-  Status keyViolation(const QVariantList& values) const;
-  Status blankKey(int index) const;
   bool ensureChangeLock();
   void releaseImplicit();
   bool releaseAllLocks();

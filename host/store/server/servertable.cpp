@@ -1,46 +1,17 @@
 #include "host/store/server/servertable.h"
 
 #include "host/store/server/transaction.h"
+#include "host/store/setwisesql.h"
 
 namespace host::server {
 
 namespace {
-
-// " AND column IS NOT NULL" for each key field of a unique key, as the source names
-// the values it inserts into them (by position).
-QString keyFilter(const TableStructure& target, const QStringList& sourceColumns) {
-  QString filter;
-  if (target.keyKind != KeyKind::Unique) return filter;
-  for (int i = 0; i < target.keyFieldCount && i < sourceColumns.size(); ++i)
-    filter += QStringLiteral(" AND %1 IS NOT NULL").arg(sourceColumns[i]);
-  return filter;
-}
 
 int fieldPosition(const TableStructure& structure, const QString& name, Status* error) {
   const int index = structure.fieldIndex(name);
   if (index < 0) *error = {StatusCode::NotFound, QStringLiteral("No field %1").arg(name)};
   return index;
 }
-
-// The record's date as the number yyyymmdd, or NULL, by the rules in table.h.
-QString dateNumber(const QString& year, const QString& month, const QString& day) {
-  const QString y = QStringLiteral("coalesce(%1, 0)").arg(year);
-  const QString m = QStringLiteral("coalesce(%1, 0)").arg(month);
-  const QString d = QStringLiteral("(CASE WHEN coalesce(%1, 0) > 0 THEN %1 ELSE 1 END)").arg(day);
-  const QString fullYear = QStringLiteral("(CASE WHEN %1 < 100 THEN %1 + 1900 ELSE %1 END)").arg(y);
-  const QString leap = QStringLiteral("((%1 % 4 = 0 AND %1 % 100 <> 0) OR %1 % 400 = 0)").arg(fullYear);
-  const QString lastDay =
-      QStringLiteral(
-          "(CASE WHEN %1 IN (4, 6, 9, 11) THEN 30 WHEN %1 = 2 THEN (CASE WHEN %2 THEN 29 ELSE 28 END) "
-          "ELSE 31 END)")
-          .arg(m, leap);
-  return QStringLiteral(
-             "(CASE WHEN %1 <= 0 OR %1 > 9999 THEN NULL WHEN %2 <= 0 THEN %3 * 10000 + 101 "
-             "WHEN %2 > 12 OR %4 > %5 THEN NULL ELSE %3 * 10000 + %2 * 100 + %4 END)")
-      .arg(y, m, fullYear, d, lastDay);
-}
-
-qint64 dateValue(const QDate& date) { return date.year() * 10000LL + date.month() * 100 + date.day(); }
 
 }  // namespace
 
@@ -233,7 +204,7 @@ bool ServerTableOperations::appendField(const QString& targetName, const QString
   const ServerDialect& dialect = store_.serverDialect();
   const QString value = dialect.quoteIdentifier(source.table.structure.fields[from].name);
   const QString filter =
-      to < target.table.structure.keyFieldCount ? keyFilter(target.table.structure, {value}) : QString();
+      to < target.table.structure.keyFieldCount ? keyNotBlank(target.table.structure, {value}) : QString();
   return append(
       target,
       QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE TRUE%5 ORDER BY %6 ON CONFLICT DO NOTHING")
@@ -264,14 +235,16 @@ bool ServerTableOperations::appendDatedWithin(const QString& targetName, const D
   const auto column = [&](int index) { return dialect.quoteIdentifier(from.fields[index].name); };
   QStringList sourceColumns;
   for (int i = 0; i < from.fields.size(); ++i) sourceColumns << column(i);
-  return append(
-      target,
-      QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE %5 BETWEEN ? AND ?%6 ORDER BY %7 "
-                     "ON CONFLICT DO NOTHING")
-          .arg(target.qualified, columnList(dialect, target.table.structure), sourceColumns.join(QStringLiteral(", ")),
-               source.qualified, dateNumber(column(year), column(month), column(day)),
-               keyFilter(target.table.structure, sourceColumns), orderTerms(dialect, from).join(QStringLiteral(", "))),
-      {dateValue(first), dateValue(last)}, appended);
+  // The cheap test of the stored year first, then the date rule.
+  return append(target,
+                QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE %5 AND %6 BETWEEN ? AND ?%7 ORDER BY %8 "
+                               "ON CONFLICT DO NOTHING")
+                    .arg(target.qualified, columnList(dialect, target.table.structure),
+                         sourceColumns.join(QStringLiteral(", ")), source.qualified, storedYearWithin(column(year)),
+                         recordDateNumber(column(year), column(month), column(day)),
+                         keyNotBlank(target.table.structure, sourceColumns),
+                         orderTerms(dialect, from).join(QStringLiteral(", "))),
+                storedYearBounds(first, last) + QVariantList{dateNumber(first), dateNumber(last)}, appended);
 }
 
 bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const QString& keyField,
@@ -315,7 +288,7 @@ bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const 
   const QString condition =
       match == TextMatch::Equal ? QStringLiteral("p.f = v.t") : QStringLiteral("pg_catalog.strpos(p.f, v.t) > 0");
   const QString filter =
-      to < target.table.structure.keyFieldCount ? keyFilter(target.table.structure, {key}) : QString();
+      to < target.table.structure.keyFieldCount ? keyNotBlank(target.table.structure, {key}) : QString();
   const QString sql =
       QStringLiteral(
           "INSERT INTO %1(%2) SELECT p.k FROM (SELECT %3 FROM %4 o JOIN %5 d ON d.%6 = %7 WHERE TRUE%8 OFFSET 0) p "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/store/recordrules.h"
 #include "host/store/server/servertable.h"
 #include "host/store/server/transaction.h"
 
@@ -72,10 +73,8 @@ bool ServerTableWriter::insert(const QVariantList& values) {
     const QVariant value = values.value(i);
     if (Status check = structure.checkValue(i, value); !check.isOk()) return fail(check);
     stored << structure.storedValue(i, value);
-    if (structure.keyKind == KeyKind::Unique && i < structure.keyFieldCount && stored.last().isNull())
-      return fail({StatusCode::KeyViolation,
-                   QStringLiteral("Key violation: the key field %1 is blank").arg(structure.fields[i].name)});
   }
+  if (const int blank = blankKeyField(structure, stored); blank >= 0) return fail(blankKeyViolation(structure, blank));
   if (batchRows_ > 1) {
     pending_ << stored;
     return pending_.size() < batchRows_ || flush();
@@ -88,13 +87,7 @@ bool ServerTableWriter::insert(const QVariantList& values) {
     return fail({inserted.status().code(),
                  QStringLiteral("Cannot write %1: %2").arg(table_.displayName, inserted.status().message())});
   }
-  if (inserted.rowCount() == 0) {
-    QStringList parts;
-    for (int i = 0; i < structure.keyFieldCount; ++i)
-      parts << QStringLiteral("%1 %2").arg(structure.fields[i].name, stored[i].toString());
-    return fail({StatusCode::KeyViolation,
-                 QStringLiteral("Key violation: a record with %1 exists").arg(parts.join(QStringLiteral(", ")))});
-  }
+  if (inserted.rowCount() == 0) return fail(takenKeyViolation(structure, stored));
   rows_ << inserted.integer(0, 0);
   return true;
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The words every store's cursor says when it refuses a record for its key, so that
+// a user reads the same on every store.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include "host/status.h"
+#include "host/store/tablestructure.h"
+
+namespace host {
+
+// A value as a refusal names it: "(blank)" for a blank one.
+QString displayValue(const QVariant& value);
+// The first field of a unique key that is blank in values (of those marked in
+// changed, when given); -1 when none is, or the table has no unique key.
+int blankKeyField(const TableStructure& structure, const QVariantList& values, const QList<bool>* changed = nullptr);
+// "Key violation: the key field NAME is blank"
+Status blankKeyViolation(const TableStructure& structure, int field);
+// "Key violation: a record with ID 7, Name Bob exists"
+Status takenKeyViolation(const TableStructure& structure, const QVariantList& values);
+
+}  // namespace host
