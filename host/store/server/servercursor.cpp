@@ -872,38 +872,63 @@ bool ServerCursor::refusedInScan(const char* operation) const {
 
 bool ServerCursor::scan(const std::function<bool()>& body) {
   if (!enter(NeedOpen) || !post()) return false;
-  // One statement reads every visible record: one snapshot of the table.
-  const Result rows = run(selectRow_ + QStringLiteral("%1 ORDER BY %2").arg(where(), orderBy_), filterValues_);
-  if (!rows.isOk()) return failResult(QStringLiteral("Cannot read"), rows);
+  // A server-side cursor in the store's snapshot reads the visible records a batch at
+  // a time: one state of the table, and never the whole table in memory at once.
+  Status why;
+  Connection* reader = store_.beginSnapshot(&why);
+  if (!reader) return fail(why.code(), QStringLiteral("Cannot read %1: %2").arg(table_.displayName, why.message()));
+  const QString portal = store_.nextScanName();
+  const Result declared = reader->query(
+      QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2")
+          .arg(portal, numberedParameters(selectRow_ + QStringLiteral("%1 ORDER BY %2").arg(where(), orderBy_))),
+      filterValues_);
+  if (!declared.isOk()) {
+    store_.endSnapshot();
+    return failResult(QStringLiteral("Cannot read"), declared);
+  }
   ++scanDepth_;
   // What other cursors of this process write to the table meanwhile is read again.
   const quint64 localStart = store_.localWrites(oid());
   const qint64 ownStart = ownWrites_;
   bool ok = true;
-  for (int row = 0; row < rows.rowCount(); ++row) {
-    if (pending_ != Pending::None && !post()) {
-      ok = false;
+  bool stopped = false;
+  while (ok && !stopped) {
+    const Result rows = reader->query(QStringLiteral("FETCH %1 FROM %2").arg(kScanBatch).arg(portal));
+    if (!rows.isOk()) {
+      ok = failResult(QStringLiteral("Cannot read"), rows);
       break;
     }
-    const bool othersWrote = qint64(store_.localWrites(oid()) - localStart) != ownWrites_ - ownStart;
-    if (othersWrote) {
-      const qint64 previous = rowid_;
-      const bool had = hasCurrent_;
-      if (!loadRow(rows.integer(row, 0))) {
-        if (error_.code() != StatusCode::NotFound) {
-          ok = false;
-          break;
-        }
-        if (had && !loadRow(previous)) clearCurrent();
-        error_ = {};
-        continue;  // deleted meanwhile
+    for (int row = 0; row < rows.rowCount(); ++row) {
+      if (pending_ != Pending::None && !post()) {
+        ok = false;
+        break;
       }
-    } else {
-      takeRow(rows, row);
+      const bool othersWrote = qint64(store_.localWrites(oid()) - localStart) != ownWrites_ - ownStart;
+      if (othersWrote) {
+        const qint64 previous = rowid_;
+        const bool had = hasCurrent_;
+        if (!loadRow(rows.integer(row, 0))) {
+          if (error_.code() != StatusCode::NotFound) {
+            ok = false;
+            break;
+          }
+          if (had && !loadRow(previous)) clearCurrent();
+          error_ = {};
+          continue;  // deleted meanwhile
+        }
+      } else {
+        takeRow(rows, row);
+      }
+      if (!body()) {
+        stopped = true;
+        break;
+      }
     }
-    if (!body()) break;
+    if (rows.rowCount() < kScanBatch) break;
   }
+  reader->execQuietly(QStringLiteral("CLOSE %1").arg(portal));
   --scanDepth_;
+  store_.endSnapshot();
   return ok;
 }
 

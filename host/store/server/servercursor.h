@@ -13,9 +13,9 @@
 //     key order, is read again instead. The cursor's own writes change it in place;
 //   - a post is one statement that commits when it returns; refusals (blank or
 //     duplicate key, a value that does not fit) say what the folder store says;
-//   - a scan reads its records with one statement (one snapshot); a record that
-//     another cursor of this process wrote meanwhile is read again, and one it
-//     deleted is skipped;
+//   - a scan reads its records through a server-side cursor in the store's snapshot
+//     (serverstore.h), kScanBatch at a time; a record that another cursor of this
+//     process wrote meanwhile is read again, and one it deleted is skipped;
 //   - edit-mode locks and lockRecord are the store's advisory record locks, keyed by
 //     the table's oid and quennet_row; work tables (":PRIV:") are the user's alone
 //     and take no locks.
@@ -36,6 +36,8 @@ namespace host::server {
 
 class ServerCursor final : public StoreCursor {
  public:
+  static constexpr int kScanBatch = 500;  // records a scan fetches at a time
+
   explicit ServerCursor(ServerStore& store);
   ~ServerCursor() override;
 

@@ -120,6 +120,24 @@ bool ServerStore::dropTable(const QString& name, Status* error) {
   return true;
 }
 
+Connection* ServerStore::beginSnapshot(Status* error) {
+  if (snapshots_ == 0) {
+    if (!reader_.isOpen() && !reader_.open(target_, error)) return nullptr;
+    if (!reader_.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+      *error = reader_.lastError();
+      reader_.close();  // opened again, whole, by the next scan
+      return nullptr;
+    }
+  }
+  ++snapshots_;
+  return &reader_;
+}
+
+void ServerStore::endSnapshot() {
+  if (snapshots_ == 0 || --snapshots_ > 0) return;
+  reader_.execQuietly(QStringLiteral("COMMIT"));
+}
+
 void ServerStore::takeNotices() {
   if (!notices_) return;
   QList<quint32> tables;

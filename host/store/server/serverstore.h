@@ -105,6 +105,15 @@ class ServerStore final : public Store {
   // their table again by name.
   quint64 tablesReplaced() const { return replaced_; }
 
+  // The connection scans read on, in one REPEATABLE READ transaction while any scan
+  // runs: a scan, and the scans nested in its body, read one state of the catalogue
+  // while posts go on committing on the store's own connection. Null with the reason
+  // when it cannot be had. Each begin has its end.
+  Connection* beginSnapshot(Status* error);
+  void endSnapshot();
+  // A name for a scan's server-side cursor.
+  QString nextScanName() { return QStringLiteral("quennet_scan_%1").arg(++scans_); }
+
   // Record locks by (table, record), held by owner (a cursor or an operation).
   // Refused, with Locked naming the holder, when another owner of this process or
   // another connection holds it.
@@ -123,6 +132,9 @@ class ServerStore final : public Store {
   void takeNotices();
 
   Connection connection_;
+  Connection reader_;
+  int snapshots_ = 0;
+  int scans_ = 0;
   QString target_;
   QString schema_;
   QString teamRole_;
