@@ -484,6 +484,9 @@ TEST_F(InitTest, ACatalogueOnAServerHoldsWhatAFolderCatalogueHolds) {
   EXPECT_FALSE(onServer.out.contains("password")) << onServer.out.toStdString();
   const InitRun again = runInit({server});
   EXPECT_EQ(again.code, 1) << "a second catalogue in the same schema is refused";
+  const InitRun withPassword = runInit({server + " password=Sesame-4711"});
+  EXPECT_EQ(withPassword.code, 1);
+  EXPECT_FALSE((withPassword.out + withPassword.err).contains("Sesame-4711")) << withPassword.err.toStdString();
   const QString demoFolder = folder(QStringLiteral("demo"));
   ASSERT_EQ(runInit({demoFolder, "--demo", "40"}).code, 0);
 
