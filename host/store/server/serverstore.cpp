@@ -121,21 +121,21 @@ bool ServerStore::dropTable(const QString& name, Status* error) {
 }
 
 Connection* ServerStore::beginSnapshot(Status* error) {
-  if (snapshots_ == 0) {
-    if (!reader_.isOpen() && !reader_.open(target_, error)) return nullptr;
-    if (!reader_.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
-      *error = reader_.lastError();
-      reader_.close();  // opened again, whole, by the next scan
-      return nullptr;
-    }
+  if (int(readers_.size()) <= snapshots_) readers_.push_back(std::make_unique<Connection>());
+  Connection& reader = *readers_[size_t(snapshots_)];
+  if (!reader.isOpen() && !reader.open(target_, error)) return nullptr;
+  if (!reader.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+    *error = reader.lastError();
+    reader.close();  // opened again, whole, by the next scan
+    return nullptr;
   }
   ++snapshots_;
-  return &reader_;
+  return &reader;
 }
 
 void ServerStore::endSnapshot() {
-  if (snapshots_ == 0 || --snapshots_ > 0) return;
-  reader_.execQuietly(QStringLiteral("COMMIT"));
+  if (snapshots_ == 0) return;
+  readers_[size_t(--snapshots_)]->execQuietly(QStringLiteral("COMMIT"));
 }
 
 void ServerStore::takeNotices() {

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "host/status.h"
 #include "host/store/server/changenotices.h"
@@ -105,10 +106,11 @@ class ServerStore final : public Store {
   // their table again by name.
   quint64 tablesReplaced() const { return replaced_; }
 
-  // The connection scans read on, in one REPEATABLE READ transaction while any scan
-  // runs: a scan, and the scans nested in its body, read one state of the catalogue
-  // while posts go on committing on the store's own connection. Null with the reason
-  // when it cannot be had. Each begin has its end.
+  // The connection a scan reads on, in a REPEATABLE READ transaction of its own that
+  // lasts as long as the scan: the scan reads one state of the catalogue while posts
+  // go on committing on the store's own connection, and a scan nested in its body
+  // gets another connection, so it sees what was posted before it began. Null with
+  // the reason when it cannot be had. Each begin has its end, innermost first.
   Connection* beginSnapshot(Status* error);
   void endSnapshot();
   // A name for a scan's server-side cursor.
@@ -132,7 +134,7 @@ class ServerStore final : public Store {
   void takeNotices();
 
   Connection connection_;
-  Connection reader_;
+  std::vector<std::unique_ptr<Connection>> readers_;  // one per scan nesting depth, kept
   int snapshots_ = 0;
   int scans_ = 0;
   QString target_;
