@@ -73,9 +73,7 @@ bool ServerQueryRun::writeAnswer(const QString& answerTable, const QueryStatemen
     if (!kept.isOk()) return failed(kept, answerTable);
   }
   ResolvedTable answer;
-  if (!store_.dropTable(answerTable, error) || !store_.createTable(answerTable, statement.answer, error) ||
-      !store_.resolve(answerTable, &answer, error))
-    return false;
+  if (!store_.replaceTable(answerTable, statement.answer, &answer, error)) return false;
   // The statement's ORDER BY gives the answer's row numbers, and so its record order.
   const QString columns = columnList(dialect, statement.answer);
   const Result filled =

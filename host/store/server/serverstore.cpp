@@ -103,6 +103,37 @@ bool ServerStore::createTable(const QString& name, const TableStructure& structu
   return true;
 }
 
+namespace {
+
+bool sameStructure(const TableStructure& a, const TableStructure& b) {
+  if (a.keyKind != b.keyKind || a.keyFieldCount != b.keyFieldCount || a.fields.size() != b.fields.size()) return false;
+  for (int i = 0; i < a.fields.size(); ++i) {
+    const FieldDef& x = a.fields[i];
+    const FieldDef& y = b.fields[i];
+    if (x.name != y.name || x.type != y.type || x.size != y.size) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ServerStore::replaceTable(const QString& name, const TableStructure& structure, ResolvedTable* out,
+                               Status* error) {
+  ResolvedTable old;
+  Status missing;
+  if (resolve(name, &old, &missing) && sameStructure(old.table.structure, structure)) {
+    if (!connection_.exec(QStringLiteral("TRUNCATE %1").arg(old.qualified))) {
+      *error = connection_.lastError();
+      return false;
+    }
+    forgetLocks(old.table.oid);
+    noteWrite(old.table.oid);
+    *out = std::move(old);
+    return true;
+  }
+  return dropTable(name, error) && createTable(name, structure, error) && resolve(name, out, error);
+}
+
 bool ServerStore::dropTable(const QString& name, Status* error) {
   QString declared, display;
   bool priv = false;

@@ -88,6 +88,11 @@ class ServerStore final : public Store {
   SchemaTables& registryFor(const QString& name, QString* declaredName, QString* displayName, bool* priv);
   // Makes a table; KeyViolation when one of that name exists.
   bool createTable(const QString& name, const TableStructure& structure, Status* error);
+  // Makes the named table empty with this structure, in the caller's transaction: a
+  // table of the same structure is emptied in place (TRUNCATE: it keeps its identity,
+  // so other users' cursors follow by the change log), any other is dropped and made
+  // anew. *out gets the table.
+  bool replaceTable(const QString& name, const TableStructure& structure, ResolvedTable* out, Status* error);
   // Drops the named table when it exists; the change count of replaced tables moves on.
   bool dropTable(const QString& name, Status* error);
 

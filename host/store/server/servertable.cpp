@@ -64,8 +64,7 @@ bool ServerTableOperations::copy(const QString& targetName) {
   Status ignored;
   if (store_.resolve(targetName, &old, &ignored) && old.table.oid == source.table.oid) return true;
   ResolvedTable target;
-  if (!store_.dropTable(targetName, &error_) || !store_.createTable(targetName, source.table.structure, &error_) ||
-      !store_.resolve(targetName, &target, &error_)) {
+  if (!store_.replaceTable(targetName, source.table.structure, &target, &error_)) {
     failedTable_ = targetName;
     failedWriting_ = true;
     return false;
