@@ -29,4 +29,13 @@ Status takenKeyViolation(const TableStructure& structure, const QVariantList& va
           QStringLiteral("Key violation: a record with %1 exists").arg(parts.join(QStringLiteral(", ")))};
 }
 
+Status refusedForWrite(const QString& displayName, const Status& why) {
+  return {why.code(), QStringLiteral("%1: %2").arg(displayName, why.message())};
+}
+
+Status keyHeldForWrite(const QString& displayName, const QVariant& key) {
+  return {StatusCode::KeyViolation,
+          QStringLiteral("%1 holds a record with the key %2 already").arg(displayName, key.toString())};
+}
+
 }  // namespace host

@@ -21,5 +21,9 @@ int blankKeyField(const TableStructure& structure, const QVariantList& values, c
 Status blankKeyViolation(const TableStructure& structure, int field);
 // "Key violation: a record with ID 7, Name Bob exists"
 Status takenKeyViolation(const TableStructure& structure, const QVariantList& values);
+// What an import's bulk writer says of a record it refuses: "TABLE: " and why, or
+// for a taken key "TABLE holds a record with the key 7 already".
+Status refusedForWrite(const QString& displayName, const Status& why);
+Status keyHeldForWrite(const QString& displayName, const QVariant& key);
 
 }  // namespace host

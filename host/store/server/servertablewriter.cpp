@@ -29,8 +29,24 @@ bool ServerTableWriter::open(const QString& tableName) {
   if (!connection_.exec(QStringLiteral("BEGIN"))) return fail(connection_.lastError());
   inTransaction_ = true;
   // A batch binds at most 65 535 values, the protocol's limit.
-  batchRows_ =
-      structure.keyKind == KeyKind::Unique ? 1 : int(std::min<qsizetype>(1000, 65535 / structure.fields.size()));
+  const int batch = int(std::min<qsizetype>(1000, 65535 / structure.fields.size()));
+  const bool unique = structure.keyKind == KeyKind::Unique;
+  numberKey_ = unique && structure.keyFieldCount == 1 && structure.fields[0].type != FieldType::Alpha;
+  batchRows_ = unique && !numberKey_ ? 1 : batch;
+  keys_.clear();
+  if (numberKey_) {
+    // The keys taken, read once: a taken key is then refused at once without a
+    // round trip, and the records can go in batches too.
+    const Result taken =
+        connection_.query(QStringLiteral("SELECT %1 FROM %2")
+                              .arg(connection_.quoteIdentifier(structure.fields[0].name), table_.qualified));
+    if (!taken.isOk()) {
+      rollback();
+      return fail(taken.status());
+    }
+    keys_.reserve(taken.rowCount());
+    for (int row = 0; row < taken.rowCount(); ++row) keys_.insert(taken.integer(row, 0));
+  }
   return true;
 }
 
@@ -71,10 +87,17 @@ bool ServerTableWriter::insert(const QVariantList& values) {
   QVariantList stored;
   for (int i = 0; i < structure.fields.size(); ++i) {
     const QVariant value = values.value(i);
-    if (Status check = structure.checkValue(i, value); !check.isOk()) return fail(check);
+    if (Status check = structure.checkValue(i, value); !check.isOk())
+      return fail(refusedForWrite(table_.displayName, check));
     stored << structure.storedValue(i, value);
   }
-  if (const int blank = blankKeyField(structure, stored); blank >= 0) return fail(blankKeyViolation(structure, blank));
+  if (const int blank = blankKeyField(structure, stored); blank >= 0)
+    return fail(refusedForWrite(table_.displayName, blankKeyViolation(structure, blank)));
+  if (numberKey_) {
+    const qint64 key = stored[0].toLongLong();
+    if (keys_.contains(key)) return fail(keyHeldForWrite(table_.displayName, stored[0]));
+    keys_.insert(key);
+  }
   if (batchRows_ > 1) {
     pending_ << stored;
     return pending_.size() < batchRows_ || flush();
@@ -87,7 +110,7 @@ bool ServerTableWriter::insert(const QVariantList& values) {
     return fail({inserted.status().code(),
                  QStringLiteral("Cannot write %1: %2").arg(table_.displayName, inserted.status().message())});
   }
-  if (inserted.rowCount() == 0) return fail(takenKeyViolation(structure, stored));
+  if (inserted.rowCount() == 0) return fail(keyHeldForWrite(table_.displayName, stored[0]));
   rows_ << inserted.integer(0, 0);
   return true;
 }

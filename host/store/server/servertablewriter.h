@@ -1,13 +1,16 @@
 #pragma once
 // An import's bulk append on the server store (StoreTableWriter): a connection of
 // its own, so that its write transaction stays apart from the store's posts and from
-// the other writers of the same import. Into a table with a unique key each record
-// is one prepared INSERT, so that a key that is taken is refused at once with the
-// folder store's words while the transaction goes on (ON CONFLICT DO NOTHING); into
-// any other table, where nothing checked beforehand can be refused, records go in
-// batches of one multi-row INSERT each (a round trip per record would make the demo
-// catalogue's detail tables a matter of minutes). undo() deletes the rows it added.
+// the other writers of the same import. Records go in batches of one multi-row
+// INSERT each (a round trip per record made the demo catalogue a matter of minutes):
+// a key that is taken must be refused at once, with the folder store's words, so a
+// table keyed by one number reads its keys when it opens and checks each record
+// against them; a table with another unique key sends each record alone (ON
+// CONFLICT DO NOTHING tells a taken key while the transaction goes on). A key that
+// another user takes meanwhile fails the batch, and the write, when it is sent.
+// undo() deletes the rows it added.
 
+#include <QSet>
 #include <QVariantList>
 #include <memory>
 
@@ -43,6 +46,8 @@ class ServerTableWriter final : public StoreTableWriter {
   QList<qint64> rows_;           // quennet_row of each record sent
   QList<QVariantList> pending_;  // records of the batch not yet sent
   int batchRows_ = 1;
+  bool numberKey_ = false;  // keyed by one number: keys_ holds those taken
+  QSet<qint64> keys_;
   bool inTransaction_ = false;
   Status error_;
 };
