@@ -5,12 +5,13 @@
 // as on the folder store.
 //
 // The store keeps one connection for all its cursors and operations, in autocommit:
-// a post commits when its call returns. Record locks are that connection's advisory
-// locks (recordlocks.h), so they end with the process; the store tells its own
-// cursors apart with an owner per lock. Other users' changes reach the cursors by
-// the change notices (changenotices.h): each table has a change count that a
-// notice or a write of this process moves on, and a cursor whose map was made at an
-// older count catches up from the change log (changelog.h).
+// a post commits when its call returns (scans read on connections of their own,
+// beginSnapshot(); each bulk writer writes on one of its own). Record locks are that
+// connection's advisory locks (recordlocks.h), so they end with the process; the
+// store tells its own cursors apart with an owner per lock. Other users' changes
+// reach the cursors by the change notices (changenotices.h): each table has a change
+// count that a notice or a write of this process moves on, and a cursor whose map
+// was made at an older count catches up from the change log (changelog.h).
 //
 // The store must outlive every cursor and table it handed out. One thread.
 
