@@ -216,8 +216,15 @@ int runInit(const CommandCall& call) {
       err << "init: " << reason << "\n";
       return 1;
     }
-    return initServerCatalogue(options.directory, call.value(QStringLiteral("team")), options.demoCount, seeds, out,
-                               err);
+    const int code =
+        initServerCatalogue(options.directory, call.value(QStringLiteral("team")), options.demoCount, seeds, out, err);
+    // Forms and reports are files of the folder the program starts in: the report
+    // template goes there, unless that folder holds one.
+    if (code == 0 && !copyReportTemplate(QDir::current(), QDir::current(), &reason)) {
+      err << "init: " << reason << "\n";
+      return 1;
+    }
+    return code;
   }
   const QString path = QDir::cleanPath(QFileInfo(options.directory).absoluteFilePath());
   const QFileInfo info(path);

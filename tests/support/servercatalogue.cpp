@@ -30,7 +30,8 @@ bool ServerCatalogue::open(Status* error, const QString& schema) {
   return attach(name, error);
 }
 
-bool ServerCatalogue::attach(const QString& schema, Status* error) {
+bool ServerCatalogue::attach(const QString& schema, Status* error, bool dropBoth) {
+  if (dropBoth) made_ = true;
   auto store = std::make_unique<server::ServerStore>();
   if (!store->open(target(), schema, schema + QStringLiteral("_priv"), error)) return false;
   schema_ = schema;

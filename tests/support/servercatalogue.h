@@ -28,8 +28,9 @@ class ServerCatalogue {
   // Makes a new catalogue (schema given, or a fresh name) and makes its store the
   // session's. False with the reason.
   bool open(Status* error, const QString& schema = {});
-  // Opens the catalogue another process made (by its schema), without making it.
-  bool attach(const QString& schema, Status* error);
+  // Opens the catalogue another process made (by its schema), without making it;
+  // dropBoth: close() drops it and its private schema all the same.
+  bool attach(const QString& schema, Status* error, bool dropBoth = false);
   // The folder store serves again; the schemas are dropped when this made them.
   void close();
   const QString& schema() const { return schema_; }

@@ -477,6 +477,11 @@ TEST_F(InitTest, ACatalogueOnAServerHoldsWhatAFolderCatalogueHolds) {
   if (server.isEmpty()) GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";
   const QString schema = QStringLiteral("init_%1").arg(QDateTime::currentMSecsSinceEpoch());
   qputenv("QUENNET_SCHEMA", schema.toUtf8());
+  // Init puts the report template into the folder it runs in.
+  const QString runDir = folder(QStringLiteral("run"));
+  ASSERT_TRUE(QDir().mkpath(runDir));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(runDir));
   const InitRun onServer =
       runInit({server, "--demo", "40", "--team", qEnvironmentVariable("QUENNET_TEST_SERVER_TEAM")});
   ASSERT_EQ(onServer.code, 0) << onServer.err.toStdString();
