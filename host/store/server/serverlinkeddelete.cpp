@@ -1,6 +1,5 @@
 #include "host/store/server/serverlinkeddelete.h"
 
-#include "host/store/lockholder.h"
 #include "host/store/server/transaction.h"
 
 namespace host::server {
@@ -65,8 +64,8 @@ bool ServerLinkedDelete::findRows(bool write, qint64* linkedCount) {
       Status why;
       if (write) {
         if (!store_.lock(rows.table.table.oid, record, this, &why)) return fail(why.code(), why.message());
-      } else if (store_.lockedByOther(rows.table.table.oid, record, nullptr, &why) &&
-                 why.message() != LockHolder::self().lockedMessage()) {
+      } else if (store_.lockedByOther(rows.table.table.oid, record, nullptr, &why, true)) {
+        // Locks of this process do not count here: the caller's own change may hold one.
         return fail(why.code(), why.message());
       }
     }

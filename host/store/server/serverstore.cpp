@@ -227,10 +227,10 @@ void ServerStore::forgetLocks(quint32 table) {
   }
 }
 
-bool ServerStore::lockedByOther(quint32 table, qint64 record, const void* owner, Status* error) {
+bool ServerStore::lockedByOther(quint32 table, qint64 record, const void* owner, Status* error, bool onlyElsewhere) {
   const QPair<quint32, qint64> key{table, record};
   if (const auto it = lockOwners_.constFind(key); it != lockOwners_.constEnd()) {
-    if (it.value() == owner) return false;
+    if (it.value() == owner || onlyElsewhere) return false;
     *error = {StatusCode::Locked, LockHolder::self().lockedMessage()};
     return true;
   }

@@ -132,8 +132,9 @@ class ServerStore final : public Store {
   // Frees the locks of every owner on table (the table was emptied).
   void forgetLocks(quint32 table);
   // True when a lock on the record is held by someone other than owner: another
-  // owner here, or another connection (whose holder *error names).
-  bool lockedByOther(quint32 table, qint64 record, const void* owner, Status* error);
+  // owner here (unless onlyElsewhere), or another connection (whose holder *error
+  // names).
+  bool lockedByOther(quint32 table, qint64 record, const void* owner, Status* error, bool onlyElsewhere = false);
 
  private:
   bool openPrivate(const QString& privateSchema, Status* error);
