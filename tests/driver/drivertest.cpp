@@ -27,12 +27,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "host/session.h"
 #include "host/tables/table.h"
@@ -136,7 +136,7 @@ TEST_P(DriverCase, PrintsItsTranscript) {
       onServer ? qEnvironmentVariable("QUENNET_TEST_SERVER") : temp.filePath(QStringLiteral("catalogue"));
   const QString privDir = temp.filePath(QStringLiteral("private"));
   if (onServer) {
-    const QString schema = QStringLiteral("drive_%1").arg(QString::number(QDateTime::currentMSecsSinceEpoch(), 36));
+    const QString schema = QStringLiteral("drive_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     environment.insert(QStringLiteral("QUENNET_SCHEMA"), schema);
     environment.insert(QStringLiteral("QUENNET_PRIVATE_SCHEMA"), schema + QStringLiteral("_priv"));
   }

@@ -58,6 +58,7 @@ class FinderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     application();
+    if (noServerForTheRun()) GTEST_SKIP() << "No test server: scripts/test starts one";
     ASSERT_TRUE(catalogue_.isValid());
     static const bool registered = (registerSearchModule(), true);
     (void)registered;

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "app/initcommand.h"
 #include "host/store/folder/internal/database.h"
@@ -475,7 +475,7 @@ QString dumped(const QString& workDir, const QString& privDir, const QStringList
 TEST_F(InitTest, ACatalogueOnAServerHoldsWhatAFolderCatalogueHolds) {
   const QString server = qEnvironmentVariable("QUENNET_TEST_SERVER");
   if (server.isEmpty()) GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";
-  const QString schema = QStringLiteral("init_%1").arg(QDateTime::currentMSecsSinceEpoch());
+  const QString schema = QStringLiteral("init_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
   qputenv("QUENNET_SCHEMA", schema.toUtf8());
   // Init puts the report template into the folder it runs in.
   const QString runDir = folder(QStringLiteral("run"));
