@@ -79,8 +79,7 @@ qint64 KeyList::indexOf(qint64 key) const {
   const std::vector<qint64>& keys = base();
   const auto found = std::lower_bound(keys.begin(), keys.end(), key);
   if (found == keys.end() || *found != key || holds(removed_, key)) return -1;
-  return static_cast<qint64>(found - keys.begin()) - below(removed_, key) +
-         static_cast<qint64>(added - added_.begin());
+  return static_cast<qint64>(found - keys.begin()) - below(removed_, key) + static_cast<qint64>(added - added_.begin());
 }
 
 void KeyList::insert(qint64 key) {

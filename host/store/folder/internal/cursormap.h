@@ -51,7 +51,10 @@ class CursorMap {
   void afterWrite(bool current, bool filtered);
   // Any write through this connection: the kept unfiltered keys may no longer hold,
   // since the connection's own writes leave data_version as it was.
-  void forgetWholeKeys() { hasWholeKeys_ = false; wholeKeys_.clear(); }
+  void forgetWholeKeys() {
+    hasWholeKeys_ = false;
+    wholeKeys_.clear();
+  }
   // A filter is about to be set on an unfiltered, valid map of an integer-keyed
   // table: its keys are kept when the map is at version.
   void keepWholeKeys(qint64 version);
