@@ -6,8 +6,8 @@
 #include "app/networkfolder.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
-#include "host/tables/tablehealth.h"
 #include "host/tables/table.h"
+#include "host/tables/tablehealth.h"
 #include "records/catalogue.h"
 #include "shell/workprepscript.h"
 

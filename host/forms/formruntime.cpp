@@ -24,8 +24,8 @@
 #include "host/forms/tableframemodel.h"
 #include "host/forms/zoom.h"
 #include "host/messages/messages.h"
-#include "host/tables/tablehealth.h"
 #include "host/tables/linkeddelete.h"
+#include "host/tables/tablehealth.h"
 
 namespace host {
 

@@ -225,8 +225,7 @@ bool startCheck(const QString& tableName, TableLocation* where = nullptr) {
   if (where) *where = location;
   FileIdentity identity;
   Status ignored;
-  if (location.scratch || !location.exists || !checkHeader(location, &ignored) ||
-      !identityOf(location.path, &identity))
+  if (location.scratch || !location.exists || !checkHeader(location, &ignored) || !identityOf(location.path, &identity))
     return false;
   Kept& state = kept();
   const auto running = state.pending.find(location.path);
@@ -302,7 +301,8 @@ bool FolderTableHealth::check(const QString& tableName, Status* why) {
   }
   const Status* verdict = verdictFor(location.path, identity, true);
   if (!verdict) {
-    verdict = &kept().quickChecks.insert_or_assign(location.path, QuickCheck{identity, quickCheck(location)})
+    verdict = &kept()
+                   .quickChecks.insert_or_assign(location.path, QuickCheck{identity, quickCheck(location)})
                    .first->second.verdict;
   }
   reason = *verdict;

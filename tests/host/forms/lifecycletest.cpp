@@ -85,9 +85,10 @@ TEST_F(FormsTest, WaitGoesOnUntilTheAwaitedFormClosesWhileTheWaiterTakesNoInput)
 TEST_F(FormsTest, ADamagedTableOfAFormIsReportedOnceWhenItsCheckEnds) {
   QList<QVariantList> records;
   for (int id = 1; id <= 3000; ++id) records.append({id, QStringLiteral("RECORD %1 OF THE BIG TABLE").arg(id)});
-  makeTable(QStringLiteral("BIG.DB"),
-            structureOf({longInteger(QStringLiteral("ID")), alpha(QStringLiteral("Name"), 40)}, host::KeyKind::Unique, 1),
-            records);
+  makeTable(
+      QStringLiteral("BIG.DB"),
+      structureOf({longInteger(QStringLiteral("ID")), alpha(QStringLiteral("Name"), 40)}, host::KeyKind::Unique, 1),
+      records);
   {
     QFile file(dir_.filePath(QStringLiteral("BIG.DB")));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -97,9 +98,7 @@ TEST_F(FormsTest, ADamagedTableOfAFormIsReportedOnceWhenItsCheckEnds) {
   }
   defineForm(QStringLiteral("Big.FDL"),
              [](TestForm& form) { form.setMasterTable(QStringLiteral("BIG.DB"), QStringLiteral("Big")); });
-  const auto damageBoxes = [this] {
-    return boxes().filter(QStringLiteral("ERROR: Table BIG.DB is damaged:\n"));
-  };
+  const auto damageBoxes = [this] { return boxes().filter(QStringLiteral("ERROR: Table BIG.DB is damaged:\n")); };
   host::FormHandle first;
   first.open(QStringLiteral("Big.FDL"));
   QElapsedTimer waited;
