@@ -99,7 +99,14 @@ bool CursorMap::rebuildLogged(Database& db, qint64 version, const QString& query
   if (!inTransaction) db.exec(QStringLiteral("BEGIN"), &ignored);
   qint64 seq = 0;
   const bool logged = ChangeLog::newest(db, &seq);
-  const bool ok = map_.build(db, query, {}, version, error);
+  // The largest rowid is found in O(log n) and, for a table whose records were
+  // added one after another, is about its number of records.
+  qint64 expected = 0;
+  {
+    Statement largest(db, QStringLiteral("SELECT max(rowid) FROM records"));
+    if (largest.isValid() && largest.step()) expected = largest.integer(0);
+  }
+  const bool ok = map_.build(db, query, {}, version, error, expected);
   if (!inTransaction) db.exec(QStringLiteral("COMMIT"), &ignored);
   if (!ok) return false;
   if (!logged) {

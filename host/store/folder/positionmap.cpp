@@ -13,7 +13,7 @@ void PositionMap::invalidate() {
 }
 
 bool PositionMap::build(const Database& db, const QString& query, const QVariantList& parameters, qint64 dataVersion,
-                        Status* error) {
+                        Status* error, qint64 expected) {
   invalidate();
   Statement statement(db, query);
   if (!statement.isValid()) {
@@ -22,6 +22,9 @@ bool PositionMap::build(const Database& db, const QString& query, const QVariant
   }
   for (int i = 0; i < parameters.size(); ++i) statement.bind(i + 1, parameters[i]);
   std::vector<qint64> entries;
+  // Memory reserved beyond what is read is never touched, so it is not resident.
+  constexpr qint64 kLargestReserve = qint64(1) << 27;
+  if (expected > 0 && expected <= kLargestReserve) entries.reserve(static_cast<size_t>(expected));
   while (statement.step()) entries.push_back(statement.integer(0));
   if (!statement.done()) {
     *error = db.lastStatus();

@@ -47,9 +47,11 @@ class PositionMap {
   quint64 stamp() const { return stamp_; }
   void invalidate();
 
-  // Reads the entries with query (one integer column, in record order).
+  // Reads the entries with query (one integer column, in record order). expected:
+  // about how many there will be (0 when not known), so that a large map is read
+  // into one allocation instead of growing through copies of itself.
   bool build(const Database& db, const QString& query, const QVariantList& parameters, qint64 dataVersion,
-             Status* error);
+             Status* error, qint64 expected = 0);
 
   qint64 size() const { return sorted() ? keys_.size() : static_cast<qint64>(ordered_.size()); }
   qint64 entryAt(qint64 position) const {
