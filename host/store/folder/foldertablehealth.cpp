@@ -61,7 +61,6 @@ struct RunningCheck {
 
 struct Pending {
   FileIdentity identity;
-  QString tableName;
   std::shared_ptr<RunningCheck> check;
   std::thread thread;
 };
@@ -69,7 +68,7 @@ struct Pending {
 struct Kept {
   std::map<QString, QuickCheck> quickChecks;  // by path
   std::map<QString, Pending> pending;         // by path
-  QSet<QString> reportWanted;                 // paths whose verdict is reported when it comes
+  std::map<QString, QString> reportWanted;    // path -> table name: reported when the verdict comes
   QSet<QString> reported;                     // path + reason
   quint64 generation = 0;                     // forget() makes a new one
 
@@ -211,10 +210,12 @@ const Status* verdictFor(const QString& path, const FileIdentity& identity, bool
 void verdictArrived(const QString& path, quint64 generation) {
   Kept& state = kept();
   if (generation != state.generation) return;
-  const auto running = state.pending.find(path);
-  if (running == state.pending.end() || !state.reportWanted.contains(path)) return;
-  state.reportWanted.remove(path);
-  FolderTableHealth::checkAndReport(running->second.tableName);
+  // Whoever took the verdict meanwhile (a check() that waited) left the report to this.
+  const auto wanted = state.reportWanted.find(path);
+  if (wanted == state.reportWanted.end()) return;
+  const QString tableName = wanted->second;
+  state.reportWanted.erase(wanted);
+  FolderTableHealth::checkAndReport(tableName);
 }
 
 // Starts the quick check of a shared table on a thread unless it is known or under
@@ -257,7 +258,7 @@ bool startCheck(const QString& tableName, TableLocation* where = nullptr) {
           application, [path, generation] { verdictArrived(path, generation); }, Qt::QueuedConnection);
     }
   });
-  state.pending.insert_or_assign(location.path, Pending{identity, tableName, check, std::move(thread)});
+  state.pending.insert_or_assign(location.path, Pending{identity, check, std::move(thread)});
   return true;
 }
 
@@ -277,7 +278,7 @@ void FolderTableHealth::checkInBackground(const QStringList& tableNames) {
     } else if (verdictFor(location.path, identity, false)) {
       checkAndReport(name);  // known already
     } else {
-      kept().reportWanted.insert(location.path);
+      kept().reportWanted.insert_or_assign(location.path, name);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "host/forms/formhost.h"
 #include "host/forms/formregistry.h"
 #include "host/forms/formruntime.h"
+#include "host/tables/tablehealth.h"
 #include "tests/host/forms/formsfixture.h"
 
 namespace formstest {
@@ -81,7 +82,8 @@ TEST_F(FormsTest, WaitGoesOnUntilTheAwaitedFormClosesWhileTheWaiterTakesNoInput)
 
 // A form does not wait for the full check of its tables: a table whose pages are
 // damaged behind a whole header is said, once, by name and reason, when the verdict
-// comes to the event loop; opening the form again does not say it again.
+// comes to the event loop, even when a check that waits took the verdict first;
+// opening the form again does not say it again.
 TEST_F(FormsTest, ADamagedTableOfAFormIsReportedOnceWhenItsCheckEnds) {
   QList<QVariantList> records;
   for (int id = 1; id <= 3000; ++id) records.append({id, QStringLiteral("RECORD %1 OF THE BIG TABLE").arg(id)});
@@ -101,6 +103,9 @@ TEST_F(FormsTest, ADamagedTableOfAFormIsReportedOnceWhenItsCheckEnds) {
   const auto damageBoxes = [this] { return boxes().filter(QStringLiteral("ERROR: Table BIG.DB is damaged:\n")); };
   host::FormHandle first;
   first.open(QStringLiteral("Big.FDL"));
+  // A check that waits for the verdict meanwhile takes it without a box; the form's
+  // report still comes.
+  EXPECT_FALSE(host::TableHealth::check(QStringLiteral("BIG.DB"), nullptr));
   QElapsedTimer waited;
   waited.start();
   while (damageBoxes().isEmpty() && waited.elapsed() < 20000) {
