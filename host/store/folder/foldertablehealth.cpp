@@ -1,6 +1,9 @@
 #include "host/store/folder/internal/foldertablehealth.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -242,6 +245,9 @@ bool startCheck(const QString& tableName, TableLocation* where = nullptr) {
   const quint64 generation = state.generation;
   // Each thread has a connection of its own; nothing else is shared.
   std::thread thread([check, location, generation] {
+    // The check reads every page while the user works: it gives way to the rest of
+    // the process and of the machine (Linux keeps a nice value per thread).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
     const Status verdict = quickCheck(location, check.get());
     bool stopped = false;
     {
