@@ -53,7 +53,7 @@ bool checkCatalogueFolder(const QString& folder, QTextStream* err) {
 
 }  // namespace
 
-StartUpCheck checkAtStartUp(QTextStream* err) {
+StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks) {
   const bool onServer = host::sessionOnServer();
   const QString folder =
       onServer ? host::serverCatalogue() : QDir::toNativeSeparators(host::Session::current().workDir());
@@ -64,8 +64,12 @@ StartUpCheck checkAtStartUp(QTextStream* err) {
     return StartUpCheck::NoCatalogue;
   }
   bool whole = onServer || checkCatalogueFolder(folder, err);
-  host::TableHealth::checkAhead(tablesInitMakes());
-  for (const QString& table : tablesInitMakes()) {
+  if (!waitForFullChecks) {
+    host::TableHealth::checkInBackground(tablesInitMakes());
+  } else {
+    host::TableHealth::checkAhead(tablesInitMakes());
+  }
+  for (const QString& table : waitForFullChecks ? tablesInitMakes() : QStringList()) {
     host::Status why;
     if (host::TableHealth::checkAndReport(table, &why)) continue;
     whole = false;
