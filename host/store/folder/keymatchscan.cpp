@@ -32,21 +32,40 @@ bool holds(const std::string& text, const std::string& value, bool contains) {
 // An outer record's key and its place in the outer table's record order.
 struct OuterKey {
   qint64 key;
-  qint64 position;
+  quint32 position;
   bool operator<(const OuterKey& other) const { return key != other.key ? key < other.key : position < other.position; }
 };
 
-// A match: the outer record's place, then the detail record's place.
-using Match = std::pair<qint64, qint64>;
+// A match: the outer record's place, then the detail record's place (places fit 32
+// bits, which keeps the matches of ten million hits small).
+using Match = std::pair<quint32, quint32>;
+constexpr qint64 kMostPlaces = 0xffffffffLL;
 
-// "quennet_keys(?)": the keys of a std::vector<qint64> bound as a pointer, in order,
-// as a table of one column, so that one INSERT ... SELECT writes them.
+// What the append writes: for each value in turn, the key of each match's outer record.
+struct MatchedKeys {
+  const std::vector<std::vector<Match>>* matches = nullptr;
+  const std::vector<qint64>* outerKeys = nullptr;
+};
+
+// "quennet_keys(?)": the keys of a MatchedKeys bound as a pointer, in order, as a
+// table of one column, so that one INSERT ... SELECT writes them.
 constexpr const char* kKeyListType = "quennet_keys";
 
 struct KeyListCursor {
   sqlite3_vtab_cursor base{};
-  const std::vector<qint64>* keys = nullptr;
+  const MatchedKeys* keys = nullptr;
+  size_t value = 0;
   size_t at = 0;
+  qint64 row = 0;
+  // Steps past the values that have no match left.
+  void settle() {
+    while (keys && value < keys->matches->size() && at >= (*keys->matches)[value].size()) {
+      ++value;
+      at = 0;
+    }
+  }
+  bool atEnd() const { return !keys || value >= keys->matches->size(); }
+  qint64 key() const { return (*keys->outerKeys)[(*keys->matches)[value][at].first]; }
 };
 
 int keyListConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** table, char**) {
@@ -89,30 +108,32 @@ int keyListClose(sqlite3_vtab_cursor* cursor) {
 
 int keyListFilter(sqlite3_vtab_cursor* base, int, const char*, int argc, sqlite3_value** argv) {
   auto* cursor = reinterpret_cast<KeyListCursor*>(base);
-  cursor->keys =
-      argc > 0 ? static_cast<const std::vector<qint64>*>(sqlite3_value_pointer(argv[0], kKeyListType)) : nullptr;
+  cursor->keys = argc > 0 ? static_cast<const MatchedKeys*>(sqlite3_value_pointer(argv[0], kKeyListType)) : nullptr;
+  cursor->value = 0;
   cursor->at = 0;
+  cursor->row = 0;
+  cursor->settle();
   return SQLITE_OK;
 }
 
 int keyListNext(sqlite3_vtab_cursor* base) {
-  ++reinterpret_cast<KeyListCursor*>(base)->at;
+  auto* cursor = reinterpret_cast<KeyListCursor*>(base);
+  ++cursor->at;
+  ++cursor->row;
+  cursor->settle();
   return SQLITE_OK;
 }
 
-int keyListEof(sqlite3_vtab_cursor* base) {
-  const auto* cursor = reinterpret_cast<KeyListCursor*>(base);
-  return !cursor->keys || cursor->at >= cursor->keys->size();
-}
+int keyListEof(sqlite3_vtab_cursor* base) { return reinterpret_cast<KeyListCursor*>(base)->atEnd(); }
 
 int keyListColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
   const auto* cursor = reinterpret_cast<KeyListCursor*>(base);
-  if (column == 0) sqlite3_result_int64(context, (*cursor->keys)[cursor->at]);
+  if (column == 0) sqlite3_result_int64(context, cursor->key());
   return SQLITE_OK;
 }
 
 int keyListRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
-  *rowid = static_cast<sqlite3_int64>(reinterpret_cast<KeyListCursor*>(base)->at);
+  *rowid = reinterpret_cast<KeyListCursor*>(base)->row;
   return SQLITE_OK;
 }
 
@@ -130,24 +151,30 @@ bool registerKeyList(Database& db) {
 bool appendMatchesByScan(Database& db, const KeyMatchScan& scan, qint64* appended, bool* usable, Status* error) {
   *appended = 0;
   *usable = true;
-  std::vector<qint64> outerKeys;  // by place in record order; NULL keys join nothing
+  // Keys by place in record order. Nearly always they ascend, one record each, and
+  // are looked up where they stand; otherwise (a NULL joins nothing) through byKey.
+  std::vector<qint64> outerKeys;
   std::vector<OuterKey> byKey;
+  bool ascending = true;
   {
     Statement outer(db, scan.outerKeys);
     if (!outer.isValid()) return *error = failure(db, "Cannot read the outer table"), false;
     for (qint64 position = 0; outer.step(); ++position) {
+      if (position >= kMostPlaces) return *usable = false, true;
       const int type = sqlite3_column_type(outer.handle(), 0);
-      if (type == SQLITE_NULL) {
-        outerKeys.push_back(0);
-        continue;
-      }
-      if (type != SQLITE_INTEGER) return *usable = false, true;
-      outerKeys.push_back(outer.integer(0));
-      byKey.push_back({outerKeys.back(), position});
+      if (type != SQLITE_INTEGER && type != SQLITE_NULL) return *usable = false, true;
+      const bool blank = type == SQLITE_NULL;
+      const qint64 key = blank ? 0 : outer.integer(0);
+      ascending = ascending && !blank && (outerKeys.empty() || key > outerKeys.back());
+      outerKeys.push_back(key);
+      if (!blank) byKey.push_back({key, static_cast<quint32>(position)});
     }
     if (!outer.done()) return *error = failure(db, "Cannot read the outer table"), false;
   }
-  std::sort(byKey.begin(), byKey.end());
+  if (ascending)
+    std::vector<OuterKey>().swap(byKey);
+  else
+    std::sort(byKey.begin(), byKey.end());
 
   std::vector<std::string> values;
   for (const QString& value : scan.values) values.push_back(folded(value));
@@ -156,38 +183,52 @@ bool appendMatchesByScan(Database& db, const KeyMatchScan& scan, qint64* appende
     Statement detail(db, scan.detailEntries);
     if (!detail.isValid()) return *error = failure(db, "Cannot read the detail table"), false;
     std::string entry;
+    std::vector<quint32> places;  // of the outer records with the entry's key
     for (qint64 position = 0; detail.step(); ++position) {
+      if (position >= kMostPlaces) return *usable = false, true;
       sqlite3_stmt* row = detail.handle();
       const int type = sqlite3_column_type(row, 0);
       if (type == SQLITE_NULL) continue;
       if (type != SQLITE_INTEGER) return *usable = false, true;
       if (sqlite3_column_type(row, 1) == SQLITE_NULL) continue;
       const qint64 key = sqlite3_column_int64(row, 0);
-      const auto first = std::lower_bound(byKey.begin(), byKey.end(), OuterKey{key, -1});
-      if (first == byKey.end() || first->key != key) continue;
+      places.clear();
+      if (ascending) {
+        const auto found = std::lower_bound(outerKeys.begin(), outerKeys.end(), key);
+        if (found != outerKeys.end() && *found == key)
+          places.push_back(static_cast<quint32>(found - outerKeys.begin()));
+      } else {
+        for (auto at = std::lower_bound(byKey.begin(), byKey.end(), OuterKey{key, 0});
+             at != byKey.end() && at->key == key; ++at)
+          places.push_back(at->position);
+      }
+      if (places.empty()) continue;
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
       foldUtf8(text, sqlite3_column_bytes(row, 1), &entry);
       for (size_t v = 0; v < values.size(); ++v) {
         if (!holds(entry, values[v], scan.contains)) continue;
-        for (auto outer = first; outer != byKey.end() && outer->key == key; ++outer)
-          matches[v].push_back({outer->position, position});
+        for (const quint32 place : places) matches[v].push_back({place, static_cast<quint32>(position)});
       }
     }
     if (!detail.done()) return *error = failure(db, "Cannot read the detail table"), false;
   }
+  std::vector<OuterKey>().swap(byKey);
 
   // One statement appends them all: row by row, each INSERT would set up its
   // cursors anew, which costs more than the writing.
-  std::vector<qint64> keys;
+  bool any = false;
   for (std::vector<Match>& forValue : matches) {
-    std::sort(forValue.begin(), forValue.end());
-    for (const Match& match : forValue) keys.push_back(outerKeys[match.first]);
+    // Entries were read in their order, so a hit's matches stand in it already.
+    std::stable_sort(forValue.begin(), forValue.end(),
+                     [](const Match& a, const Match& b) { return a.first < b.first; });
+    any = any || !forValue.empty();
   }
-  if (keys.empty()) return true;
+  if (!any) return true;
   if (!registerKeyList(db)) return *error = failure(db, "Cannot write the target"), false;
   Statement insert(db, scan.insert);
   if (!insert.isValid()) return *error = failure(db, "Cannot write the target"), false;
-  sqlite3_bind_pointer(insert.handle(), 1, &keys, kKeyListType, nullptr);
+  const MatchedKeys keys{&matches, &outerKeys};
+  sqlite3_bind_pointer(insert.handle(), 1, const_cast<MatchedKeys*>(&keys), kKeyListType, nullptr);
   if (insert.step() || !insert.done()) return *error = failure(db, "Cannot write the target"), false;
   *appended = sqlite3_changes(db.handle());
   return true;

@@ -139,7 +139,7 @@ TEST_F(TableSetsTest, ADeferredCopyReadsAsTheCopyWhereverItIsRead) {
 // Many hits against few entries are matched by one scan of each table; few hits by
 // the join. Both append one key per match in the order (value, hit, entry): hits
 // out of key order, a repeated hit, a blank key and entry, case ignored, a value
-// given twice, entries of a document that is no hit.
+// given twice, a value no entry holds, entries of a document that is no hit.
 TEST_F(TableSetsTest, MatchingKeysAppendOneKeyPerMatchInTheSameOrderByScanOrByJoin) {
   TableStructure detailStructure = idStructure();
   detailStructure.fields << FieldDef{QStringLiteral("Entry"), FieldType::Alpha, 20};
@@ -163,7 +163,9 @@ TEST_F(TableSetsTest, MatchingKeysAppendOneKeyPerMatchInTheSameOrderByScanOrByJo
       QStringList values;
       Table::TextMatch match;
       QList<QVariantList> expected;
-    } cases[] = {{{QStringLiteral("BM"), QStringLiteral("dc"), QStringLiteral("bm")}, Table::TextMatch::Equal, equal},
+    } cases[] = {{{QStringLiteral("zz"), QStringLiteral("BM"), QStringLiteral("dc"), QStringLiteral("bm")},
+                  Table::TextMatch::Equal,
+                  equal},
                  {{QStringLiteral("M")}, Table::TextMatch::Contains, contains}};
     for (const auto& each : cases) {
       ASSERT_TRUE(Table(QStringLiteral(":PRIV:PASS.DB")).emptyWhole());
