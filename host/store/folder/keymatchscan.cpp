@@ -154,6 +154,7 @@ bool appendMatchesByScan(Database& db, const KeyMatchScan& scan, qint64* appende
   // Keys by place in record order. Nearly always they ascend, one record each, and
   // are looked up where they stand; otherwise (a NULL joins nothing) through byKey.
   std::vector<qint64> outerKeys;
+  std::vector<bool> outerBlank;
   std::vector<OuterKey> byKey;
   bool ascending = true;
   {
@@ -167,14 +168,16 @@ bool appendMatchesByScan(Database& db, const KeyMatchScan& scan, qint64* appende
       const qint64 key = blank ? 0 : outer.integer(0);
       ascending = ascending && !blank && (outerKeys.empty() || key > outerKeys.back());
       outerKeys.push_back(key);
-      if (!blank) byKey.push_back({key, static_cast<quint32>(position)});
+      outerBlank.push_back(blank);
     }
     if (!outer.done()) return *error = failure(db, "Cannot read the outer table"), false;
   }
-  if (ascending)
-    std::vector<OuterKey>().swap(byKey);
-  else
+  if (!ascending) {
+    for (size_t place = 0; place < outerKeys.size(); ++place)
+      if (!outerBlank[place]) byKey.push_back({outerKeys[place], static_cast<quint32>(place)});
     std::sort(byKey.begin(), byKey.end());
+  }
+  std::vector<bool>().swap(outerBlank);
 
   std::vector<std::string> values;
   for (const QString& value : scan.values) values.push_back(folded(value));
