@@ -55,7 +55,7 @@ int runHost(const CommandCall& call) {
   WindowSink sink(&window);
   host::setMessageSink(&sink);
   window.show();
-  if (checkAtStartUp(nullptr) == StartUpCheck::NoCatalogue) {
+  if (checkAtStartUp(nullptr, false) == StartUpCheck::NoCatalogue) {
     host::setMessageSink(nullptr);
     return 1;
   }

@@ -6,8 +6,8 @@
 #include "app/networkfolder.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
-#include "host/tables/tablehealth.h"
 #include "host/tables/table.h"
+#include "host/tables/tablehealth.h"
 #include "records/catalogue.h"
 #include "shell/workprepscript.h"
 
@@ -36,7 +36,7 @@ bool holdsAnyCatalogueTable() {
 
 }  // namespace
 
-StartUpCheck checkAtStartUp(QTextStream* err) {
+StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks) {
   const QString folder = QDir::toNativeSeparators(host::Session::current().workDir());
   if (!QFileInfo(folder).isDir() || !holdsAnyCatalogueTable()) {
     const QString text = QStringLiteral("There is no catalogue in %1.\nMake one with: quennet init %1").arg(folder);
@@ -55,8 +55,12 @@ StartUpCheck checkAtStartUp(QTextStream* err) {
     host::msgInfo(QStringLiteral("ERROR"), failure);
     tell(err, failure);
   }
-  host::TableHealth::checkAhead(tablesInitMakes());
-  for (const QString& table : tablesInitMakes()) {
+  if (!waitForFullChecks) {
+    host::TableHealth::checkInBackground(tablesInitMakes());
+  } else {
+    host::TableHealth::checkAhead(tablesInitMakes());
+  }
+  for (const QString& table : waitForFullChecks ? tablesInitMakes() : QStringList()) {
     host::Status why;
     if (host::TableHealth::checkAndReport(table, &why)) continue;
     whole = false;

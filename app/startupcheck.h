@@ -14,10 +14,13 @@
 // - The private folder: the work tables it lacks are made from their templates, as
 //   WORKPREP would, without its texts and boxes; one that cannot be made is reported.
 // Boxes go to the message sink installed; each failure is also written to err when
-// one is given (the headless runs), one line each.
+// one is given (the headless runs), one line each. waitForFullChecks: the headless
+// runs wait for every table's full check, so that a damaged catalogue ends them with
+// status 1; the window does not, and a verdict of damage comes as a box from its
+// event loop (TableHealth::checkInBackground).
 
 #include <QTextStream>
 
 enum class StartUpCheck { Ready, Damaged, NoCatalogue };
 
-StartUpCheck checkAtStartUp(QTextStream* err);
+StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks = true);

@@ -22,7 +22,9 @@ namespace bench {
 namespace {
 
 // Fills the hit table with the first `count` IDs of the main table, as a search
-// that found them would leave it.
+// that found them would leave it. It walks record by record (the position map the
+// form already holds) rather than scanning, which would read every rowid of the
+// table first and count a bench-only 80 MB at 10 000 000 documents into the peak.
 void fillHits(int count) {
   host::tCursor main;
   host::tCursor hits;
@@ -31,12 +33,12 @@ void fillHits(int count) {
   }
   hits.edit();
   hits.empty();
-  int taken = 0;
-  main.scan([&] {
+  if (!main.home()) throw std::runtime_error("the main table is empty");
+  for (int taken = 0; taken < count; ++taken) {
     hits.insertRecord();
     hits.setFieldValue(QStringLiteral("ID"), main.fieldValue(QStringLiteral("ID")));
-    return ++taken < count;
-  });
+    if (!main.nextRecord()) break;
+  }
   hits.endEdit();
 }
 

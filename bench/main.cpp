@@ -155,12 +155,23 @@ void benchCatalogue(const QString& directory, const QString& executable, int run
   newItem.name = QStringLiteral("New Item, 4 processes x 100");
   newItem.seconds << items.seconds;
   newItem.peakKilobytes = items.peakKilobytes;
+  const bool sound = items.shared == 0 && items.lost == 0 && items.unseen == 0;
+  const double perSecond = items.taken / items.seconds;
+  const double counterPerSecond = items.counterSeconds > 0 ? 1 / items.counterSeconds : 0;
   row(label, newItem, QString(),
-      QStringLiteral("%1 numbers/s, %2 taken, %3 refused, %4")
-          .arg(items.taken / items.seconds, 0, 'f', 0)
+      QStringLiteral("%1 numbers/s, %2 taken, %3 refused; one counter transaction %4 ms (%5/s), ratio %6; %7%8")
+          .arg(perSecond, 0, 'f', 0)
           .arg(items.taken)
           .arg(items.refused)
-          .arg(items.allDistinct ? QStringLiteral("none shared") : QStringLiteral("NUMBERS SHARED OR LOST")));
+          .arg(items.counterSeconds * 1000, 0, 'f', 2)
+          .arg(counterPerSecond, 0, 'f', 0)
+          .arg(counterPerSecond > 0 ? perSecond / counterPerSecond : 0, 0, 'f', 2)
+          .arg(sound ? QStringLiteral("every number once")
+                     : QStringLiteral("NUMBERS: %1 shared, %2 lost, %3 added unseen")
+                           .arg(items.shared)
+                           .arg(items.lost)
+                           .arg(items.unseen))
+          .arg(items.boxes.isEmpty() ? QString() : QStringLiteral("; boxes: ") + items.boxes));
   QDir(copy).removeRecursively();
   bench::useCatalogue(directory);
   host::setMessageSink(nullptr);

@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "host/forms/formregistry.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
+#include "host/tables/tcursor.h"
 
 namespace bench {
 
@@ -33,17 +36,52 @@ int newItemWorker(const QString& directory, int index, int presses, const QStrin
   while (!QFile::exists(startFile)) QThread::usleep(200);
   resetPeakMemory();
   sink.clear();
-  for (int press = 0; press < presses; ++press) push(*desk.form(), QStringLiteral("New Item"));
-  int refused = 0;
-  for (const auto& entry : sink.entries()) {
-    if (entry.kind == host::RecordingSink::Entry::Box) ++refused;
+  // Each press shows either the new record, whose number is read off the form, or
+  // boxes, whose texts go to the parent.
+  QStringList numbers;
+  QStringList boxes;
+  for (int press = 0; press < presses; ++press) {
+    const qsizetype before = sink.entries().size();
+    push(*desk.form(), QStringLiteral("New Item"));
+    bool boxed = false;
+    for (qsizetype i = before; i < sink.entries().size(); ++i) {
+      if (sink.entries()[i].kind != host::RecordingSink::Entry::Box) continue;
+      boxed = true;
+      boxes << QString(sink.entries()[i].text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    if (!boxed) numbers << QString::number(desk.form()->value(QStringLiteral("ID")).toLongLong());
   }
-  std::printf("done %d %d %ld\n", presses - refused, refused, peakMemoryKilobytes());
+  std::printf("done %lld %lld %ld\n", static_cast<long long>(numbers.size()),
+              static_cast<long long>(presses - numbers.size()), peakMemoryKilobytes());
+  std::printf("numbers %s\n", qPrintable(numbers.join(QLatin1Char(' '))));
+  std::printf("boxes %s\n", qPrintable(boxes.join(QLatin1Char('|'))));
   std::fflush(stdout);
   desk.close();
   host::setMessageSink(nullptr);
   return 0;
 }
+
+namespace {
+
+// One transaction on the counter as New Item makes it, the median of `count`.
+double counterTransactionSeconds(int count) {
+  QList<double> seconds;
+  for (int i = 0; i < count; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    host::tCursor counter;
+    if (!counter.open(QStringLiteral("AUTONUM")) || !counter.edit() || !counter.lockRecord()) continue;
+    const qint64 next = counter.fieldValue(QStringLiteral("SequenceNo")).toLongLong();
+    counter.setFieldValue(QStringLiteral("SequenceNo"), next + 1);
+    counter.unlockRecord();
+    counter.close();
+    seconds << timer.nsecsElapsed() / 1e9;
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds.isEmpty() ? 0 : seconds[seconds.size() / 2];
+}
+
+}  // namespace
 
 NewItemResult measureNewItem(const QString& executable, const QString& directory, int processes, int presses) {
   NewItemResult result;
@@ -51,6 +89,7 @@ NewItemResult measureNewItem(const QString& executable, const QString& directory
   const QString startFile = QDir(directory).filePath(QStringLiteral("bench-start"));
   QFile::remove(startFile);
   const QList<qint64> before = tableIds(QStringLiteral("TAVOMAIN.DB"));
+  result.counterSeconds = counterTransactionSeconds(25);
 
   std::vector<std::unique_ptr<QProcess>> workers;
   for (int i = 0; i < processes; ++i) {
@@ -66,21 +105,45 @@ NewItemResult measureNewItem(const QString& executable, const QString& directory
   QElapsedTimer timer;
   timer.start();
   QFile(startFile).open(QIODevice::WriteOnly);
+  QList<qint64> seen;
+  std::map<QString, int> boxCounts;
   for (auto& worker : workers) {
     worker->waitForFinished(-1);
-    const QList<QByteArray> parts = worker->readAll().trimmed().split(' ');
-    if (parts.size() == 4 && parts[0] == "done") {
-      result.taken += parts[1].toInt();
-      result.refused += parts[2].toInt();
-      result.peakKilobytes = std::max(result.peakKilobytes, parts[3].toLong());
+    for (const QByteArray& line : worker->readAll().split('\n')) {
+      const QList<QByteArray> parts = line.trimmed().split(' ');
+      if (parts.size() == 4 && parts[0] == "done") {
+        result.refused += parts[2].toInt();
+        result.peakKilobytes = std::max(result.peakKilobytes, parts[3].toLong());
+      } else if (parts[0] == "numbers") {
+        for (qsizetype i = 1; i < parts.size(); ++i) seen << parts[i].toLongLong();
+      } else if (line.startsWith("boxes ")) {
+        for (const QString& text : QString::fromUtf8(line.mid(6).trimmed()).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+          ++boxCounts[text];
+      }
     }
   }
   result.seconds = timer.nsecsElapsed() / 1e9;
   QFile::remove(startFile);
 
   const QList<qint64> after = tableIds(QStringLiteral("TAVOMAIN.DB"));
-  const QSet<qint64> distinct(after.begin(), after.end());
-  result.allDistinct = distinct.size() == after.size() && after.size() - before.size() == result.taken;
+  const QSet<qint64> had(before.begin(), before.end());
+  QSet<qint64> added;
+  for (qint64 id : after) {
+    if (!had.contains(id)) added.insert(id);
+  }
+  QSet<qint64> distinct;
+  for (qint64 number : seen) {
+    if (distinct.contains(number)) ++result.shared;
+    distinct.insert(number);
+    if (!added.contains(number)) ++result.lost;
+  }
+  result.taken = static_cast<int>(seen.size());
+  for (qint64 id : added) {
+    if (!distinct.contains(id)) ++result.unseen;
+  }
+  QStringList texts;
+  for (const auto& [text, count] : boxCounts) texts << QStringLiteral("%1 x \"%2\"").arg(count).arg(text);
+  result.boxes = texts.join(QStringLiteral(", "));
   return result;
 }
 

@@ -24,8 +24,8 @@
 #include "host/forms/tableframemodel.h"
 #include "host/forms/zoom.h"
 #include "host/messages/messages.h"
-#include "host/tables/tablehealth.h"
 #include "host/tables/linkeddelete.h"
+#include "host/tables/tablehealth.h"
 
 namespace host {
 
@@ -317,14 +317,14 @@ void FormRuntime::dispatch(const std::function<void()>& handler) {
 }
 
 void FormRuntime::openDataModel() {
-  // A catalogue table that is missing or damaged is said once, by name and reason,
-  // before the form shows nothing of it. Start-up has checked them in the window; a
-  // form opened without it checks its tables side by side.
+  // A catalogue table that is missing or damaged is said once, by name and reason:
+  // what its header shows before the form shows nothing of it, a full check's
+  // verdict of damage when it comes (the form does not wait for every page to be
+  // read).
   QStringList tables;
   if (master_) tables << master_->tableName();
   for (TableFrame* frame : frames_) tables << frame->design().table;
-  TableHealth::checkAhead(tables);
-  for (const QString& table : tables) TableHealth::checkAndReport(table);
+  TableHealth::checkInBackground(tables);
   if (master_) {
     // A deletion that a crash interrupted is finished before anything is shown.
     const bool linked = std::any_of(frames_.cbegin(), frames_.cend(),

@@ -200,6 +200,12 @@ class Store {
   virtual bool checkTable(const QString& name, Status* why) = 0;
   virtual void checkTablesAhead(const QStringList& names) = 0;
   virtual bool checkAndReportTable(const QString& name, Status* why) = 0;
+  // By default a store checks and reports at once; one whose full check is slow may
+  // report its verdict later, from the event loop.
+  virtual void checkTablesInBackground(const QStringList& names) {
+    checkTablesAhead(names);
+    for (const QString& name : names) checkAndReportTable(name, nullptr);
+  }
   virtual void forgetTableChecks() = 0;
   // A detail look-up with no table open; the caller owns it.
   virtual std::unique_ptr<StoreDetailLookup> detailLookup() = 0;

@@ -12,6 +12,10 @@ bool TableHealth::checkAndReport(const QString& tableName, Status* why) {
   return currentStore().checkAndReportTable(tableName, why);
 }
 
+void TableHealth::checkInBackground(const QStringList& tableNames) {
+  currentStore().checkTablesInBackground(tableNames);
+}
+
 void TableHealth::forget() { currentStore().forgetTableChecks(); }
 
 }  // namespace host

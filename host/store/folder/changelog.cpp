@@ -90,47 +90,19 @@ bool ChangeLog::since(const Database& db, qint64 seq, std::vector<Change>* chang
   return statement.done();
 }
 
-void ChangeLog::apply(const std::vector<Change>& changes, std::vector<qint64>* entries) {
+void ChangeLog::apply(const std::vector<Change>& changes, KeyList* keys) {
   // The last change of each key decides whether it is there; an emptying before it
   // removes everything older.
   std::map<qint64, bool> last;
   for (const Change& change : changes) {
     if (change.op == Emptied) {
-      entries->clear();
+      keys->clear();
       last.clear();
     } else {
       last[change.key] = change.op == Added;
     }
   }
-  if (last.empty()) return;
-  if (last.size() <= 64) {
-    // A few changes: in place, each one binary search and one move of the tail.
-    for (const auto& [key, present] : last) {
-      const auto at = std::lower_bound(entries->begin(), entries->end(), key);
-      const bool there = at != entries->end() && *at == key;
-      if (present && !there) entries->insert(at, key);
-      if (!present && there) entries->erase(at);
-    }
-    return;
-  }
-  std::vector<qint64> merged;
-  merged.reserve(entries->size() + last.size());
-  auto change = last.begin();
-  for (qint64 entry : *entries) {
-    for (; change != last.end() && change->first < entry; ++change) {
-      if (change->second) merged.push_back(change->first);
-    }
-    if (change != last.end() && change->first == entry) {
-      if (change->second) merged.push_back(entry);
-      ++change;
-      continue;
-    }
-    merged.push_back(entry);
-  }
-  for (; change != last.end(); ++change) {
-    if (change->second) merged.push_back(change->first);
-  }
-  *entries = std::move(merged);
+  keys->apply(last);
 }
 
 bool ChangeLog::renew(Database& db, bool keep, Status* error) {

@@ -1,8 +1,5 @@
 #include "host/store/folder/internal/cursormap.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "host/store/folder/internal/changelog.h"
 
 namespace host {
@@ -29,7 +26,7 @@ void CursorMap::setUp(Database& db, const QString& path, const TableStructure& s
 }
 
 void CursorMap::connectionClosed() {
-  wholeKeys_.reset();
+  forgetWholeKeys();
   logId_.clear();
 }
 
@@ -44,33 +41,23 @@ bool CursorMap::ensure(Database& db, qint64 version, const CursorFilter& filter,
     *reread = changedElsewhere;
     return true;
   }
-  if (!logId_.isEmpty() && integerKey && filter.firstFieldSet() && !(wholeKeys_ && wholeKeysVersion_ == version)) {
+  if (!logId_.isEmpty() && integerKey && filter.firstFieldSet() && !(hasWholeKeys_ && wholeKeysVersion_ == version)) {
     // A set of key values: those of them that the process's whole map, caught up,
     // holds. (A filtered map does not follow the log; it is made again this way.)
     if (const KeyMapCache::Snapshot* cached = cachedWholeMap(db)) {
-      const std::vector<qint64>& set = *filter.firstFieldSet();
-      std::vector<qint64> entries;
-      entries.reserve(std::min(set.size(), cached->entries.size()));
-      std::set_intersection(cached->entries.begin(), cached->entries.end(), set.begin(), set.end(),
-                            std::back_inserter(entries));
-      map_.assign(std::move(entries), version);
+      map_.assign(cached->keys.intersection(*filter.firstFieldSet()), version);
       *reread = changedElsewhere;
       return true;
     }
   }
-  if (integerKey && wholeKeys_ && wholeKeysVersion_ == version && (filter.isEmpty() || filter.firstFieldSet())) {
+  if (integerKey && hasWholeKeys_ && wholeKeysVersion_ == version && (filter.isEmpty() || filter.firstFieldSet())) {
     // The whole table's keys at this version are known: the map is those keys, or
     // those of them that the filter's set names.
-    std::vector<qint64> entries;
     if (filter.isEmpty()) {
-      entries = *wholeKeys_;
+      map_.assign(wholeKeys_, version);
     } else {
-      const std::vector<qint64>& set = *filter.firstFieldSet();
-      entries.reserve(std::min(set.size(), wholeKeys_->size()));
-      std::set_intersection(wholeKeys_->begin(), wholeKeys_->end(), set.begin(), set.end(),
-                            std::back_inserter(entries));
+      map_.assign(wholeKeys_.intersection(*filter.firstFieldSet()), version);
     }
-    map_.assign(std::move(entries), version);
     return true;
   }
   if (!map_.build(db, query, filter.parameters(), version, error)) return false;
@@ -88,7 +75,7 @@ bool CursorMap::ensureLogged(Database& db, qint64 version, const QString& query,
     return true;
   }
   if (const KeyMapCache::Snapshot* cached = cachedWholeMap(db)) {
-    map_.assign(cached->entries, version, cached->seq);
+    map_.assign(cached->keys, version, cached->seq);
     return true;
   }
   return rebuildLogged(db, version, query, inTransaction, error);
@@ -100,7 +87,7 @@ const KeyMapCache::Snapshot* CursorMap::cachedWholeMap(Database& db) {
   std::vector<ChangeLog::Change> changes;
   qint64 last = 0;
   if (!ChangeLog::since(db, cached->seq, &changes, &last)) return nullptr;
-  ChangeLog::apply(changes, &cached->entries);
+  ChangeLog::apply(changes, &cached->keys);
   cached->seq = last;
   return cached;
 }
@@ -112,7 +99,14 @@ bool CursorMap::rebuildLogged(Database& db, qint64 version, const QString& query
   if (!inTransaction) db.exec(QStringLiteral("BEGIN"), &ignored);
   qint64 seq = 0;
   const bool logged = ChangeLog::newest(db, &seq);
-  const bool ok = map_.build(db, query, {}, version, error);
+  // The largest rowid is found in O(log n) and, for a table whose records were
+  // added one after another, is about its number of records.
+  qint64 expected = 0;
+  {
+    Statement largest(db, QStringLiteral("SELECT max(rowid) FROM records"));
+    if (largest.isValid() && largest.step()) expected = largest.integer(0);
+  }
+  const bool ok = map_.build(db, query, {}, version, error, expected);
   if (!inTransaction) db.exec(QStringLiteral("COMMIT"), &ignored);
   if (!ok) return false;
   if (!logged) {
@@ -120,7 +114,7 @@ bool CursorMap::rebuildLogged(Database& db, qint64 version, const QString& query
     return true;
   }
   map_.setLogSeq(seq);
-  KeyMapCache::instance().store(path_, logId_, seq, map_.entries());
+  KeyMapCache::instance().store(path_, logId_, seq, map_.keys());
   return true;
 }
 
@@ -132,7 +126,8 @@ void CursorMap::afterWrite(bool current, bool filtered) {
 
 void CursorMap::keepWholeKeys(qint64 version) {
   if (map_.dataVersion() != version) return;
-  wholeKeys_ = std::make_shared<const std::vector<qint64>>(map_.entries());
+  wholeKeys_ = map_.keys();
+  hasWholeKeys_ = true;
   wholeKeysVersion_ = version;
 }
 

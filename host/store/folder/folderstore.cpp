@@ -32,6 +32,8 @@ bool FolderStore::checkTable(const QString& name, Status* why) { return FolderTa
 
 void FolderStore::checkTablesAhead(const QStringList& names) { FolderTableHealth::checkAhead(names); }
 
+void FolderStore::checkTablesInBackground(const QStringList& names) { FolderTableHealth::checkInBackground(names); }
+
 bool FolderStore::checkAndReportTable(const QString& name, Status* why) {
   return FolderTableHealth::checkAndReport(name, why);
 }

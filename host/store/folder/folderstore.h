@@ -21,6 +21,7 @@ class FolderStore final : public Store {
   bool checkTable(const QString& name, Status* why) override;
   void checkTablesAhead(const QStringList& names) override;
   bool checkAndReportTable(const QString& name, Status* why) override;
+  void checkTablesInBackground(const QStringList& names) override;
   void forgetTableChecks() override;
   std::unique_ptr<StoreDetailLookup> detailLookup() override;
   std::unique_ptr<StoreKeyProbe> keyProbe() override;

@@ -1,13 +1,20 @@
 #include "host/store/folder/internal/foldertablehealth.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <future>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "host/messages/messages.h"
@@ -31,9 +38,49 @@ struct QuickCheck {
   Status verdict;
 };
 
+// A quick check under way on a thread of its own. The thread owns nothing but this
+// state; stop() interrupts SQLite's check so that the process need not wait for the
+// whole file to be read when it ends or forgets what it checked. A stopped check's
+// verdict is never kept.
+struct RunningCheck {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool stopped = false;
+  sqlite3* connection = nullptr;  // while the check runs
+  Status verdict;
+
+  Status wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [this] { return done; });
+    return verdict;
+  }
+  void stop() {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopped = true;
+    if (connection) sqlite3_interrupt(connection);
+  }
+};
+
+struct Pending {
+  FileIdentity identity;
+  std::shared_ptr<RunningCheck> check;
+  std::thread thread;
+};
+
 struct Kept {
   std::map<QString, QuickCheck> quickChecks;  // by path
+  std::map<QString, Pending> pending;         // by path
+  std::map<QString, QString> reportWanted;    // path -> table name: reported when the verdict comes
   QSet<QString> reported;                     // path + reason
+  quint64 generation = 0;                     // forget() makes a new one
+
+  ~Kept() { stopAll(); }
+  void stopAll() {
+    for (auto& [path, running] : pending) running.check->stop();
+    for (auto& [path, running] : pending) running.thread.join();
+    pending.clear();
+  }
 };
 
 Kept& kept() {
@@ -91,7 +138,8 @@ bool checkHeader(const TableLocation& location, Status* why) {
 }
 
 // SQLite's quick check and the table's own field list, on a connection of its own.
-Status quickCheck(const TableLocation& location) {
+// running, when given, is told the connection while the check runs.
+Status quickCheck(const TableLocation& location, RunningCheck* running = nullptr) {
   Database db;
   Status status;
   if (!db.open(location.path, Database::Mode::ReadOnly, &status)) {
@@ -99,6 +147,20 @@ Status quickCheck(const TableLocation& location) {
                                     ? status.message()
                                     : QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
   }
+  struct Registration {
+    RunningCheck* running;
+    Registration(RunningCheck* check, sqlite3* connection) : running(check) {
+      if (!running) return;
+      std::lock_guard<std::mutex> lock(running->mutex);
+      running->connection = connection;
+      if (running->stopped) sqlite3_interrupt(connection);
+    }
+    ~Registration() {
+      if (!running) return;
+      std::lock_guard<std::mutex> lock(running->mutex);
+      running->connection = nullptr;
+    }
+  } registration(running, db.handle());
   Statement check(db, QStringLiteral("PRAGMA quick_check(1)"));
   if (!check.isValid()) return damaged(location, db.lastStatus().message());
   if (!check.step()) return damaged(location, db.lastStatus().message());
@@ -120,29 +182,111 @@ bool identityOf(const QString& path, FileIdentity* identity) {
   return true;
 }
 
+// The verdict of the check of path, waited for when it is still under way (unless
+// wait is false); null when the file is not known to have been checked as it is.
+const Status* verdictFor(const QString& path, const FileIdentity& identity, bool wait) {
+  Kept& state = kept();
+  const auto running = state.pending.find(path);
+  if (running != state.pending.end()) {
+    if (!(running->second.identity == identity)) {
+      running->second.check->stop();
+      running->second.thread.join();
+      state.pending.erase(running);
+    } else {
+      {
+        std::lock_guard<std::mutex> lock(running->second.check->mutex);
+        if (!running->second.check->done && !wait) return nullptr;
+      }
+      const Status verdict = running->second.check->wait();
+      running->second.thread.join();
+      state.pending.erase(running);
+      state.quickChecks.insert_or_assign(path, QuickCheck{identity, verdict});
+    }
+  }
+  const auto found = state.quickChecks.find(path);
+  if (found == state.quickChecks.end() || !(found->second.identity == identity)) return nullptr;
+  return &found->second.verdict;
+}
+
+// A verdict came in on a thread: on the event loop, it is reported when a form
+// asked for that.
+void verdictArrived(const QString& path, quint64 generation) {
+  Kept& state = kept();
+  if (generation != state.generation) return;
+  // Whoever took the verdict meanwhile (a check() that waited) left the report to this.
+  const auto wanted = state.reportWanted.find(path);
+  if (wanted == state.reportWanted.end()) return;
+  const QString tableName = wanted->second;
+  state.reportWanted.erase(wanted);
+  FolderTableHealth::checkAndReport(tableName);
+}
+
+// Starts the quick check of a shared table on a thread unless it is known or under
+// way for the file as it is. False when the table is not checked this way (a work
+// table, or one whose header already fails: check() says why).
+bool startCheck(const QString& tableName, TableLocation* where = nullptr) {
+  const TableLocation location = locateTable(tableName);
+  if (where) *where = location;
+  FileIdentity identity;
+  Status ignored;
+  if (location.scratch || !location.exists || !checkHeader(location, &ignored) || !identityOf(location.path, &identity))
+    return false;
+  Kept& state = kept();
+  const auto running = state.pending.find(location.path);
+  if (running != state.pending.end() && running->second.identity == identity) return true;
+  const auto found = state.quickChecks.find(location.path);
+  if (found != state.quickChecks.end() && found->second.identity == identity) return true;
+  if (running != state.pending.end()) {
+    running->second.check->stop();
+    running->second.thread.join();
+    state.pending.erase(running);
+  }
+  auto check = std::make_shared<RunningCheck>();
+  const quint64 generation = state.generation;
+  // Each thread has a connection of its own; nothing else is shared.
+  std::thread thread([check, location, generation] {
+    // The check reads every page while the user works: it gives way to the rest of
+    // the process and of the machine (Linux keeps a nice value per thread).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+    const Status verdict = quickCheck(location, check.get());
+    bool stopped = false;
+    {
+      std::lock_guard<std::mutex> lock(check->mutex);
+      check->verdict = verdict;
+      check->done = true;
+      stopped = check->stopped;
+    }
+    check->finished.notify_all();
+    if (stopped) return;
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+      const QString path = location.path;
+      QMetaObject::invokeMethod(
+          application, [path, generation] { verdictArrived(path, generation); }, Qt::QueuedConnection);
+    }
+  });
+  state.pending.insert_or_assign(location.path, Pending{identity, check, std::move(thread)});
+  return true;
+}
+
 }  // namespace
 
 void FolderTableHealth::checkAhead(const QStringList& tableNames) {
-  struct Pending {
+  for (const QString& name : tableNames) startCheck(name);
+}
+
+void FolderTableHealth::checkInBackground(const QStringList& tableNames) {
+  for (const QString& name : tableNames) {
+    if (name.trimmed().startsWith(QStringLiteral(":PRIV:"), Qt::CaseInsensitive)) continue;
     TableLocation location;
     FileIdentity identity;
-    std::future<Status> verdict;
-  };
-  std::vector<Pending> pending;
-  for (const QString& name : tableNames) {
-    Pending next{locateTable(name), {}, {}};
-    Status ignored;
-    if (next.location.scratch || !next.location.exists || !checkHeader(next.location, &ignored) ||
-        !identityOf(next.location.path, &next.identity))
-      continue;
-    const auto found = kept().quickChecks.find(next.location.path);
-    if (found != kept().quickChecks.end() && found->second.identity == next.identity) continue;
-    // Each thread has a connection of its own; nothing else is shared.
-    next.verdict = std::async(std::launch::async, [location = next.location] { return quickCheck(location); });
-    pending.push_back(std::move(next));
+    if (!startCheck(name, &location) || !identityOf(location.path, &identity)) {
+      checkAndReport(name);  // missing, unreadable or no table file: said now
+    } else if (verdictFor(location.path, identity, false)) {
+      checkAndReport(name);  // known already
+    } else {
+      kept().reportWanted.insert_or_assign(location.path, name);
+    }
   }
-  for (Pending& check : pending)
-    kept().quickChecks.insert_or_assign(check.location.path, QuickCheck{check.identity, check.verdict.get()});
 }
 
 bool FolderTableHealth::check(const QString& tableName, Status* why) {
@@ -162,11 +306,13 @@ bool FolderTableHealth::check(const QString& tableName, Status* why) {
     reason = unreadable(location, QStringLiteral("the file went away"));
     return false;
   }
-  auto found = kept().quickChecks.find(location.path);
-  if (found == kept().quickChecks.end() || !(found->second.identity == identity)) {
-    found = kept().quickChecks.insert_or_assign(location.path, QuickCheck{identity, quickCheck(location)}).first;
+  const Status* verdict = verdictFor(location.path, identity, true);
+  if (!verdict) {
+    verdict = &kept()
+                   .quickChecks.insert_or_assign(location.path, QuickCheck{identity, quickCheck(location)})
+                   .first->second.verdict;
   }
-  reason = found->second.verdict;
+  reason = *verdict;
   return reason.isOk();
 }
 
@@ -184,6 +330,13 @@ bool FolderTableHealth::checkAndReport(const QString& tableName, Status* why) {
   return false;
 }
 
-void FolderTableHealth::forget() { kept() = Kept(); }
+void FolderTableHealth::forget() {
+  Kept& state = kept();
+  state.stopAll();
+  state.quickChecks.clear();
+  state.reportWanted.clear();
+  state.reported.clear();
+  ++state.generation;
+}
 
 }  // namespace host

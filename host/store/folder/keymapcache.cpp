@@ -13,11 +13,11 @@ KeyMapCache::Snapshot* KeyMapCache::find(const QString& path, const QString& log
   return &found->second;
 }
 
-void KeyMapCache::store(const QString& path, const QString& logId, qint64 seq, const std::vector<qint64>& entries) {
+void KeyMapCache::store(const QString& path, const QString& logId, qint64 seq, const KeyList& keys) {
   Snapshot& snapshot = snapshots_[path];
   snapshot.logId = logId;
   snapshot.seq = seq;
-  snapshot.entries = entries;
+  snapshot.keys = keys;
 }
 
 void KeyMapCache::forget(const QString& path) { snapshots_.erase(path); }

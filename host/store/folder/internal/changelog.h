@@ -21,6 +21,7 @@
 
 #include "host/status.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/keylist.h"
 #include "host/store/tablestructure.h"
 
 namespace host {
@@ -49,9 +50,9 @@ class ChangeLog {
   // the log no longer reaches back to seq (or cannot be read): the caller rebuilds.
   static bool since(const Database& db, qint64 seq, std::vector<Change>* changes, qint64* last);
 
-  // Applies changes to sorted, distinct entries. The outcome depends only on the
-  // last change of each key, so a change the entries hold already does no harm.
-  static void apply(const std::vector<Change>& changes, std::vector<qint64>* entries);
+  // Applies changes to keys. The outcome depends only on the last change of each
+  // key, so a change the keys hold already does no harm.
+  static void apply(const std::vector<Change>& changes, KeyList* keys);
 
   // For Table::copy: the copy of a shared table gets a log of its own; a work table
   // gets none (its writes are never read by another process).

@@ -2,8 +2,9 @@
 // The position map of one cursor (positionmap.h) and how it is kept current: for a
 // shared table ordered by one integer key or by rowid, the unfiltered map follows
 // the table's change log (changelog.h), so after another connection's write it
-// catches up in O(changes), and a freshly opened cursor copies the process's last
-// whole map (keymapcache.h) and catches that up, rather than walking the key index.
+// catches up in O(changes), and a freshly opened cursor takes the process's last
+// whole map (keymapcache.h), sharing its keys, and catches that up, rather than
+// walking the key index.
 // While a filter is in force, the unfiltered keys of an integer-keyed table are
 // kept, so a filter that is a set of key values builds its map by intersection and
 // lifting the filter takes them back, as long as the file has not changed since.
@@ -11,7 +12,6 @@
 // A false return keeps the reason in *error. Internal to the folder store.
 
 #include <QString>
-#include <memory>
 #include <vector>
 
 #include "host/status.h"
@@ -51,7 +51,10 @@ class CursorMap {
   void afterWrite(bool current, bool filtered);
   // Any write through this connection: the kept unfiltered keys may no longer hold,
   // since the connection's own writes leave data_version as it was.
-  void forgetWholeKeys() { wholeKeys_.reset(); }
+  void forgetWholeKeys() {
+    hasWholeKeys_ = false;
+    wholeKeys_.clear();
+  }
   // A filter is about to be set on an unfiltered, valid map of an integer-keyed
   // table: its keys are kept when the map is at version.
   void keepWholeKeys(qint64 version);
@@ -67,7 +70,8 @@ class CursorMap {
   QString path_;
   QString logKey_;  // the column the change log records ("rowid" or the integer key)
   QString logId_;   // the file's change log; empty when it has none
-  std::shared_ptr<const std::vector<qint64>> wholeKeys_;
+  bool hasWholeKeys_ = false;
+  KeyList wholeKeys_;  // shares its keys with the map it was taken from
   qint64 wholeKeysVersion_ = -1;
 };
 

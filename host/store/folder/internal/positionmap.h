@@ -8,8 +8,9 @@
 // it was built at and, for a table with a change log (changelog.h), the log's
 // sequence number it reflects. When another connection has written the file the
 // cursor catches it up from the log, or rebuilds it when there is no log or the log
-// no longer reaches back; the cursor's own writes it applies in place. Internal to
-// the folder store.
+// no longer reaches back; the cursor's own writes it applies in place. A sorted map
+// holds a KeyList (keylist.h), so maps of one table share their keys instead of each
+// holding a copy. Internal to the folder store.
 
 #include <QString>
 #include <QVariantList>
@@ -18,6 +19,7 @@
 #include "host/status.h"
 #include "host/store/folder/internal/changelog.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/folder/internal/keylist.h"
 
 namespace host {
 
@@ -45,23 +47,30 @@ class PositionMap {
   quint64 stamp() const { return stamp_; }
   void invalidate();
 
-  // Reads the entries with query (one integer column, in record order).
+  // Reads the entries with query (one integer column, in record order). expected:
+  // about how many there will be (0 when not known), so that a large map is read
+  // into one allocation instead of growing through copies of itself.
   bool build(const Database& db, const QString& query, const QVariantList& parameters, qint64 dataVersion,
-             Status* error);
+             Status* error, qint64 expected = 0);
 
-  qint64 size() const { return static_cast<qint64>(entries_.size()); }
-  qint64 entryAt(qint64 position) const { return entries_[static_cast<size_t>(position - 1)]; }
+  qint64 size() const { return sorted() ? keys_.size() : static_cast<qint64>(ordered_.size()); }
+  qint64 entryAt(qint64 position) const {
+    return sorted() ? keys_.at(position - 1) : ordered_[static_cast<size_t>(position - 1)];
+  }
   // The 1-based position of entry; 0 when absent.
   qint64 positionOf(qint64 entry) const;
 
   // Takes entries made elsewhere (in record order) as the map at dataVersion.
   void assign(std::vector<qint64> entries, qint64 dataVersion, qint64 logSeq = 0);
+  // Takes the keys of a sorted map, sharing them.
+  void assign(const KeyList& keys, qint64 dataVersion, qint64 logSeq = 0);
   void setLogSeq(qint64 logSeq) { logSeq_ = logSeq; }
   // Brings a valid sorted map up to the log at logSeq: the changes since its own
   // sequence number, in order (see ChangeLog::apply).
   void catchUp(const std::vector<ChangeLog::Change>& changes, qint64 logSeq, qint64 dataVersion);
-  // The entries, for a cursor that keeps them while a filter is in force.
-  const std::vector<qint64>& entries() const { return entries_; }
+  // The keys of a sorted map, for a cursor that keeps them while a filter is in force
+  // and for the process's key-map cache.
+  const KeyList& keys() const { return keys_; }
 
   // In-place updates for the cursor's own writes. A map that cannot place an entry
   // itself (OtherOrder) invalidates instead.
@@ -75,7 +84,8 @@ class PositionMap {
   qint64 dataVersion_ = -1;
   qint64 logSeq_ = 0;
   quint64 stamp_ = 1;
-  std::vector<qint64> entries_;
+  KeyList keys_;                 // a sorted map's entries
+  std::vector<qint64> ordered_;  // an OtherOrder map's entries
 };
 
 }  // namespace host
