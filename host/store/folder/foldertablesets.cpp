@@ -9,6 +9,7 @@
 
 #include "host/store/folder/internal/deferredcopies.h"
 #include "host/store/folder/internal/foldertable.h"
+#include "host/store/folder/internal/keymatchscan.h"
 #include "host/store/folder/internal/privatefolder.h"
 #include "host/store/folder/internal/scratchwrites.h"
 #include "host/store/folder/internal/tablefile.h"
@@ -20,10 +21,13 @@ namespace host {
 
 namespace {
 
-// The SQL of one append and its parameters.
+// The SQL of one append and its parameters, or work of its own on the target's
+// connection (inputs attached, inside the write transaction) that says how many
+// records it appended.
 struct Append {
   QString sql;
   QVariantList parameters;
+  std::function<bool(Database& db, qint64* appended, Status* error)> run = {};
 };
 
 // A table as the statements see it: its schema on the connection and its structure.
@@ -126,6 +130,15 @@ class AppendTarget {
   QString newFile_;
 };
 
+// Runs one append's statement; false on an SQL failure (db says why).
+bool runAppend(Database& db, const Append& append, qint64* changes) {
+  Statement statement(db, append.sql);
+  for (int i = 0; i < append.parameters.size(); ++i) statement.bind(i + 1, append.parameters[i]);
+  if (!statement.isValid() || statement.step() || !statement.done()) return false;
+  *changes = sqlite3_changes(db.handle());
+  return true;
+}
+
 // Runs the appends that build() gives, in one write transaction on the target.
 bool appendInto(const QString& targetName, const QStringList& inputNames, const BuildAppends& build, qint64* appended,
                 Status* error, Failed* failed, bool fresh = false) {
@@ -150,15 +163,14 @@ bool appendInto(const QString& targetName, const QStringList& inputNames, const 
   if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"), error)) return failed->set(targetName, true);
   qint64 total = 0;
   for (const Append& append : appends) {
-    Statement statement(db, append.sql);
-    for (int i = 0; i < append.parameters.size(); ++i) statement.bind(i + 1, append.parameters[i]);
-    if (!statement.isValid() || statement.step() || !statement.done()) {
-      *error = sqlFailure(db, QStringLiteral("Cannot write %1").arg(target.displayName));
+    qint64 changes = 0;
+    if (append.run ? !append.run(db, &changes, error) : !runAppend(db, append, &changes)) {
+      if (error->isOk()) *error = sqlFailure(db, QStringLiteral("Cannot write %1").arg(target.displayName));
       Status ignored;
       db.exec(QStringLiteral("ROLLBACK"), &ignored);
       return failed->set(targetName, true);
     }
-    total += sqlite3_changes(db.handle());
+    total += changes;
   }
   if (!db.exec(QStringLiteral("COMMIT"), error)) {
     Status ignored;
@@ -186,6 +198,16 @@ int fieldPosition(const TableStructure& structure, const QString& name, Status* 
   const int index = structure.fieldIndex(name);
   if (index < 0) *error = {StatusCode::NotFound, QStringLiteral("No field %1").arg(name)};
   return index;
+}
+
+// Whether reading the whole detail table beats looking up each outer record's
+// entries (keymatchscan.h): a look-up costs a few times a record read, so the scan
+// pays once the outer table holds a quarter as many records as the detail table.
+bool scanPays(Database& db, const QString& outerSchema, const QString& detailSchema) {
+  Statement outer(db, QStringLiteral("SELECT count(*) FROM %1.records").arg(quoteIdentifier(outerSchema)));
+  Statement detail(db, QStringLiteral("SELECT max(rowid) FROM %1.records").arg(quoteIdentifier(detailSchema)));
+  if (!outer.step() || !detail.step()) return false;
+  return outer.integer(0) * 4 >= detail.integer(0);
 }
 
 }  // namespace
@@ -352,7 +374,32 @@ bool FolderTable::appendMatchingKeys(const QString& targetName, const QString& k
                      quoteIdentifier(detail.schema), quoteIdentifier(detail.structure.fields[detailKey].name), key,
                      filter, valueRows.join(QStringLiteral(" UNION ALL ")), condition,
                      order.join(QStringLiteral(", ")));
-        return {Append{sql, parameters}};
+        KeyMatchScan scan;
+        scan.outerKeys =
+            QStringLiteral("SELECT %1 FROM %2.records o ORDER BY %3")
+                .arg(key, quoteIdentifier(outer.schema), TableFile::orderBy(outer.structure, QStringLiteral("o.")));
+        scan.detailEntries =
+            QStringLiteral("SELECT d.%1, d.%2 FROM %3.records d ORDER BY %4")
+                .arg(quoteIdentifier(detail.structure.fields[detailKey].name),
+                     quoteIdentifier(detail.structure.fields[entry].name), quoteIdentifier(detail.schema),
+                     TableFile::orderBy(detail.structure, QStringLiteral("d.")));
+        scan.insert = insertInto(quoteIdentifier(target.structure.fields[to].name)) +
+                      QStringLiteral("SELECT value FROM quennet_keys(?)");
+        scan.values = values;
+        scan.contains = match == TextMatch::Contains;
+        const Append join{sql, parameters};
+        const QString outerSchema = outer.schema;
+        const QString detailSchema = detail.schema;
+        Append append = join;
+        append.run = [=](Database& db, qint64* changes, Status* error) {
+          if (scanPays(db, outerSchema, detailSchema)) {
+            bool usable = false;
+            if (!appendMatchesByScan(db, scan, changes, &usable, error)) return false;
+            if (usable) return true;
+          }
+          return runAppend(db, join, changes);
+        };
+        return {append};
       },
       appended, &error_, &failed);
   failedTable_ = failed.table;

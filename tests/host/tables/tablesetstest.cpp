@@ -136,5 +136,48 @@ TEST_F(TableSetsTest, ADeferredCopyReadsAsTheCopyWhereverItIsRead) {
   EXPECT_EQ(readAll(QStringLiteral(":PRIV:COPY.DB")), (QList<QVariantList>{{qint64(8)}}));
 }
 
+// Many hits against few entries are matched by one scan of each table; few hits by
+// the join. Both append one key per match in the order (value, hit, entry): hits
+// out of key order, a repeated hit, a blank key and entry, case ignored, a value
+// given twice, a value no entry holds, entries of a document that is no hit.
+TEST_F(TableSetsTest, MatchingKeysAppendOneKeyPerMatchInTheSameOrderByScanOrByJoin) {
+  TableStructure detailStructure = idStructure();
+  detailStructure.fields << FieldDef{QStringLiteral("Entry"), FieldType::Alpha, 20};
+  const QList<QVariantList> entries{
+      {qint64(1), QStringLiteral("bm")}, {qint64(3), QStringLiteral("DC")},  {qint64(2), QStringLiteral("BM")},
+      {qint64(3), QStringLiteral("bm")}, {qint64(1), QStringLiteral("BM")},  {qint64(4), QStringLiteral("BM")},
+      {qint64(2), QVariant()},           {QVariant(), QStringLiteral("BM")}, {qint64(5), QStringLiteral("Abm x")}};
+  const QList<QVariantList> equal{{qint64(3)}, {qint64(1)}, {qint64(1)}, {qint64(3)}, {qint64(2)}, {qint64(3)},
+                                  {qint64(3)}, {qint64(3)}, {qint64(1)}, {qint64(1)}, {qint64(3)}, {qint64(2)}};
+  const QList<QVariantList> contains{{qint64(3)}, {qint64(1)}, {qint64(1)}, {qint64(3)}, {qint64(2)}, {qint64(5)}};
+  QList<QVariantList> padded = entries;  // enough entries of no hit for the join to pay
+  for (int i = 0; i < 60; ++i) padded << QVariantList{qint64(99), QStringLiteral("BM")};
+  makeTable(QStringLiteral(":PRIV:HITS.DB"), idStructure(),
+            {{qint64(3)}, {qint64(1)}, {qint64(3)}, {QVariant()}, {qint64(2)}, {qint64(5)}});
+  makeTable(QStringLiteral("DETAIL.DB"), detailStructure, entries);
+  makeTable(QStringLiteral("PADDED.DB"), detailStructure, padded);
+  makeTable(QStringLiteral(":PRIV:PASS.DB"), idStructure());
+  for (const QString& detail : {QStringLiteral("DETAIL.DB"), QStringLiteral("PADDED.DB")}) {
+    Table hits(QStringLiteral(":PRIV:HITS.DB"));
+    const struct {
+      QStringList values;
+      Table::TextMatch match;
+      QList<QVariantList> expected;
+    } cases[] = {{{QStringLiteral("zz"), QStringLiteral("BM"), QStringLiteral("dc"), QStringLiteral("bm")},
+                  Table::TextMatch::Equal,
+                  equal},
+                 {{QStringLiteral("M")}, Table::TextMatch::Contains, contains}};
+    for (const auto& each : cases) {
+      ASSERT_TRUE(Table(QStringLiteral(":PRIV:PASS.DB")).emptyWhole());
+      qint64 appended = 0;
+      ASSERT_TRUE(hits.appendMatchingKeys(QStringLiteral(":PRIV:PASS.DB"), QStringLiteral("ID"), detail,
+                                          QStringLiteral("Entry"), each.values, each.match, &appended))
+          << hits.lastError().message().toStdString();
+      EXPECT_EQ(appended, each.expected.size());
+      EXPECT_EQ(readAll(QStringLiteral(":PRIV:PASS.DB")), each.expected) << detail.toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace host::testing
