@@ -103,8 +103,11 @@ bool XavDeskForm::takeNextNumber(qint32* number, QString* failure) {
 void XavDeskForm::showNewRecord(qint32 id) {
   tc.locate(1, qint64(id));
   CurrRec = qint32(tc.recNo());
+  // The view follows the new record by its key, never by CurrRec: by the time the
+  // view moves, another user's lower number may have been saved, and the same record
+  // number then names that user's record.
   if (viewFilter_.isEmpty()) {
-    moveToRecord(CurrRec);
+    dmResync(QStringLiteral("TavoMain"), tc);
     return;
   }
   // The view is narrowed to a search's hits, where the record number of the whole
