@@ -2,6 +2,7 @@
 
 #include "app/hostcommands.h"
 #include "app/initcommand.h"
+#include "app/migratecommand.h"
 #include "app/transfercommands.h"
 
 QCommandLineOption workDirOption() {
@@ -54,6 +55,34 @@ const QList<Command>& commandTable() {
           .maximumArguments = 1,
           .application = Command::Application::Core,
           .run = runInit,
+      },
+      {
+          .name = QStringLiteral("migrate"),
+          .summary =
+              QStringLiteral("Copy a folder catalogue onto a PostgreSQL server, or one from a server into a folder"),
+          .arguments = QString(),
+          .description = QStringLiteral(
+              "Copies every catalogue table, records and IDs as they are, from the catalogue --from to --to: one "
+              "is a folder, the other a PostgreSQL server (postgresql://HOST/DB, a connection string or "
+              "service=NAME, never with a password; schema quennet or $QUENNET_SCHEMA). The target must hold no "
+              "catalogue yet (a folder may be missing or empty): it is made as init makes one, filled, and the "
+              "records of each table counted against the source. When anything fails the target is left without "
+              "a catalogue and the reason is told (status 1); the source is only read. Let no one work on the "
+              "source while it runs."),
+          .options = {QCommandLineOption(QStringLiteral("from"), QStringLiteral("The catalogue to copy."),
+                                         QStringLiteral("SOURCE")),
+                      QCommandLineOption(
+                          QStringLiteral("to"),
+                          QStringLiteral("Where the copy goes: a server, or a folder without a catalogue."),
+                          QStringLiteral("TARGET")),
+                      QCommandLineOption(QStringLiteral("team"),
+                                         QStringLiteral("On a server target: the role that owns the catalogue's "
+                                                        "tables, so that every member may write them."),
+                                         QStringLiteral("ROLE"))},
+          .minimumArguments = 0,
+          .maximumArguments = 0,
+          .application = Command::Application::Core,
+          .run = runMigrate,
       },
       {
           .name = QStringLiteral("run"),

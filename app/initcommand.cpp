@@ -57,19 +57,6 @@ bool readOptions(const CommandCall& call, InitOptions* options, QString* error) 
   return demo.isEmpty() || parseDemoCount(demo.first(), &options->demoCount, error);
 }
 
-// The first file in directory that belongs to a catalogue (any table of the catalogue or
-// a work-table template, names matched without regard to case); "" when none.
-QString catalogueFileIn(const QDir& directory) {
-  QStringList tableNames;
-  for (const auto& group : {records::catalogueTables(), records::workTableTemplates()}) {
-    for (const records::TableDefinition& table : group) tableNames << table.fileName;
-  }
-  for (const QString& entry : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    if (tableNames.contains(entry.toUpper())) return entry;
-  }
-  return {};
-}
-
 QString tablePath(const QDir& directory, const QString& fileName) { return directory.filePath(fileName); }
 
 bool fillList(const QDir& directory, const QString& table, const QStringList& entries, int fieldCount,
@@ -197,6 +184,17 @@ bool makeCatalogue(const QDir& directory, const QDir& target, const InitOptions&
 }
 
 }  // namespace
+
+QString catalogueFileIn(const QDir& directory) {
+  QStringList tableNames;
+  for (const auto& group : {records::catalogueTables(), records::workTableTemplates()}) {
+    for (const records::TableDefinition& table : group) tableNames << table.fileName;
+  }
+  for (const QString& entry : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (tableNames.contains(entry.toUpper())) return entry;
+  }
+  return {};
+}
 
 int runInitCommand(const QStringList& arguments, QTextStream& out, QTextStream& err) {
   return runCommand(*findCommand(QStringLiteral("init")), arguments, out, err);

@@ -7,6 +7,7 @@
 // in DIR. Returns the process exit code; progress and errors go to err, the final
 // "where" line to out.
 
+#include <QDir>
 #include <QStringList>
 #include <QTextStream>
 
@@ -17,3 +18,6 @@ int runInit(const CommandCall& call);
 // Parses arguments, everything after "init" ("DIR", "--demo", "1000"), as the command
 // line does and runs init in this process.
 int runInitCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+// The first file in directory that belongs to a catalogue (a catalogue table or a
+// work-table template, names matched without regard to case); "" when none.
+QString catalogueFileIn(const QDir& directory);

@@ -1,0 +1,151 @@
+// `quennet migrate`: a folder catalogue onto the test server and back into a new
+// folder, with the same tables; a target that holds a catalogue refused and left as
+// it was; a copy that fails part-way leaving the server without the catalogue. Each
+// test has a catalogue schema of its own (QUENNET_SCHEMA, which the processes
+// inherit) and drops it at the end.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "host/store/folder/internal/database.h"
+#include "host/store/server/connection.h"
+
+namespace {
+
+struct ProgramRun {
+  int code = -1;
+  QString out;
+  QString err;
+};
+
+ProgramRun quennet(const QStringList& arguments, const QByteArray& input = {}) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(QUENNET_EXE), arguments);
+  process.write(input);
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(120000));
+  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
+}
+
+const QStringList kTables{"TAVOMAIN.DB", "TAVOMANU.DB", "TAVOKEYS.DB", "TAVONAME.DB", "AUTONUM.DB",
+                          "ITEMTYPE.DB", "KEYWORDS.DB", "MANULIST.DB", "SRCHTEMP.DB"};
+
+// The program's own dump of every catalogue table (quennet drive).
+QString dumped(const QString& workDir, const QString& privDir) {
+  QByteArray script;
+  for (const QString& table : kTables) script += QStringLiteral("dump %1\n").arg(table).toUtf8();
+  QStringList arguments{QStringLiteral("drive"), QStringLiteral("-"), QStringLiteral("--workdir"), workDir};
+  if (!privDir.isEmpty()) arguments << QStringLiteral("--privdir") << privDir;
+  const ProgramRun run = quennet(arguments, script);
+  EXPECT_EQ(run.code, 0) << run.err.toStdString();
+  return run.out;
+}
+
+class MigrateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = qEnvironmentVariable("QUENNET_TEST_SERVER");
+    if (server_.isEmpty()) GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";
+    schema_ = QStringLiteral("migrate_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    qputenv("QUENNET_SCHEMA", schema_.toUtf8());
+    host::Status why;
+    ASSERT_TRUE(connection_.open(server_, &why)) << why.message().toStdString();
+    ASSERT_TRUE(temp_.isValid());
+    demo_ = path("demo");
+    const ProgramRun init = quennet({"init", demo_, "--demo", "40"});
+    ASSERT_EQ(init.code, 0) << init.err.toStdString();
+  }
+  void TearDown() override {
+    if (server_.isEmpty()) return;
+    connection_.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(connection_.quoteIdentifier(schema_)));
+    qunsetenv("QUENNET_SCHEMA");
+  }
+  QString path(const QString& name) const { return QDir(temp_.path()).filePath(name); }
+  bool schemaExists() {
+    host::server::Result result =
+        connection_.query(QStringLiteral("SELECT to_regnamespace($1) IS NOT NULL"), {schema_});
+    return result.isOk() && result.boolean(0, 0);
+  }
+  QString folderDump(const QString& folder) { return dumped(folder, privDir_.path()); }
+
+  QString server_;
+  QString schema_;
+  QString demo_;
+  host::server::Connection connection_;
+  QTemporaryDir temp_;
+  QTemporaryDir privDir_;
+};
+
+TEST_F(MigrateTest, AFolderCatalogueGoesToTheServerAndBackWithTheSameTables) {
+  const QString before = folderDump(demo_);
+  EXPECT_GT(before.count(QLatin1Char('\n')), 200);
+
+  const ProgramRun toServer = quennet(
+      {"migrate", "--from", demo_, "--to", server_, "--team", qEnvironmentVariable("QUENNET_TEST_SERVER_TEAM")});
+  ASSERT_EQ(toServer.code, 0) << toServer.err.toStdString();
+  EXPECT_TRUE(toServer.out.startsWith("Copied 40 documents (")) << toServer.out.toStdString();
+  EXPECT_EQ(dumped(server_, {}), before);
+
+  const QString back = path("back/catalogue");
+  const ProgramRun toFolder = quennet({"migrate", "--from", server_, "--to", back});
+  ASSERT_EQ(toFolder.code, 0) << toFolder.err.toStdString();
+  EXPECT_TRUE(toFolder.out.startsWith("Copied 40 documents (")) << toFolder.out.toStdString();
+  EXPECT_TRUE(toFolder.out.trimmed().endsWith(back)) << toFolder.out.toStdString();
+  EXPECT_EQ(folderDump(back), before);
+  EXPECT_EQ(folderDump(demo_), before) << "the source is only read";
+}
+
+TEST_F(MigrateTest, ATargetThatHoldsACatalogueIsRefusedAndLeftAsItWas) {
+  const QString other = path("other");
+  ASSERT_EQ(quennet({"init", other, "--demo", "3"}).code, 0);
+  ASSERT_EQ(quennet({"migrate", "--from", other, "--to", server_}).code, 0);
+  const QString onServer = dumped(server_, {});
+
+  const ProgramRun again = quennet({"migrate", "--from", demo_, "--to", server_});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_TRUE(again.out.isEmpty()) << again.out.toStdString();
+  EXPECT_TRUE(again.err.startsWith("migrate: ")) << again.err.toStdString();
+  EXPECT_EQ(dumped(server_, {}), onServer);
+
+  const QString demoBefore = folderDump(demo_);
+  const ProgramRun intoFolder = quennet({"migrate", "--from", server_, "--to", demo_});
+  EXPECT_EQ(intoFolder.code, 1);
+  EXPECT_TRUE(intoFolder.err.contains("already holds a catalogue")) << intoFolder.err.toStdString();
+  EXPECT_EQ(folderDump(demo_), demoBefore);
+
+  // A password in the target is refused and never repeated.
+  const ProgramRun withPassword = quennet({"migrate", "--from", demo_, "--to", server_ + " password=Sesame-4711"});
+  EXPECT_EQ(withPassword.code, 1);
+  EXPECT_FALSE((withPassword.out + withPassword.err).contains("Sesame-4711")) << withPassword.err.toStdString();
+  EXPECT_EQ(dumped(server_, {}), onServer);
+}
+
+// The item-type list, copied after the main table and its details, holds a value its
+// field cannot: the server refuses it, so the copy fails with the earlier tables
+// written, and the catalogue made for it goes again.
+TEST_F(MigrateTest, ACopyThatFailsPartWayLeavesNoCatalogueAndSaysWhy) {
+  {
+    host::Database table;
+    host::Status why;
+    ASSERT_TRUE(table.open(QDir(demo_).filePath("ITEMTYPE.DB"), host::Database::Mode::ReadWrite, &why));
+    ASSERT_TRUE(
+        table.exec(QStringLiteral("INSERT INTO records(\"ItemType\") VALUES ('%1')").arg(QString(41, 'x')), &why))
+        << why.message().toStdString();
+  }
+  const ProgramRun run = quennet({"migrate", "--from", demo_, "--to", server_});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+  EXPECT_TRUE(run.err.contains("ITEMTYPE.DB")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("nothing was left on the server")) << run.err.toStdString();
+  EXPECT_FALSE(schemaExists());
+}
+
+}  // namespace
