@@ -58,8 +58,7 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("migrate"),
-          .summary =
-              QStringLiteral("Copy a folder catalogue onto a PostgreSQL server, or one from a server into a folder"),
+          .summary = QStringLiteral("Copy a catalogue from a folder to a PostgreSQL server, or back"),
           .arguments = QString(),
           .description = QStringLiteral(
               "Copies every catalogue table, records and IDs as they are, from the catalogue --from to --to: one "
