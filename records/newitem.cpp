@@ -103,8 +103,11 @@ bool XavDeskForm::takeNextNumber(qint32* number, QString* failure) {
 void XavDeskForm::showNewRecord(qint32 id) {
   tc.locate(1, qint64(id));
   CurrRec = qint32(tc.recNo());
+  // The view is handed tc, standing on the new record, and finds it there by its
+  // key: the record number CurrRec names another record in the view once another
+  // user's record with a lower ID lands between tc's count and the view's move.
   if (viewFilter_.isEmpty()) {
-    moveToRecord(CurrRec);
+    dmResync(QStringLiteral("TavoMain"), tc);
     return;
   }
   // The view is narrowed to a search's hits, where the record number of the whole
