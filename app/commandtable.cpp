@@ -6,7 +6,9 @@
 
 QCommandLineOption workDirOption() {
   return QCommandLineOption(QStringLiteral("workdir"),
-                            QStringLiteral("The catalogue folder (default: the current folder)."),
+                            QStringLiteral("The catalogue folder (default: the current folder), or a catalogue on a "
+                                           "PostgreSQL server: postgresql://HOST[:PORT]/DB, a connection string or "
+                                           "service=NAME (its password from ~/.pgpass, a service file or PGPASSWORD)."),
                             QStringLiteral("DIR"));
 }
 
@@ -28,20 +30,26 @@ const QList<Command>& commandTable() {
   static const QList<Command> table = {
       {
           .name = QStringLiteral("init"),
-          .summary = QStringLiteral("Make a new, empty catalogue in a folder"),
+          .summary = QStringLiteral("Make a new, empty catalogue in a folder or on a PostgreSQL server"),
           .arguments = QStringLiteral("DIR"),
           .description =
               QStringLiteral("Makes every catalogue table in DIR (made when missing), with the counter at 1, the "
                              "lookup lists seeded and the report template. DIR must not hold a catalogue yet. "
                              "With --from, DIR is made from a backup instead, once the backup is checked "
-                             "against its manifest."),
+                             "against its manifest. DIR may be a PostgreSQL server instead (postgresql://HOST/DB, a "
+                             "connection string or service=NAME, never with a password): the catalogue is made "
+                             "there, in schema quennet (or $QUENNET_SCHEMA)."),
           .options = {QCommandLineOption(QStringLiteral("demo"),
                                          QStringLiteral("Add N fictional documents, the same on every run."),
                                          QStringLiteral("N")),
                       QCommandLineOption(QStringLiteral("from"),
                                          QStringLiteral("Restore the backup BACKUP (a folder or .zip file that "
                                                         "`quennet backup` made) into the new folder DIR."),
-                                         QStringLiteral("BACKUP"))},
+                                         QStringLiteral("BACKUP")),
+                      QCommandLineOption(QStringLiteral("team"),
+                                         QStringLiteral("On a server: the role that owns the catalogue's tables, "
+                                                        "so that every member may write them."),
+                                         QStringLiteral("ROLE"))},
           .minimumArguments = 1,
           .maximumArguments = 1,
           .application = Command::Application::Core,

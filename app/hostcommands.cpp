@@ -15,6 +15,7 @@
 #include "host/forms/formregistry.h"
 #include "host/reports/report.h"
 #include "host/session.h"
+#include "host/tables/storechoice.h"
 
 namespace {
 
@@ -35,18 +36,30 @@ int runCheckedScript(const CommandCall& call, const QStringList& lines, bool str
 
 }  // namespace
 
-void applyFolders(const CommandCall& call) {
+bool applyFolders(const CommandCall& call) {
   host::Session& session = host::Session::current();
   const QString workDir = call.value(QStringLiteral("workdir"));
   const QString privDir = call.value(QStringLiteral("privdir"));
   const QString pdfDir = call.value(QStringLiteral("print-to-pdf"));
-  session.setWorkDir(workDir.isEmpty() ? QDir::currentPath() : workDir);
+  if (host::isServerCatalogue(workDir)) {
+    // Forms and reports stay files of the folder the program runs in.
+    session.setWorkDir(QDir::currentPath());
+    host::Status why;
+    if (!host::openServerCatalogue(workDir, &why)) {
+      call.err << "quennet: cannot open the catalogue on the server: " << why.message() << '\n';
+      call.err.flush();
+      return false;
+    }
+  } else {
+    session.setWorkDir(workDir.isEmpty() ? QDir::currentPath() : workDir);
+  }
   if (!privDir.isEmpty()) session.setPrivDir(privDir);
   if (!pdfDir.isEmpty()) host::setPrintToPdfDirectory(pdfDir);
+  return true;
 }
 
 int runHost(const CommandCall& call) {
-  applyFolders(call);
+  if (!applyFolders(call)) return 1;
   if (call.value(QStringLiteral("print-to-pdf")).isEmpty()) {
     host::setPrintToPdfDirectory(printsettings::savedPdfDirectory());
   }
@@ -66,7 +79,7 @@ int runHost(const CommandCall& call) {
 }
 
 int runDrive(const CommandCall& call) {
-  applyFolders(call);
+  if (!applyFolders(call)) return 1;
   const QString script = call.arguments.first();
   registerModules();
   QFile file;
@@ -88,7 +101,7 @@ int runDrive(const CommandCall& call) {
 }
 
 int runScriptCommand(const CommandCall& call) {
-  applyFolders(call);
+  if (!applyFolders(call)) return 1;
   registerModules();
   QString name = call.arguments.first();
   name.replace(QLatin1Char('"'), QString());

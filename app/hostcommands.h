@@ -6,7 +6,10 @@
 
 // Sets the working and private folders and the PDF folder for this process from
 // the call's --workdir, --privdir and --print-to-pdf, those of them the command takes.
-void applyFolders(const CommandCall& call);
+// A --workdir that names a server (a postgresql:// URI, a connection string or
+// service=NAME) opens the catalogue there (host/tables/storechoice.h); false, with the
+// reason told on the call's error stream, when it cannot be opened.
+bool applyFolders(const CommandCall& call);
 // The host with its window: runs KICKOFF and the event loop until the user quits.
 int runHost(const CommandCall& call);
 // `quennet drive FILE|-`: the headless driver over a file or standard input.

@@ -10,7 +10,9 @@
 #include "app/demogenerator.h"
 #include "app/initfrombackup.h"
 #include "app/initstaging.h"
+#include "app/serverinit.h"
 #include "host/store/folder/folderbulkwriter.h"
+#include "host/tables/storechoice.h"
 #include "records/catalogue.h"
 
 // The seed lists and the report template are compiled in from data/data.qrc; a static
@@ -208,6 +210,22 @@ int runInit(const CommandCall& call) {
   InitOptions options;
   QString reason;
   if (!readOptions(call, &options, &reason)) return call.refuse(reason);
+  if (host::isServerCatalogue(options.directory)) {
+    records::SeedLists seeds;
+    if (!records::readSeedLists(kDataFolder, &seeds, &reason)) {
+      err << "init: " << reason << "\n";
+      return 1;
+    }
+    const int code =
+        initServerCatalogue(options.directory, call.value(QStringLiteral("team")), options.demoCount, seeds, out, err);
+    // Forms and reports are files of the folder the program starts in: the report
+    // template goes there, unless that folder holds one.
+    if (code == 0 && !copyReportTemplate(QDir::current(), QDir::current(), &reason)) {
+      err << "init: " << reason << "\n";
+      return 1;
+    }
+    return code;
+  }
   const QString path = QDir::cleanPath(QFileInfo(options.directory).absoluteFilePath());
   const QFileInfo info(path);
   if (info.exists() && !info.isDir()) {

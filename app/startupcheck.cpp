@@ -6,6 +6,7 @@
 #include "app/networkfolder.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
+#include "host/tables/storechoice.h"
 #include "host/tables/table.h"
 #include "host/tables/tablehealth.h"
 #include "records/catalogue.h"
@@ -34,16 +35,8 @@ bool holdsAnyCatalogueTable() {
   return false;
 }
 
-}  // namespace
-
-StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks) {
-  const QString folder = QDir::toNativeSeparators(host::Session::current().workDir());
-  if (!QFileInfo(folder).isDir() || !holdsAnyCatalogueTable()) {
-    const QString text = QStringLiteral("There is no catalogue in %1.\nMake one with: quennet init %1").arg(folder);
-    host::msgInfo(QStringLiteral("ERROR"), text);
-    tell(err, text);
-    return StartUpCheck::NoCatalogue;
-  }
+// A catalogue folder on a network share: the warning, and what cannot work there.
+bool checkCatalogueFolder(const QString& folder, QTextStream* err) {
   bool whole = true;
   const NetworkFolderCheck network = checkNetworkFolder(folder, tablesInitMakes());
   if (!network.warning.isEmpty()) {
@@ -55,6 +48,22 @@ StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks) {
     host::msgInfo(QStringLiteral("ERROR"), failure);
     tell(err, failure);
   }
+  return whole;
+}
+
+}  // namespace
+
+StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks) {
+  const bool onServer = host::sessionOnServer();
+  const QString folder =
+      onServer ? host::serverCatalogue() : QDir::toNativeSeparators(host::Session::current().workDir());
+  if ((!onServer && !QFileInfo(folder).isDir()) || !holdsAnyCatalogueTable()) {
+    const QString text = QStringLiteral("There is no catalogue in %1.\nMake one with: quennet init %1").arg(folder);
+    host::msgInfo(QStringLiteral("ERROR"), text);
+    tell(err, text);
+    return StartUpCheck::NoCatalogue;
+  }
+  bool whole = onServer || checkCatalogueFolder(folder, err);
   if (!waitForFullChecks) {
     host::TableHealth::checkInBackground(tablesInitMakes());
   } else {

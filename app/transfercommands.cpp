@@ -39,7 +39,7 @@ std::function<bool(qint64, qint64)> progressTo(QTextStream& err, const QString& 
 }  // namespace
 
 int runExport(const CommandCall& call) {
-  applyFolders(call);
+  if (!applyFolders(call)) return 1;
   const QString output = QFileInfo(call.arguments.first()).absoluteFilePath();
   const QString format = call.value(QStringLiteral("format"));
   host::Exporter::Format chosen = host::Exporter::formatOf(output);
@@ -71,7 +71,7 @@ int runExport(const CommandCall& call) {
 }
 
 int runImport(const CommandCall& call) {
-  applyFolders(call);
+  if (!applyFolders(call)) return 1;
   host::Importer importer(catalogueLayout());
   host::Importer::Options options;
   options.mapFile = call.value(QStringLiteral("map"));
@@ -89,7 +89,7 @@ int runImport(const CommandCall& call) {
 }
 
 int runBackup(const CommandCall& call) {
-  applyFolders(call);
+  if (!applyFolders(call)) return 1;
   const QString destination = QFileInfo(call.arguments.first()).absoluteFilePath();
   host::CatalogueBackup backup(catalogueLayout());
   if (!backup.make(host::Session::current().workDir(), destination)) {

@@ -103,9 +103,9 @@ bool XavDeskForm::takeNextNumber(qint32* number, QString* failure) {
 void XavDeskForm::showNewRecord(qint32 id) {
   tc.locate(1, qint64(id));
   CurrRec = qint32(tc.recNo());
-  // The view is handed tc, standing on the new record, and finds it there by its
-  // key: the record number CurrRec names another record in the view once another
-  // user's record with a lower ID lands between tc's count and the view's move.
+  // The view follows the new record by its key, never by CurrRec: by the time the
+  // view moves, another user's lower number may have been saved, and the same record
+  // number then names that user's record.
   if (viewFilter_.isEmpty()) {
     dmResync(QStringLiteral("TavoMain"), tc);
     return;

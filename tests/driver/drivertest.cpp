@@ -17,6 +17,11 @@
 // stand for the run's folders. Unless "#! exits" says otherwise, a case whose
 // transcript holds an "error:" line, or a strict case that shows an "ERROR" box, must
 // exit with status 1, any other 0.
+//
+// With QUENNET_TEST_STORE=server the catalogue is made on the test server instead
+// (`quennet init` of a connection string, a schema of each case's own) and the run
+// opens it there; the cases about files (garble, remove, readonly) are the folder
+// store's alone and are skipped.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,10 +32,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "host/session.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
+#include "servercatalogue.h"
 
 namespace {
 
@@ -115,14 +122,40 @@ TEST_P(DriverCase, PrintsItsTranscript) {
 
   QTemporaryDir temp;
   ASSERT_TRUE(temp.isValid());
-  const QString workDir = temp.filePath(QStringLiteral("catalogue"));
+  const QStringList lines = readFile(script).split(QLatin1Char('\n'));
+  const bool onServer = qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server");
+  host::testing::ServerCatalogue server;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (onServer) {
+    if (!host::testing::ServerCatalogue::serverRuns()) GTEST_SKIP() << "No test server: scripts/test starts one";
+    for (const QString& line : lines)
+      for (const char* fileCase : {"#! garble", "#! remove", "#! readonly"})
+        if (line.startsWith(QLatin1String(fileCase))) GTEST_SKIP() << "a case about the folder store's files";
+  }
+  const QString workDir =
+      onServer ? qEnvironmentVariable("QUENNET_TEST_SERVER") : temp.filePath(QStringLiteral("catalogue"));
   const QString privDir = temp.filePath(QStringLiteral("private"));
+  if (onServer) {
+    const QString schema = QStringLiteral("drive_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    environment.insert(QStringLiteral("QUENNET_SCHEMA"), schema);
+    environment.insert(QStringLiteral("QUENNET_PRIVATE_SCHEMA"), schema + QStringLiteral("_priv"));
+  }
+  // On a server the report template is a file of the folder the program starts in,
+  // where init puts it.
+  const QString runDir = temp.filePath(QStringLiteral("run"));
+  ASSERT_TRUE(QDir().mkpath(runDir));
   QProcess init;
+  init.setProcessEnvironment(environment);
+  init.setWorkingDirectory(runDir);
   init.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("init"), workDir});
   ASSERT_TRUE(init.waitForFinished(60000));
   ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+  if (onServer) {
+    host::Status why;
+    ASSERT_TRUE(server.attach(environment.value(QStringLiteral("QUENNET_SCHEMA")), &why, true))
+        << why.message().toStdString();
+  }
 
-  const QStringList lines = readFile(script).split(QLatin1Char('\n'));
   const bool strict = lines.contains(QStringLiteral("#! strict"));
   int exitCode = -1;
   bool readOnly = false;
@@ -160,10 +193,10 @@ TEST_P(DriverCase, PrintsItsTranscript) {
     }
   }
   QProcess drive;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
   drive.setProcessEnvironment(environment);
+  drive.setWorkingDirectory(runDir);
   drive.start(program, arguments);
   ASSERT_TRUE(drive.waitForFinished(120000));
   if (readOnly) {

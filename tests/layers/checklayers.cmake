@@ -1,5 +1,6 @@
 # Fails when a source reaches below the layer it may use:
-#   - SQLite and the folder store's internal headers belong to host/store/folder;
+#   - SQLite and the folder store's internal headers belong to host/store/folder, and
+#     libpq to the sources (not the headers) of host/store/server;
 #     the rest of the host and the modules reach tables through host/store and
 #     host/tables (tests and bench/ may look inside the folder store: they test and
 #     measure it);
@@ -30,6 +31,9 @@ foreach(source ${sources})
       if(header STREQUAL "sqlite3.h" OR header MATCHES "^host/store/folder/internal/")
         list(APPEND failures "${source}: ${header} is the folder store's own")
       endif()
+    endif()
+    if(header STREQUAL "libpq-fe.h" AND NOT source MATCHES "^host/store/server/[^/]+\\.cpp$")
+      list(APPEND failures "${source}: ${header} is the server store's own, and none of its headers names it")
     endif()
     if(top IN_LIST modules AND header MATCHES "/internal/" AND NOT source IN_LIST not_yet_through_the_store)
       list(APPEND failures "${source}: ${header} is internal to its library")

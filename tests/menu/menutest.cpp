@@ -21,6 +21,7 @@
 #include "host/tables/tcursor.h"
 #include "records/catalogue.h"
 #include "records/recordsmodule.h"
+#include "servercatalogue.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ class MenuTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     host::Session::current().setWorkDir(dir_.path());
     host::Session::current().setPrivDir(dir_.filePath(QStringLiteral("private")));
+    if (qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server")) {
+      // The same on a catalogue on the test server.
+      if (!host::testing::ServerCatalogue::serverRuns()) GTEST_SKIP() << "No test server: scripts/test starts one";
+      host::Status why;
+      ASSERT_TRUE(server_.open(&why)) << why.message().toStdString();
+    }
     // The catalogue's tables, empty: the editors the menu opens find what they show.
     for (const records::TableDefinition& table : records::catalogueTables())
       ASSERT_TRUE(host::Table(table.fileName).create(table.structure));
@@ -59,6 +66,7 @@ class MenuTest : public ::testing::Test {
     return files;
   }
 
+  host::testing::ServerCatalogue server_;  // open only on the server store; outlives the forms
   QTemporaryDir dir_;
   host::RecordingSink sink_;
   MainWindow window_;

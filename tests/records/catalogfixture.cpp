@@ -75,10 +75,22 @@ void addDetails(const QString& table, const QList<qint32>& ids, QStringList (*en
 
 }  // namespace
 
+bool onServerStore() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
+
+QString Catalogue::workDir() const {
+  return server_.store() ? qEnvironmentVariable("QUENNET_TEST_SERVER") : work_.path();
+}
+
 Catalogue::Catalogue() {
   if (!work_.isValid() || !priv_.isValid()) return;
   host::Session::current().setWorkDir(work_.path());
   host::Session::current().setPrivDir(priv_.path());
+  if (onServerStore()) {
+    host::Status why;
+    if (!host::testing::ServerCatalogue::serverRuns() || !server_.open(&why)) return;
+    qputenv("QUENNET_SCHEMA", server_.schema().toUtf8());
+    qputenv("QUENNET_PRIVATE_SCHEMA", (server_.schema() + QStringLiteral("_priv")).toUtf8());
+  }
   for (const records::TableDefinition& table : records::catalogueTables()) createTable(table.fileName, table.structure);
   for (const records::TableDefinition& table : records::workTableTemplates()) {
     createTable(table.fileName, table.structure);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "servercatalogue.h"
+
 namespace host {
 class Form;
 }
@@ -24,12 +26,18 @@ QStringList manufacturersOf(qint32 id);
 QStringList keywordsOf(qint32 id);
 QStringList namesOf(qint32 id);
 
+// With QUENNET_TEST_STORE=server the catalogue is made on the test server instead
+// (tests/support/servercatalogue.h); workDir() is then the server's connection string
+// and the second processes find the catalogue by QUENNET_SCHEMA and
+// QUENNET_PRIVATE_SCHEMA in their environment.
+bool onServerStore();
+
 class Catalogue {
  public:
   // Makes the working and private directories and points the session at them.
   Catalogue();
   bool isValid() const { return ok_; }
-  QString workDir() const { return work_.path(); }
+  QString workDir() const;
   QString privDir() const { return priv_.path(); }
 
   // Writes documents with these IDs (documentValues) and their detail entries.
@@ -41,6 +49,7 @@ class Catalogue {
   void copyReportTemplate();
 
  private:
+  host::testing::ServerCatalogue server_;  // open only on the server store
   QTemporaryDir work_, priv_;
   bool ok_ = false;
 };

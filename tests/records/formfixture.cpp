@@ -11,6 +11,8 @@
 namespace testing_records {
 
 void FormTest::SetUp() {
+  if (onServerStore() && !host::testing::ServerCatalogue::serverRuns())
+    GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";
   ASSERT_TRUE(catalogue_.isValid());
   registerModules();
   host::setMessageSink(&sink_);

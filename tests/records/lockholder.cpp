@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/session.h"
+#include "host/tables/storechoice.h"
 #include "host/tables/tcursor.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,17 @@ int main(int argc, char** argv) {
     std::cout << "failed: usage: records_lockholder WORKDIR TABLE" << std::endl;
     return 1;
   }
-  host::Session::current().setWorkDir(QString::fromLocal8Bit(argv[1]));
+  const QString catalogue = QString::fromLocal8Bit(argv[1]);
+  host::Status why;
+  if (host::isServerCatalogue(catalogue)) {
+    // The catalogue on a server, its schema in QUENNET_SCHEMA.
+    if (!host::openServerCatalogue(catalogue, &why)) {
+      std::cout << "failed: " << why.message().toStdString() << std::endl;
+      return 1;
+    }
+  } else {
+    host::Session::current().setWorkDir(catalogue);
+  }
   host::tCursor cursor;
   if (!cursor.open(QString::fromLocal8Bit(argv[2])) || !cursor.edit() || !cursor.lockRecord()) {
     std::cout << "failed: " << cursor.errorText().toStdString() << std::endl;

@@ -11,9 +11,13 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
 
 #include "host/session.h"
+#include "host/store/server/connection.h"
 #include "records/catalogue.h"
+#include "servercatalogue.h"
 #include "tests/records/formfixture.h"
 
 namespace testing_records {
@@ -252,22 +256,21 @@ TEST_F(NewItemTest, ShowsItsNewRecordWhenAnEarlierNumberLandsMeanwhile) {
   EXPECT_TRUE(form.value(QStringLiteral("Title")).toString().isEmpty());
 }
 
-// Four users, each in a process of its own with a private folder of its own, press
-// New Item and type a title into the record they are shown, 40 times each. Every
-// title lands on the record whose ID its user was shown, no one is told of a
-// conflict or a lock, and no one is shown another user's record.
-TEST_F(NewItemTest, UsersRacingNewItemEachTypeIntoTheirOwnNewRecord) {
-  catalogue_.addNumberedDocuments(50);
-  catalogue_.setCounter(51);
+// Four users, each in a process of its own with a private folder (or schema) of its
+// own, press New Item and type a title into the record they are shown, 40 times each,
+// on the catalogue in workDir (a folder, or a server catalogue whose schema is in
+// QUENNET_SCHEMA). Every title lands on the record whose ID its user was shown, no
+// one is told of a conflict or a lock, and no one is shown another user's record.
+void raceNewItem(Catalogue& catalogue, const QString& workDir, const std::function<QString(int)>& privateOf) {
+  catalogue.addNumberedDocuments(50);
+  catalogue.setCounter(51);
   constexpr int kUsers = 4;
   constexpr int kPresses = 40;
   std::vector<std::unique_ptr<QProcess>> users;
-  std::vector<std::unique_ptr<QTemporaryDir>> privateDirs;
   for (int user = 1; user <= kUsers; ++user) {
-    privateDirs.push_back(std::make_unique<QTemporaryDir>());
     auto process = std::make_unique<QProcess>();
-    process->start(QStringLiteral(NEWITEMUSER_PATH), {catalogue_.workDir(), privateDirs.back()->path(),
-                                                      QStringLiteral("USER %1").arg(user), QString::number(kPresses)});
+    process->start(QStringLiteral(NEWITEMUSER_PATH),
+                   {workDir, privateOf(user), QStringLiteral("USER %1").arg(user), QString::number(kPresses)});
     ASSERT_TRUE(process->waitForStarted());
     users.push_back(std::move(process));
   }
@@ -296,7 +299,36 @@ TEST_F(NewItemTest, UsersRacingNewItemEachTypeIntoTheirOwnNewRecord) {
     if (record[0].toLongLong() > 50) stored.insert(record[0].toLongLong(), record[5].toString());
   }
   EXPECT_EQ(stored, typed);
-  EXPECT_EQ(catalogue_.counter(), 51 + kUsers * kPresses);
+  EXPECT_EQ(catalogue.counter(), 51 + kUsers * kPresses);
+}
+
+TEST_F(NewItemTest, UsersRacingNewItemEachTypeIntoTheirOwnNewRecord) {
+  std::vector<std::unique_ptr<QTemporaryDir>> privateDirs;
+  raceNewItem(catalogue_, catalogue_.workDir(), [&](int) {
+    privateDirs.push_back(std::make_unique<QTemporaryDir>());
+    return privateDirs.back()->path();
+  });
+}
+
+TEST_F(NewItemTest, UsersRacingNewItemOnAServerEachTypeIntoTheirOwnNewRecord) {
+  if (!host::testing::ServerCatalogue::serverRuns())
+    GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";
+  host::testing::ServerCatalogue server;
+  host::Status why;
+  ASSERT_TRUE(server.open(&why)) << why.message().toStdString();
+  Catalogue onServer;  // the catalogue's tables, made through the server store
+  ASSERT_TRUE(onServer.isValid());
+  qputenv("QUENNET_SCHEMA", server.schema().toUtf8());
+  QStringList privateSchemas;
+  raceNewItem(onServer, qEnvironmentVariable("QUENNET_TEST_SERVER"), [&](int user) {
+    privateSchemas << QStringLiteral("%1_user%2").arg(server.schema()).arg(user);
+    return privateSchemas.last();
+  });
+  qunsetenv("QUENNET_SCHEMA");
+  host::server::Connection connection;
+  if (connection.open(qEnvironmentVariable("QUENNET_TEST_SERVER"), &why))
+    for (const QString& schema : privateSchemas)
+      connection.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(connection.quoteIdentifier(schema)));
 }
 
 }  // namespace

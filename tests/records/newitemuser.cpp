@@ -15,6 +15,7 @@
 #include "host/forms/formhandle.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
+#include "host/tables/storechoice.h"
 
 namespace {
 
@@ -52,8 +53,20 @@ int main(int argc, char** argv) {
     std::cout << "usage: records_newitemuser WORKDIR PRIVDIR USER COUNT" << std::endl;
     return 1;
   }
-  host::Session::current().setWorkDir(QString::fromLocal8Bit(argv[1]));
-  host::Session::current().setPrivDir(QString::fromLocal8Bit(argv[2]));
+  const QString catalogue = QString::fromLocal8Bit(argv[1]);
+  if (host::isServerCatalogue(catalogue)) {
+    // A catalogue on a server (its schema in QUENNET_SCHEMA): PRIVDIR names the
+    // user's private schema.
+    qputenv("QUENNET_PRIVATE_SCHEMA", argv[2]);
+    host::Status why;
+    if (!host::openServerCatalogue(catalogue, &why)) {
+      std::cout << qPrintable(why.message()) << std::endl;
+      return 1;
+    }
+  } else {
+    host::Session::current().setWorkDir(catalogue);
+    host::Session::current().setPrivDir(QString::fromLocal8Bit(argv[2]));
+  }
   const QString user = QString::fromLocal8Bit(argv[3]);
   const int count = QString::fromLocal8Bit(argv[4]).toInt();
   host::RecordingSink sink;

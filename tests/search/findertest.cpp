@@ -18,6 +18,7 @@
 #include "search/finder.h"
 #include "search/procwait.h"
 #include "search/searchmodule.h"
+#include "servercatalogue.h"
 #include "tests/search/searchfixture.h"
 
 namespace testing_search {
@@ -57,6 +58,7 @@ class FinderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     application();
+    if (noServerForTheRun()) GTEST_SKIP() << "No test server: scripts/test starts one";
     ASSERT_TRUE(catalogue_.isValid());
     static const bool registered = (registerSearchModule(), true);
     (void)registered;
@@ -212,6 +214,60 @@ TEST_F(FinderTest, WaitFormShowsItsTextBesideABusyIndicator) {
   EXPECT_EQ(wait.object("WAITMESSAGE").value().toString(), "Running Query 1");
   wait.close();
   search::showWaitText(wait, "after close");  // a closed wait form is left alone
+}
+
+// The real FINDER on a catalogue on the server (the same documents, made through the
+// server store) finds, search by search, the IDs it finds on the folder catalogue.
+TEST_F(FinderTest, ACatalogueOnAServerFindsWhatTheFolderCatalogueFinds) {
+  if (!host::testing::ServerCatalogue::serverRuns())
+    GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";
+  const QList<Criteria> searches = {
+      {{"DocumentTitle", "motion"}, {"CourtName", "court"}, {"Manuf1", "BM"}},
+      {{"DocumentType", "WITNESSES"}, {"StartYear", 93}, {"EndYear", 94}, {"KeyWord2", "RUPTURE"}, {"DocName5", "DOE"}},
+      {{"StartMonth", 2}, {"StartYear", 93}, {"EndMonth", 2}, {"EndYear", 93}},
+      {{"DocumentType", "ARTICLE,MEDICAL"}},
+      {{"DocumentTitle", "GEL"}},
+      {{"DocumentTitle", "A, B"}},
+      {{"SeeAlso", "1..2"}},
+      {{"Manuf1", "BM"}, {"Manuf2", "DC"}},
+      {{"KeyWord1", "LUPUS"}},
+      {{"DocName1", "SMITH"}},
+      {{"DocumentTitle", "MOTION"}, {"KeyWord1", "RUPTURE"}},
+      {{"DocName1", "DR."}},
+      {{"DocumentTitle", QString::fromUtf8("E\xCC\x81TUDE")}},
+      {{"DocName1", QString::fromUtf8("RENE\xCC\x81")}},
+      {}};
+  // Each search's IDs found and the boxes it showed.
+  using Outcome = QPair<QList<qint32>, QStringList>;
+  const auto runAll = [&] {
+    QList<Outcome> outcomes;
+    for (const Criteria& criteria : searches) {
+      sink_.clear();
+      push("ResetSearchButton");
+      for (auto it = criteria.begin(); it != criteria.end(); ++it) set(it.key(), it.value());
+      push("RunSearchButton");
+      outcomes << Outcome{tableIds(search::kHitTable), boxes(sink_)};
+    }
+    return outcomes;
+  };
+  const QList<Outcome> onFolder = runAll();
+  ASSERT_EQ(onFolder.value(0).first, (QList<qint32>{6}));
+  ASSERT_EQ(onFolder.value(1).first, (QList<qint32>{3}));
+  ASSERT_EQ(onFolder.value(12).first, (QList<qint32>{13}));
+  finder_.close();
+
+  host::testing::ServerCatalogue server;
+  host::Status why;
+  ASSERT_TRUE(server.open(&why)) << why.message().toStdString();
+  const SearchCatalogue onServerCatalogue;  // the same documents, through the server store
+  ASSERT_TRUE(onServerCatalogue.isValid());
+  ASSERT_TRUE(finder_.open("Finder.FDL"));
+  const QList<Outcome> onServer = runAll();
+  for (int i = 0; i < searches.size(); ++i) {
+    EXPECT_EQ(onServer.value(i).first, onFolder.value(i).first) << "search " << i;
+    EXPECT_EQ(onServer.value(i).second, onFolder.value(i).second) << "search " << i;
+  }
+  finder_.close();
 }
 
 }  // namespace

@@ -120,10 +120,19 @@ bool writeList(const QString& table, const QStringList& values) {
 
 }  // namespace
 
+bool noServerForTheRun() {
+  return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server") &&
+         !host::testing::ServerCatalogue::serverRuns();
+}
+
 SearchCatalogue::SearchCatalogue() {
   if (!work_.isValid() || !priv_.isValid()) return;
   host::Session::current().setWorkDir(work_.path());
   host::Session::current().setPrivDir(priv_.path());
+  if (qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server")) {
+    host::Status why;
+    if (!host::testing::ServerCatalogue::serverRuns() || !server_.open(&why)) return;
+  }
   for (const records::TableDefinition& table : records::catalogueTables())
     if (!host::Table(table.fileName).create(table.structure)) return;
   for (const records::TableDefinition& table : records::workTableTemplates())

@@ -13,9 +13,14 @@
 
 #include "host/messages/messages.h"
 #include "search/searchstate.h"
+#include "servercatalogue.h"
 
 namespace testing_search {
 
+// With QUENNET_TEST_STORE=server the catalogue is made on the test server instead
+// (tests/support/servercatalogue.h); isValid() is false when none runs.
+// True when the tests are to run on the server and no test server runs: they skip.
+bool noServerForTheRun();
 class SearchCatalogue {
  public:
   SearchCatalogue();  // makes both directories, every table, and points the session at them
@@ -24,6 +29,7 @@ class SearchCatalogue {
   QString workDir() const { return work_.path(); }
 
  private:
+  host::testing::ServerCatalogue server_;  // open only on the server store
   QTemporaryDir work_, priv_;
   bool ok_ = false;
 };

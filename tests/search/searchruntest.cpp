@@ -26,6 +26,7 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 class SearchRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (noServerForTheRun()) GTEST_SKIP() << "No test server: scripts/test starts one";
     ASSERT_TRUE(catalogue_.isValid());
     host::setMessageSink(&sink_);
   }

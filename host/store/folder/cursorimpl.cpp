@@ -10,6 +10,7 @@
 #include "host/store/folder/internal/keyorder.h"
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tablelocation.h"
+#include "host/store/recordrules.h"
 #include "host/values/textfold.h"
 
 namespace host {
@@ -17,11 +18,6 @@ namespace host {
 namespace {
 
 using Use = StatementReset;
-
-QString displayValue(const QVariant& value) {
-  if (value.isNull()) return QStringLiteral("(blank)");
-  return value.toString();
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tableopen.h"
 #include "host/store/folder/internal/tableregistry.h"
+#include "host/store/setwisesql.h"
 
 namespace host {
 
@@ -188,43 +189,15 @@ QString columnList(const TableStructure& structure, const QString& qualifier = {
 }
 
 // "INSERT OR IGNORE INTO main.records(columns) ": a record that a unique key refuses
-// is left out. A blank under a unique key is refused too (filtered by keyFilter).
+// is left out. A blank under a unique key is refused too (filtered by keyNotBlank).
 QString insertInto(const QString& columns) {
   return QStringLiteral("INSERT OR IGNORE INTO main.records(%1) ").arg(columns);
-}
-
-// " AND key IS NOT NULL" for each key field of a unique key, as the source names
-// the values it inserts into them (sourceColumns, by position).
-QString keyFilter(const TableStructure& target, const QStringList& sourceColumns) {
-  QString filter;
-  if (target.keyKind != KeyKind::Unique) return filter;
-  for (int i = 0; i < target.keyFieldCount && i < sourceColumns.size(); ++i)
-    filter += QStringLiteral(" AND %1 IS NOT NULL").arg(sourceColumns[i]);
-  return filter;
 }
 
 int fieldPosition(const TableStructure& structure, const QString& name, Status* error) {
   const int index = structure.fieldIndex(name);
   if (index < 0) *error = {StatusCode::NotFound, QStringLiteral("No field %1").arg(name)};
   return index;
-}
-
-// The record's date as the number yyyymmdd, or NULL, by the rules in table.h.
-QString dateNumber(const QString& year, const QString& month, const QString& day) {
-  const QString y = QStringLiteral("coalesce(%1, 0)").arg(year);
-  const QString m = QStringLiteral("coalesce(%1, 0)").arg(month);
-  const QString d = QStringLiteral("(CASE WHEN coalesce(%1, 0) > 0 THEN %1 ELSE 1 END)").arg(day);
-  const QString fullYear = QStringLiteral("(CASE WHEN %1 < 100 THEN %1 + 1900 ELSE %1 END)").arg(y);
-  const QString leap = QStringLiteral("((%1 % 4 = 0 AND %1 % 100 <> 0) OR %1 % 400 = 0)").arg(fullYear);
-  const QString lastDay =
-      QStringLiteral(
-          "(CASE WHEN %1 IN (4, 6, 9, 11) THEN 30 WHEN %1 = 2 THEN (CASE WHEN %2 THEN 29 ELSE 28 END) "
-          "ELSE 31 END)")
-          .arg(m, leap);
-  return QStringLiteral(
-             "(CASE WHEN %1 <= 0 OR %1 > 9999 THEN NULL WHEN %2 <= 0 THEN %3 * 10000 + 101 "
-             "WHEN %2 > 12 OR %4 > %5 THEN NULL ELSE %3 * 10000 + %2 * 100 + %4 END)")
-      .arg(y, m, fullYear, d, lastDay);
 }
 
 // Whether reading the whole detail table beats looking up each outer record's
@@ -236,8 +209,6 @@ bool scanPays(Database& db, const QString& outerSchema, const QString& detailSch
   if (!outer.step() || !detail.step()) return false;
   return outer.integer(0) * 4 >= detail.integer(0);
 }
-
-qint64 dateValue(const QDate& date) { return date.year() * 10000LL + date.month() * 100 + date.day(); }
 
 }  // namespace
 
@@ -306,7 +277,7 @@ bool FolderTable::appendFieldInto(const QString& targetName, const QString& fiel
         const int to = fieldPosition(target.structure, field, &error_);
         if (from < 0 || to < 0) return {};
         const QString value = quoteIdentifier(source.structure.fields[from].name);
-        const QString filter = to < target.structure.keyFieldCount ? keyFilter(target.structure, {value}) : QString();
+        const QString filter = to < target.structure.keyFieldCount ? keyNotBlank(target.structure, {value}) : QString();
         return {{insertInto(quoteIdentifier(target.structure.fields[to].name)) +
                      QStringLiteral("SELECT %1 FROM %2.records WHERE 1%3 ORDER BY %4")
                          .arg(value, quoteIdentifier(source.schema), filter, TableFile::orderBy(source.structure)),
@@ -337,19 +308,15 @@ bool FolderTable::appendDatedWithin(const QString& targetName, const DateFields&
         const auto column = [&](int index) { return quoteIdentifier(source.structure.fields[index].name); };
         QStringList sourceColumns;
         for (int i = 0; i < source.structure.fields.size(); ++i) sourceColumns << column(i);
-        // The stored year of a date within the range lies within the range's years
-        // (or, read as 1901..1999, 1900 below them): a cheap test that spares the
-        // full date rule most records outside. Its bounds are a year wider than
-        // that, so no stored value the rule would take in is left out.
-        const QString storedYear = QStringLiteral("coalesce(%1, 0)").arg(column(year));
-        const QString years = QStringLiteral("((%1 > ? AND %1 < ?) OR (%1 > ? AND %1 < ?))").arg(storedYear);
-        return {{insertInto(columnList(target.structure)) +
-                     QStringLiteral("SELECT %1 FROM %2.records WHERE %3 AND %4 BETWEEN ? AND ?%5 ORDER BY %6")
-                         .arg(sourceColumns.join(QStringLiteral(", ")), quoteIdentifier(source.schema), years,
-                              dateNumber(column(year), column(month), column(day)),
-                              keyFilter(target.structure, sourceColumns), TableFile::orderBy(source.structure)),
-                 {first.year() - 1, last.year() + 1, first.year() - 1901, last.year() - 1899, dateValue(first),
-                  dateValue(last)}}};
+        QVariantList parameters = storedYearBounds(first, last);
+        parameters << dateNumber(first) << dateNumber(last);
+        return {
+            {insertInto(columnList(target.structure)) +
+                 QStringLiteral("SELECT %1 FROM %2.records WHERE %3 AND %4 BETWEEN ? AND ?%5 ORDER BY %6")
+                     .arg(sourceColumns.join(QStringLiteral(", ")), quoteIdentifier(source.schema),
+                          storedYearWithin(column(year)), recordDateNumber(column(year), column(month), column(day)),
+                          keyNotBlank(target.structure, sourceColumns), TableFile::orderBy(source.structure)),
+             parameters}};
       },
       appended, &error_, &failed);
   failedTable_ = failed.table;
@@ -397,7 +364,7 @@ bool FolderTable::appendMatchingKeys(const QString& targetName, const QString& k
         }
         const QString condition =
             match == TextMatch::Equal ? QStringLiteral("p.f = v.t") : QStringLiteral("instr(p.f, v.t) > 0");
-        const QString filter = to < target.structure.keyFieldCount ? keyFilter(target.structure, {key}) : QString();
+        const QString filter = to < target.structure.keyFieldCount ? keyNotBlank(target.structure, {key}) : QString();
         const QString sql =
             insertInto(quoteIdentifier(target.structure.fields[to].name)) +
             QStringLiteral(

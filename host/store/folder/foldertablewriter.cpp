@@ -3,6 +3,7 @@
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tablelocation.h"
 #include "host/store/folder/internal/tableregistry.h"
+#include "host/store/recordrules.h"
 
 namespace host {
 
@@ -41,18 +42,22 @@ bool FolderTableWriter::insert(const QVariantList& values) {
   for (int i = 0; i < structure_.fields.size(); ++i) {
     const Status check = structure_.checkValue(i, values.value(i));
     if (!check.isOk()) {
-      error_ = {check.code(), QStringLiteral("%1: %2").arg(displayName_, check.message())};
+      error_ = refusedForWrite(displayName_, check);
       return false;
     }
+  }
+  QVariantList stored;
+  for (int i = 0; i < structure_.fields.size(); ++i) stored << structure_.storedValue(i, values.value(i));
+  if (const int blank = blankKeyField(structure_, stored); blank >= 0) {
+    error_ = refusedForWrite(displayName_, blankKeyViolation(structure_, blank));
+    return false;
   }
   for (int i = 0; i < structure_.fields.size(); ++i) insert_.bind(i + 1, values.value(i));
   insert_.step();
   const int result = insert_.lastResult();
   if (result != SQLITE_DONE) {
     if ((result & 0xff) == SQLITE_CONSTRAINT)
-      error_ = {
-          StatusCode::KeyViolation,
-          QStringLiteral("%1 holds a record with the key %2 already").arg(displayName_, values.value(0).toString())};
+      error_ = keyHeldForWrite(displayName_, values.value(0));
     else
       fail(QStringLiteral("Cannot write"));
     insert_.reset();

@@ -2,16 +2,9 @@
 
 #include <QStringList>
 
+#include "host/store/recordrules.h"
+
 namespace host {
-
-namespace {
-
-QString displayValue(const QVariant& value) {
-  if (value.isNull()) return QStringLiteral("(blank)");
-  return value.toString();
-}
-
-}  // namespace
 
 RecordWrites::RecordWrites(TableConnection& connection, TransactionPolicy& transactions)
     : connection_(connection), transactions_(transactions) {}
@@ -27,25 +20,13 @@ void RecordWrites::setTable(const TableStructure& structure, const QString& disp
 }
 
 bool RecordWrites::keyFilled(const QVariantList& values, const QList<bool>* changed, Status* error) const {
-  if (structure_->keyKind != KeyKind::Unique) return true;
-  for (int i = 0; i < structure_->keyFieldCount && i < structure_->fields.size(); ++i) {
-    if ((!changed || changed->value(i)) && values.value(i).isNull()) {
-      *error = {StatusCode::KeyViolation,
-                QStringLiteral("Key violation: the key field %1 is blank").arg(structure_->fields[i].name)};
-      return false;
-    }
-  }
-  return true;
+  const int blank = blankKeyField(*structure_, values, changed);
+  if (blank < 0) return true;
+  *error = blankKeyViolation(*structure_, blank);
+  return false;
 }
 
-Status RecordWrites::keyViolation(const QVariantList& values) const {
-  QStringList parts;
-  for (int i = 0; i < structure_->keyFieldCount && i < structure_->fields.size(); ++i) {
-    parts << QStringLiteral("%1 %2").arg(structure_->fields[i].name, displayValue(values.value(i)));
-  }
-  return {StatusCode::KeyViolation,
-          QStringLiteral("Key violation: a record with %1 exists").arg(parts.join(QStringLiteral(", ")))};
-}
+Status RecordWrites::keyViolation(const QVariantList& values) const { return takenKeyViolation(*structure_, values); }
 
 int RecordWrites::run(Statement* statement, int* changes) {
   transactions_.beforeWrite(true);

@@ -116,6 +116,8 @@ Status Connection::statusOf(pg_result* result) const {
   return {statusCodeFor(state), scrub(message)};
 }
 
+bool Connection::inTransaction() const { return connection_ && PQtransactionStatus(connection_) != PQTRANS_IDLE; }
+
 bool Connection::exec(const QString& sql) {
   if (!connection_) return fail({StatusCode::Io, QStringLiteral("Not connected to the server")});
   PGresult* raw = PQexec(connection_, sql.toUtf8().constData());

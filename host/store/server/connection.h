@@ -36,6 +36,8 @@ class Connection {
   bool open(const QString& target, const ClientIdentity& identity, Status* error = nullptr);
   void close();
   bool isOpen() const { return connection_ != nullptr; }
+  // True while a transaction is open on the connection (BEGIN without its end).
+  bool inTransaction() const;
 
   // Runs statements that take no values and return no rows (schema changes, BEGIN).
   bool exec(const QString& sql);

@@ -5,11 +5,12 @@
 namespace host::server {
 
 Transaction::Transaction(Connection& connection) : connection_(connection) {
-  open_ = connection_.exec(QStringLiteral("BEGIN"));
+  nested_ = connection_.inTransaction();
+  open_ = nested_ || connection_.exec(QStringLiteral("BEGIN"));
 }
 
 Transaction::~Transaction() {
-  if (open_) connection_.execQuietly(QStringLiteral("ROLLBACK"));
+  if (open_ && !nested_) connection_.execQuietly(QStringLiteral("ROLLBACK"));
 }
 
 bool Transaction::begun(Status* error) const {
@@ -23,6 +24,7 @@ bool Transaction::commit(Status* error) {
     return false;
   }
   open_ = false;
+  if (nested_) return true;
   if (connection_.exec(QStringLiteral("COMMIT"))) return true;
   *error = connection_.lastError();
   return false;

@@ -1,6 +1,8 @@
 #pragma once
 // One transaction on a connection for a block of work that must happen whole:
-// begun on construction, rolled back on destruction unless committed.
+// begun on construction, rolled back on destruction unless committed. Made while a
+// transaction is open already, it is part of that one: it begins, commits and rolls
+// back nothing, and the outer transaction decides.
 
 #include "host/status.h"
 
@@ -22,6 +24,7 @@ class Transaction {
  private:
   Connection& connection_;
   bool open_ = false;
+  bool nested_ = false;
 };
 
 }  // namespace host::server

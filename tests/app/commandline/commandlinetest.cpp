@@ -85,7 +85,8 @@ TEST(CommandLineTest, HelpOfACommandGivesItsUsageAndEveryOption) {
     EXPECT_EQ(quennet({"--help", command.name}).out.toStdString(), run.out.toStdString());
   }
   const ProcessRun init = quennet({"help", "init"});
-  EXPECT_TRUE(init.out.startsWith("usage: quennet init DIR [--demo N] [--from BACKUP]\n")) << init.out.toStdString();
+  EXPECT_TRUE(init.out.startsWith("usage: quennet init DIR [--demo N] [--from BACKUP] [--team ROLE]\n"))
+      << init.out.toStdString();
 }
 
 TEST(CommandLineTest, VersionIsPrinted) {

@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "app/initcommand.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/tablefile.h"
+#include "host/store/server/connection.h"
 
 namespace {
 
@@ -450,6 +452,61 @@ TEST_F(InitTest, AKilledInitLeavesNoCatalogueAndTheNextOneClearsItsLeftovers) {
   EXPECT_EQ(beside, (QStringList{".fresh.quennet-init-" + QString::number(running.processId()), "existing", "fresh"}));
   running.kill();
   running.waitForFinished();
+}
+
+// The program's own dump of a catalogue (quennet drive), through --workdir.
+QString dumped(const QString& workDir, const QString& privDir, const QStringList& tables) {
+  QProcess drive;
+  QStringList arguments{QStringLiteral("drive"), QStringLiteral("-"), QStringLiteral("--workdir"), workDir};
+  if (!privDir.isEmpty()) arguments << QStringLiteral("--privdir") << privDir;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  drive.setProcessEnvironment(environment);
+  drive.start(QStringLiteral(QUENNET_EXE), arguments);
+  for (const QString& table : tables) drive.write(QStringLiteral("dump %1\n").arg(table).toUtf8());
+  drive.closeWriteChannel();
+  EXPECT_TRUE(drive.waitForFinished(60000));
+  EXPECT_EQ(drive.exitCode(), 0) << drive.readAllStandardError().toStdString();
+  return QString::fromUtf8(drive.readAllStandardOutput());
+}
+
+// `quennet init postgresql://...` makes on a server the catalogue that a folder
+// gets, demo documents and all, and `--workdir` then opens it there.
+TEST_F(InitTest, ACatalogueOnAServerHoldsWhatAFolderCatalogueHolds) {
+  const QString server = qEnvironmentVariable("QUENNET_TEST_SERVER");
+  if (server.isEmpty()) GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";
+  const QString schema = QStringLiteral("init_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+  qputenv("QUENNET_SCHEMA", schema.toUtf8());
+  // Init puts the report template into the folder it runs in.
+  const QString runDir = folder(QStringLiteral("run"));
+  ASSERT_TRUE(QDir().mkpath(runDir));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(runDir));
+  const InitRun onServer =
+      runInit({server, "--demo", "40", "--team", qEnvironmentVariable("QUENNET_TEST_SERVER_TEAM")});
+  ASSERT_EQ(onServer.code, 0) << onServer.err.toStdString();
+  EXPECT_TRUE(onServer.out.startsWith("Catalogue made on ")) << onServer.out.toStdString();
+  EXPECT_FALSE(onServer.out.contains("password")) << onServer.out.toStdString();
+  const InitRun again = runInit({server});
+  EXPECT_EQ(again.code, 1) << "a second catalogue in the same schema is refused";
+  const InitRun withPassword = runInit({server + " password=Sesame-4711"});
+  EXPECT_EQ(withPassword.code, 1);
+  EXPECT_FALSE((withPassword.out + withPassword.err).contains("Sesame-4711")) << withPassword.err.toStdString();
+  const QString demoFolder = folder(QStringLiteral("demo"));
+  ASSERT_EQ(runInit({demoFolder, "--demo", "40"}).code, 0);
+
+  const QStringList tables{"TAVOMAIN.DB", "TAVOMANU.DB", "TAVOKEYS.DB", "TAVONAME.DB",
+                           "AUTONUM.DB",  "ITEMTYPE.DB", "KEYWORDS.DB", "MANULIST.DB"};
+  QTemporaryDir privDir;
+  const QString fromFolder = dumped(demoFolder, privDir.path(), tables);
+  EXPECT_GT(fromFolder.count(QLatin1Char('\n')), 200);
+  EXPECT_EQ(dumped(server, {}, tables), fromFolder);
+
+  host::server::Connection connection;
+  host::Status why;
+  ASSERT_TRUE(connection.open(server, &why)) << why.message().toStdString();
+  connection.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(connection.quoteIdentifier(schema)));
+  qunsetenv("QUENNET_SCHEMA");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "host/session.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/tablefile.h"
+#include "host/store/server/serverstore.h"
 
 namespace qbetest {
 
@@ -44,14 +45,44 @@ host::TableStructure structureOf(std::initializer_list<FieldDef> fields) {
   return structure;
 }
 
+bool onServerStore() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
+
 void QbeFixture::SetUp() {
   ASSERT_TRUE(workDir_.isValid());
   ASSERT_TRUE(privDir_.isValid());
   host::Session::current().setWorkDir(workDir_.path());
   host::Session::current().setPrivDir(privDir_.path());
+  if (!onServerStore()) return;
+  if (!host::testing::ServerCatalogue::serverRuns()) GTEST_SKIP() << "No test server: scripts/test starts one";
+  host::Status status;
+  ASSERT_TRUE(server_.open(&status)) << status.message().toStdString();
 }
 
+void QbeFixture::TearDown() { server_.close(); }
+
+namespace {
+
+// A query on the server store's connection, failing the test when it fails.
+host::server::Result onServer(host::server::ServerStore& store, const QString& sql) {
+  host::server::Result result = store.connection().query(sql);
+  EXPECT_TRUE(result.isOk()) << result.status().message().toStdString();
+  return result;
+}
+
+}  // namespace
+
 void QbeFixture::createTable(const QString& name, const host::TableStructure& structure, const Rows& rows) {
+  if (host::server::ServerStore* store = server_.store()) {
+    host::Status status;
+    ASSERT_TRUE(store->dropTable(name, &status) && store->createTable(name, structure, &status))
+        << status.message().toStdString();
+    const std::unique_ptr<host::StoreTableWriter> writer = store->tableWriter();
+    ASSERT_TRUE(writer->open(name)) << writer->lastError().message().toStdString();
+    for (const QVariantList& row : rows)
+      ASSERT_TRUE(writer->insert(row)) << writer->lastError().message().toStdString();
+    ASSERT_TRUE(writer->commit()) << writer->lastError().message().toStdString();
+    return;
+  }
   const QString path = host::Session::current().resolveTable(name);
   QFile::remove(path);
   host::Status status;
@@ -74,6 +105,24 @@ void QbeFixture::createTable(const QString& name, const host::TableStructure& st
 }
 
 Rows QbeFixture::readRows(const QString& name) {
+  if (host::server::ServerStore* store = server_.store()) {
+    host::server::ResolvedTable table;
+    host::Status status;
+    Rows rows;
+    EXPECT_TRUE(store->resolve(name, &table, &status)) << status.message().toStdString();
+    if (!status.isOk()) return rows;
+    QStringList columns;
+    for (const host::FieldDef& field : table.table.structure.fields)
+      columns << store->connection().quoteIdentifier(field.name);
+    const host::server::Result found = onServer(
+        *store, QStringLiteral("SELECT %1 FROM %2 ORDER BY quennet_row").arg(columns.join(", "), table.qualified));
+    for (int row = 0; row < found.rowCount(); ++row) {
+      QVariantList values;
+      for (int i = 0; i < found.columnCount(); ++i) values << found.value(row, i);
+      rows << values;
+    }
+    return rows;
+  }
   bool exists = false;
   const QString path = host::Session::current().resolveTable(name, &exists);
   Rows rows;
@@ -93,6 +142,12 @@ Rows QbeFixture::readRows(const QString& name) {
 
 host::TableStructure QbeFixture::readStructure(const QString& name) {
   host::TableStructure structure;
+  if (host::server::ServerStore* store = server_.store()) {
+    host::server::ResolvedTable table;
+    host::Status status;
+    EXPECT_TRUE(store->resolve(name, &table, &status)) << status.message().toStdString();
+    return table.table.structure;
+  }
   host::Database db;
   host::Status status;
   if (db.open(host::Session::current().resolveTable(name), host::Database::Mode::ReadOnly, &status)) {
@@ -103,6 +158,14 @@ host::TableStructure QbeFixture::readStructure(const QString& name) {
 
 QStringList QbeFixture::privateFiles() const {
   QStringList files;
+  if (host::server::ServerStore* store = server_.store()) {
+    // The private schema's tables stand for the private folder's files.
+    const host::server::Result found =
+        onServer(*store, QStringLiteral("SELECT name FROM %1.quennet_tables ORDER BY name")
+                             .arg(store->connection().quoteIdentifier(store->privateSchema())));
+    for (int row = 0; row < found.rowCount(); ++row) files << found.text(row, 0);
+    return files;
+  }
   for (const QString& file : QDir(privDir_.path()).entryList(QDir::Files | QDir::Hidden)) {
     if (!file.endsWith(QLatin1String("-wal")) && !file.endsWith(QLatin1String("-shm"))) files << file;
   }

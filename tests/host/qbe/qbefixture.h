@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/store/tablestructure.h"
+#include "servercatalogue.h"
 
 namespace qbetest {
 
@@ -24,9 +25,15 @@ host::TableStructure documentStructure(host::KeyKind key = host::KeyKind::Unique
 host::TableStructure idStructure();
 host::TableStructure structureOf(std::initializer_list<host::FieldDef> fields);
 
+// With QUENNET_TEST_STORE=server the tables are made and read on the test server
+// (a catalogue of each test's own, tests/support/servercatalogue.h) and the queries
+// run there; otherwise they are table files.
+bool onServerStore();
+
 class QbeFixture : public testing::Test {
  protected:
   void SetUp() override;
+  void TearDown() override;
 
   // Makes the table (":PRIV:" allowed) with these records, replacing any earlier one;
   // the file is left in WAL mode, closed, as the host's cursors leave a table.
@@ -38,6 +45,7 @@ class QbeFixture : public testing::Test {
   // that SQLite keeps beside a WAL table a reader has opened.
   QStringList privateFiles() const;
 
+  host::testing::ServerCatalogue server_;
   QTemporaryDir workDir_;
   QTemporaryDir privDir_;
 };

@@ -23,6 +23,7 @@ TEST(ChangeLogHelper, WriteForTheParentTest) {
   const QString ops = qEnvironmentVariable("QUENNET_TEST_OPS");
   if (ops.isEmpty()) GTEST_SKIP() << "runs only as the second process of the change log tests";
   Session::current().setWorkDir(qEnvironmentVariable("QUENNET_TEST_WORKDIR"));
+  ASSERT_TRUE(useParentsStore());
   tCursor cursor;
   ASSERT_TRUE(cursor.open(QStringLiteral("PEOPLE.DB")));
   ASSERT_TRUE(cursor.edit());

@@ -322,6 +322,37 @@ TEST_F(CursorTest, ScanVisitsEachRecordOnceEvenWhenTheBodyMovesKeys) {
   EXPECT_EQ(cursor.recNo(), 2);
 }
 
+// Past the few records above: a scan reads a large table in parts (the server store
+// fetches it in batches), and still visits each record once, in record order, with
+// what another cursor deletes ahead of it skipped and what the body writes kept.
+TEST_F(CursorTest, AScanOfALargeTableVisitsEachRecordOnceInOrder) {
+  QList<QVariantList> rows;
+  for (qint64 id = 1200; id >= 1; --id) rows << QVariantList{id, QStringLiteral("n%1").arg(id), QVariant()};
+  makeTable(QStringLiteral("MANY.DB"), peopleStructure(KeyKind::Unique), rows);
+  tCursor cursor;
+  tCursor other;
+  ASSERT_TRUE(cursor.open(QStringLiteral("MANY.DB")) && cursor.edit());
+  ASSERT_TRUE(other.open(QStringLiteral("MANY.DB")) && other.edit());
+  QList<qint64> seen;
+  ASSERT_TRUE(cursor.scan([&] {
+    const qint64 id = cursor.fieldValue(1).toLongLong();
+    seen << id;
+    if (id == 10) {
+      // Another cursor deletes a record far ahead, in a later part of the table.
+      EXPECT_TRUE(other.locate(1, qint64(1100)) && other.deleteRecord()) << other.errorText().toStdString();
+    }
+    return cursor.setFieldValue(3, id % 7);
+  }));
+  QList<qint64> expected;
+  for (qint64 id = 1; id <= 1200; ++id)
+    if (id != 1100) expected << id;
+  EXPECT_EQ(seen, expected);
+  ASSERT_TRUE(cursor.updateRecord());
+  const QList<QVariantList> stored = readAll(QStringLiteral("MANY.DB"));
+  ASSERT_EQ(stored.size(), 1199);
+  EXPECT_EQ(stored.last().value(2).toLongLong(), 1200 % 7);
+}
+
 TEST_F(CursorTest, FieldsReadLateAreThoseOfTheRecordTheCursorStandsOn) {
   // Scans and locates decode a record's fields only when one is read; whatever is
   // read later, after the cursor stopped, moved on or failed to move, is the

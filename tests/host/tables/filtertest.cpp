@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
+#include "host/criteria/criterion.h"
 #include "host/session.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/tablefile.h"
@@ -201,6 +202,28 @@ TEST_F(FilterTest, ALongListOfTextAlternativesMatchesIgnoringCase) {
   ASSERT_TRUE(cursor.open(QStringLiteral("DOCS.DB")));
   ASSERT_TRUE(cursor.setGenFilter({{QStringLiteral("Name"), names.join(QStringLiteral(" OR "))}}));
   EXPECT_EQ(visibleIds(cursor), (QList<qint64>{57, 300}));
+}
+
+// Values that a list bound as one parameter must carry as they are: quotes,
+// backslashes, commas, braces, words a list reads specially.
+TEST_F(FilterTest, ALongListOfTextAlternativesTakesEachValueAsItStands) {
+  const QStringList tricky{QStringLiteral("a, b"),      QStringLiteral("say \"hi\""), QStringLiteral("back\\slash"),
+                           QStringLiteral("{brace}"),   QStringLiteral("NULL"),       QStringLiteral("comma,tight"),
+                           QStringLiteral("\u00C9cole")};
+  QList<QVariantList> rows;
+  for (int i = 0; i < tricky.size(); ++i) rows << QVariantList{qint64(1000 + i), tricky[i], qint64(i)};
+  rows << QVariantList{qint64(2000), QStringLiteral("a"), QVariant()}
+       << QVariantList{qint64(2001), QStringLiteral("b"), QVariant()};
+  makeTable(QStringLiteral("TRICKY.DB"), peopleStructure(KeyKind::Unique), rows);
+  QStringList alternatives;
+  for (int i = 0; i < 80; ++i)
+    alternatives << QStringLiteral("nobody %1").arg(i);  // more than a statement lists: one bound list
+  for (const QString& value : tricky) alternatives << qbe::quoteLiteral(value.toLower());
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("TRICKY.DB")));
+  ASSERT_TRUE(cursor.setGenFilter({{QStringLiteral("Name"), alternatives.join(QStringLiteral(" OR "))}}))
+      << cursor.errorText().toStdString();
+  EXPECT_EQ(visibleIds(cursor), (QList<qint64>{1000, 1001, 1002, 1003, 1004, 1005, 1006}));
 }
 
 TEST(FilterListTest, HundredThousandIdsSelectExactlyThoseRecordsEachOnce) {

@@ -25,6 +25,7 @@ TEST(LockHelper, HoldLockForTheParentTest) {
   if (role.isEmpty()) GTEST_SKIP() << "runs only as the second process of the lock tests";
   Session::current().setWorkDir(qEnvironmentVariable("QUENNET_TEST_WORKDIR"));
   Session::current().setPrivDir(qEnvironmentVariable("QUENNET_TEST_WORKDIR") + QStringLiteral("/priv"));
+  ASSERT_TRUE(useParentsStore());
   tCursor cursor;
   ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")));
   ASSERT_TRUE(cursor.edit());
@@ -54,6 +55,7 @@ class LockTest : public TablesTest {
       helper_.kill();
       helper_.waitForFinished();
     }
+    TablesTest::TearDown();
   }
 
   // Starts the helper in role and waits until it holds its lock.

@@ -52,8 +52,10 @@ TEST_F(OrderedKeysTest, KeysComeInTheOrderOfTheFieldsThenOfTheKey) {
     EXPECT_EQ(got, c.expected) << c.fields.join(',').toStdString();
   }
   EXPECT_EQ(cursor.fieldValue(1).toLongLong(), 30);  // the cursor stays where it stood
-  EXPECT_TRUE(hasIndex(workPath("PEOPLE.DB"), "quennet_order_Name"));
-  EXPECT_TRUE(hasIndex(workPath("PEOPLE.DB"), "quennet_order_Count_Name"));
+  if (!onServerStore()) {                            // the folder store keeps an index for each order in the file
+    EXPECT_TRUE(hasIndex(workPath("PEOPLE.DB"), "quennet_order_Name"));
+    EXPECT_TRUE(hasIndex(workPath("PEOPLE.DB"), "quennet_order_Count_Name"));
+  }
 
   ASSERT_TRUE(cursor.setGenFilter({{"Count", "1 OR 2"}}));
   std::vector<qint64> filtered;

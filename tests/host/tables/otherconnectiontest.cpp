@@ -7,8 +7,8 @@
 #include <QThread>
 
 #include "host/session.h"
-#include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/cursorimpl.h"
+#include "host/store/folder/internal/database.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 
@@ -21,6 +21,7 @@ TEST(OtherConnectionHelper, InsertForTheParentTest) {
   const QString table = qEnvironmentVariable("QUENNET_TEST_TABLE");
   if (table.isEmpty()) GTEST_SKIP() << "runs only as the second process of the other-connection tests";
   Session::current().setWorkDir(qEnvironmentVariable("QUENNET_TEST_WORKDIR"));
+  ASSERT_TRUE(useParentsStore());
   tCursor cursor;
   ASSERT_TRUE(cursor.open(table));
   ASSERT_TRUE(cursor.edit());

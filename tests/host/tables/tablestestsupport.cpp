@@ -9,6 +9,7 @@
 #include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
+#include "servercatalogue.h"
 
 namespace host::testing {
 
@@ -22,6 +23,25 @@ TableStructure peopleStructure(KeyKind keyKind) {
   return structure;
 }
 
+namespace {
+
+constexpr const char* kSchemaVariable = "QUENNET_TEST_SERVER_SCHEMA";
+
+ServerCatalogue& serverCatalogue() {
+  static ServerCatalogue catalogue;
+  return catalogue;
+}
+
+}  // namespace
+
+bool onServerStore() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
+
+bool useParentsStore() {
+  if (!onServerStore()) return true;
+  Status why;
+  return serverCatalogue().attach(qEnvironmentVariable(kSchemaVariable), &why);
+}
+
 void TablesTest::SetUp() {
   TableFaults::clear();  // a test that failed half-way leaves no fault behind
   ASSERT_TRUE(dir_.isValid());
@@ -29,7 +49,16 @@ void TablesTest::SetUp() {
   QDir(dir_.path()).mkdir(QStringLiteral("priv"));
   Session::current().setWorkDir(dir_.filePath(QStringLiteral("work")));
   Session::current().setPrivDir(dir_.filePath(QStringLiteral("priv")));
+  if (!onServerStore()) return;
+  if (!ServerCatalogue::serverRuns())
+    GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+  Status why;
+  ASSERT_TRUE(serverCatalogue().open(&why)) << why.message().toStdString();
+  // The second processes of a test find its catalogue by name.
+  qputenv(kSchemaVariable, serverCatalogue().schema().toUtf8());
 }
+
+void TablesTest::TearDown() { serverCatalogue().close(); }
 
 QString TablesTest::workPath(const QString& fileName) const {
   return dir_.filePath(QStringLiteral("work/") + fileName);

@@ -17,9 +17,18 @@ namespace host::testing {
 // ID Long Integer, Name Alpha 20, Count Short.
 TableStructure peopleStructure(KeyKind keyKind);
 
+// The store the table tests run on: the folder store, or with QUENNET_TEST_STORE=server
+// a server store on the test server (QUENNET_TEST_SERVER, scripts/test-server), in a
+// catalogue schema of each test's own with a private schema of its own beside it.
+bool onServerStore();
+// In a second process of a test: opens the server store on the catalogue its parent
+// made (named in the environment) when the parent runs on one. False when it cannot.
+bool useParentsStore();
+
 class TablesTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  void TearDown() override;
 
   QString workPath(const QString& fileName) const;
   QString privPath(const QString& fileName) const;

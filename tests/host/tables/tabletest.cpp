@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "host/tables/internal/currentstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
@@ -90,6 +91,54 @@ TEST_F(TableTest, EmptinessExistenceAndCreationByName) {
   EXPECT_FALSE(fresh.create(peopleStructure(KeyKind::Index)));
   TableStructure structure;
   EXPECT_FALSE(Table(QStringLiteral("NONE.DB")).structure(&structure));
+}
+
+}  // namespace
+}  // namespace host::testing
+
+namespace host::testing {
+namespace {
+
+// An import's bulk writer: a taken, repeated or blank key and a value that does not
+// fit are refused at once, the rest is seen by nobody until commit, and undo takes
+// it out again.
+TEST_F(TableTest, ABulkWriterRefusesWhatACursorRefusesAndCommitsWhole) {
+  makeTable(QStringLiteral("STAFF.DB"), peopleStructure(KeyKind::Unique), {{10, "Alice", 1}});
+  const std::unique_ptr<StoreTableWriter> writer = currentStore().tableWriter();
+  ASSERT_TRUE(writer->open(QStringLiteral("staff"))) << writer->lastError().message().toStdString();
+  EXPECT_TRUE(writer->insert({qint64(20), QStringLiteral("Dan"), qint64(2)}));
+  EXPECT_TRUE(writer->insert({qint64(30), QVariant(), QVariant()}));
+  const struct {
+    QVariantList values;
+    StatusCode code;
+    const char* message;
+  } refused[] = {
+      {{qint64(10), QStringLiteral("Again"), QVariant()},
+       StatusCode::KeyViolation,
+       "STAFF.DB holds a record with the key 10 already"},
+      {{qint64(20), QStringLiteral("Twice"), QVariant()},
+       StatusCode::KeyViolation,
+       "STAFF.DB holds a record with the key 20 already"},
+      {{QVariant(), QStringLiteral("Nobody"), QVariant()},
+       StatusCode::KeyViolation,
+       "STAFF.DB: Key violation: the key field ID is blank"},
+      {{qint64(40), QString(21, QLatin1Char('x')), QVariant()}, StatusCode::InvalidValue, nullptr},
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(writer->insert(r.values)) << r.values.value(0).toString().toStdString();
+    EXPECT_EQ(writer->lastError().code(), r.code);
+    if (r.message) {
+      EXPECT_EQ(writer->lastError().message(), QString::fromLatin1(r.message));
+    }
+  }
+  EXPECT_EQ(writer->added(), 2);
+  EXPECT_EQ(readAll(QStringLiteral("STAFF.DB")).size(), 1) << "nothing is seen before the commit";
+  ASSERT_TRUE(writer->commit()) << writer->lastError().message().toStdString();
+  EXPECT_EQ(readAll(QStringLiteral("STAFF.DB")), (QList<QVariantList>{{qint64(10), QStringLiteral("Alice"), qint64(1)},
+                                                                      {qint64(20), QStringLiteral("Dan"), qint64(2)},
+                                                                      {qint64(30), QVariant(), QVariant()}}));
+  ASSERT_TRUE(writer->undo()) << writer->lastError().message().toStdString();
+  EXPECT_EQ(readAll(QStringLiteral("STAFF.DB")).size(), 1);
 }
 
 }  // namespace

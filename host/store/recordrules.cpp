@@ -1,0 +1,41 @@
+#include "host/store/recordrules.h"
+
+#include <QStringList>
+
+namespace host {
+
+QString displayValue(const QVariant& value) {
+  if (value.isNull()) return QStringLiteral("(blank)");
+  return value.toString();
+}
+
+int blankKeyField(const TableStructure& structure, const QVariantList& values, const QList<bool>* changed) {
+  if (structure.keyKind != KeyKind::Unique) return -1;
+  for (int i = 0; i < structure.keyFieldCount && i < structure.fields.size(); ++i)
+    if ((!changed || changed->value(i)) && values.value(i).isNull()) return i;
+  return -1;
+}
+
+Status blankKeyViolation(const TableStructure& structure, int field) {
+  return {StatusCode::KeyViolation,
+          QStringLiteral("Key violation: the key field %1 is blank").arg(structure.fields.value(field).name)};
+}
+
+Status takenKeyViolation(const TableStructure& structure, const QVariantList& values) {
+  QStringList parts;
+  for (int i = 0; i < structure.keyFieldCount && i < structure.fields.size(); ++i)
+    parts << QStringLiteral("%1 %2").arg(structure.fields[i].name, displayValue(values.value(i)));
+  return {StatusCode::KeyViolation,
+          QStringLiteral("Key violation: a record with %1 exists").arg(parts.join(QStringLiteral(", ")))};
+}
+
+Status refusedForWrite(const QString& displayName, const Status& why) {
+  return {why.code(), QStringLiteral("%1: %2").arg(displayName, why.message())};
+}
+
+Status keyHeldForWrite(const QString& displayName, const QVariant& key) {
+  return {StatusCode::KeyViolation,
+          QStringLiteral("%1 holds a record with the key %2 already").arg(displayName, key.toString())};
+}
+
+}  // namespace host

@@ -1,0 +1,92 @@
+#include "host/store/server/serverqueryrun.h"
+
+#include "host/store/server/servertable.h"
+#include "host/store/server/transaction.h"
+
+namespace host::server {
+
+bool ServerQueryRun::addInput(const QString& name, int* input, QString* schema, TableStructure* structure,
+                              bool* missing, Status* error) {
+  *missing = false;
+  ResolvedTable table;
+  if (!store_.resolve(name, &table, error)) {
+    *missing = error->code() == StatusCode::NotFound;
+    return false;
+  }
+  *schema = table.qualified;
+  const int known = int(inputs_.indexOf(table.table.oid));
+  if (known >= 0) {
+    *input = known;
+    return true;
+  }
+  inputs_ << table.table.oid;
+  *input = int(inputs_.size()) - 1;
+  *structure = table.table.structure;
+  return true;
+}
+
+namespace {
+
+QString columnType(const FieldDef& field) {
+  switch (field.type) {
+    case FieldType::Short:
+      return QStringLiteral("smallint");
+    case FieldType::LongInteger:
+      return QStringLiteral("integer");
+    case FieldType::Alpha:
+      break;
+  }
+  return QStringLiteral("text");
+}
+
+}  // namespace
+
+bool ServerQueryRun::writeAnswer(const QString& answerTable, const QueryStatement& statement, Status* error) {
+  Connection& db = store_.connection();
+  const ServerDialect& dialect = store_.serverDialect();
+  Transaction transaction(db);
+  if (!transaction.begun(error)) return false;
+  const auto failed = [&](const Result& result, const QString& table) {
+    *error = {result.status().code() == StatusCode::Syntax ? StatusCode::Syntax : StatusCode::Io,
+              QStringLiteral("Cannot write %1: %2").arg(table, result.status().message())};
+    return false;
+  };
+  ResolvedTable old;
+  Status ignored;
+  // An answer that is also an input is read by the statement before it is replaced:
+  // the rows wait in a temporary table, numbered in the statement's order.
+  const bool readsItsAnswer = store_.resolve(answerTable, &old, &ignored) && inputs_.contains(old.table.oid);
+  QStringList held;
+  for (int i = 0; i < statement.answer.fields.size(); ++i) held << QStringLiteral("c%1").arg(i + 1);
+  if (readsItsAnswer) {
+    QStringList definitions{QStringLiteral("quennet_n bigint GENERATED ALWAYS AS IDENTITY")};
+    for (int i = 0; i < statement.answer.fields.size(); ++i)
+      definitions << held[i] + QLatin1Char(' ') + columnType(statement.answer.fields[i]);
+    if (!db.exec(QStringLiteral("CREATE TEMPORARY TABLE quennet_answer(%1) ON COMMIT DROP")
+                     .arg(definitions.join(QStringLiteral(", "))))) {
+      *error = db.lastError();
+      return false;
+    }
+    const Result kept = db.query(QStringLiteral("INSERT INTO pg_temp.quennet_answer(%1) %2")
+                                     .arg(held.join(QStringLiteral(", ")), numberedParameters(statement.sql)),
+                                 statement.parameters);
+    if (!kept.isOk()) return failed(kept, answerTable);
+  }
+  ResolvedTable answer;
+  if (!store_.replaceTable(answerTable, statement.answer, &answer, error)) return false;
+  // The statement's ORDER BY gives the answer's row numbers, and so its record order.
+  const QString columns = columnList(dialect, statement.answer);
+  const Result filled =
+      readsItsAnswer
+          ? db.query(QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM pg_temp.quennet_answer ORDER BY quennet_n")
+                         .arg(answer.qualified, columns, held.join(QStringLiteral(", "))))
+          : db.query(QStringLiteral("INSERT INTO %1(%2) %3")
+                         .arg(answer.qualified, columns, numberedParameters(statement.sql)),
+                     statement.parameters);
+  if (!filled.isOk()) return failed(filled, answer.displayName);
+  if (!transaction.commit(error)) return false;
+  store_.noteWrite(answer.table.oid);
+  return true;
+}
+
+}  // namespace host::server

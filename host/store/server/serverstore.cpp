@@ -1,0 +1,306 @@
+#include "host/store/server/serverstore.h"
+
+#include "host/messages/messages.h"
+#include "host/session.h"
+#include "host/store/lockholder.h"
+#include "host/store/server/catalogue.h"
+#include "host/store/server/servercursor.h"
+#include "host/store/server/serverlinkeddelete.h"
+#include "host/store/server/serverlookups.h"
+#include "host/store/server/serverqueryrun.h"
+#include "host/store/server/servertable.h"
+#include "host/store/server/servertablewriter.h"
+#include "host/store/server/textfolding.h"
+#include "host/store/server/transaction.h"
+
+namespace host::server {
+
+namespace {
+
+const QString kPrivAlias = QStringLiteral(":PRIV:");
+
+bool failWith(Status* error, const Status& status) {
+  *error = status;
+  return false;
+}
+
+}  // namespace
+
+ServerStore::~ServerStore() = default;
+
+bool ServerStore::createCatalogue(const QString& target, const QString& schema, const QString& teamRole,
+                                  Status* error) {
+  Connection connection;
+  if (!connection.open(target, error)) return false;
+  return server::createCatalogue(connection, schema, teamRole, error);
+}
+
+bool ServerStore::open(const QString& target, const QString& schema, const QString& privateSchema, Status* error) {
+  if (!connection_.open(target, error)) return false;
+  target_ = target;
+  if (!openCatalogue(connection_, schema, &teamRole_, error)) return false;
+  schema_ = schema;
+  dialect_ = std::make_unique<ServerDialect>(schema);
+  shared_ = std::make_unique<SchemaTables>(connection_, schema_, schema_, true, teamRole_);
+  if (!openPrivate(privateSchema, error)) return false;
+  private_ = std::make_unique<SchemaTables>(connection_, privateSchema_, privateSchema_, false);
+  notices_ = std::make_unique<ChangeNotices>(connection_);
+  locks_ = std::make_unique<RecordLocks>(connection_);
+  return notices_->listen(error);
+}
+
+bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
+  if (privateSchema.isEmpty()) return openPrivateSchema(connection_, schema_, &privateSchema_, error);
+  Transaction transaction(connection_);
+  if (!transaction.begun(error)) return false;
+  const Result found = connection_.query(
+      QStringLiteral("SELECT pg_catalog.to_regclass(pg_catalog.quote_ident($1) || '.quennet_tables') IS NOT NULL"),
+      {privateSchema});
+  if (!found.isOk()) return failWith(error, found.status());
+  if (!found.boolean(0, 0)) {
+    const QString s = connection_.quoteIdentifier(privateSchema);
+    if (!connection_.exec(
+            QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1; REVOKE ALL ON SCHEMA %1 FROM PUBLIC;").arg(s) +
+            textFunctionsSql(connection_, privateSchema) +
+            SchemaTables::registrySql(connection_, privateSchema, privateSchema)))
+      return failWith(error, connection_.lastError());
+  }
+  if (!transaction.commit(error)) return false;
+  privateSchema_ = privateSchema;
+  return true;
+}
+
+SchemaTables& ServerStore::registryFor(const QString& name, QString* declaredName, QString* displayName, bool* priv) {
+  *priv = name.trimmed().startsWith(kPrivAlias, Qt::CaseInsensitive);
+  *declaredName = Session::canonicalTableName(name);
+  *displayName = (*priv ? kPrivAlias : QString()) + *declaredName;
+  return *priv ? *private_ : *shared_;
+}
+
+bool ServerStore::resolve(const QString& name, ResolvedTable* out, Status* error) {
+  QString declared;
+  ResolvedTable resolved;
+  SchemaTables& registry = registryFor(name, &declared, &resolved.displayName, &resolved.priv);
+  Status why;
+  if (!registry.find(declared, &resolved.table, &why)) {
+    if (why.code() == StatusCode::NotFound)
+      return failWith(error,
+                      {StatusCode::NotFound, QStringLiteral("Table %1 does not exist").arg(resolved.displayName)});
+    return failWith(error, {why.code(), QStringLiteral("Cannot read %1: %2").arg(resolved.displayName, why.message())});
+  }
+  resolved.qualified = registry.qualified(resolved.table);
+  resolved.functions = connection_.quoteIdentifier(resolved.priv ? privateSchema_ : schema_);
+  *out = std::move(resolved);
+  return true;
+}
+
+bool ServerStore::createTable(const QString& name, const TableStructure& structure, Status* error) {
+  QString declared, display;
+  bool priv = false;
+  SchemaTables& registry = registryFor(name, &declared, &display, &priv);
+  if (!registry.create(declared, structure, error)) return false;
+  ++replaced_;
+  return true;
+}
+
+namespace {
+
+bool sameStructure(const TableStructure& a, const TableStructure& b) {
+  if (a.keyKind != b.keyKind || a.keyFieldCount != b.keyFieldCount || a.fields.size() != b.fields.size()) return false;
+  for (int i = 0; i < a.fields.size(); ++i) {
+    const FieldDef& x = a.fields[i];
+    const FieldDef& y = b.fields[i];
+    if (x.name != y.name || x.type != y.type || x.size != y.size) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ServerStore::replaceTable(const QString& name, const TableStructure& structure, ResolvedTable* out,
+                               Status* error) {
+  ResolvedTable old;
+  Status missing;
+  if (resolve(name, &old, &missing) && sameStructure(old.table.structure, structure)) {
+    if (!connection_.exec(QStringLiteral("TRUNCATE %1").arg(old.qualified))) {
+      *error = connection_.lastError();
+      return false;
+    }
+    forgetLocks(old.table.oid);
+    noteWrite(old.table.oid);
+    *out = std::move(old);
+    return true;
+  }
+  return dropTable(name, error) && createTable(name, structure, error) && resolve(name, out, error);
+}
+
+bool ServerStore::dropTable(const QString& name, Status* error) {
+  QString declared, display;
+  bool priv = false;
+  SchemaTables& registry = registryFor(name, &declared, &display, &priv);
+  ServerTable table;
+  Status why;
+  if (!registry.find(declared, &table, &why)) {
+    if (why.code() == StatusCode::NotFound) return true;
+    return failWith(error, why);
+  }
+  if (!registry.drop(table.name, error)) return false;
+  forgetLocks(table.oid);
+  noteWrite(table.oid);
+  ++replaced_;
+  return true;
+}
+
+Connection* ServerStore::beginSnapshot(Status* error) {
+  if (int(readers_.size()) <= snapshots_) readers_.push_back(std::make_unique<Connection>());
+  Connection& reader = *readers_[size_t(snapshots_)];
+  if (!reader.isOpen() && !reader.open(target_, error)) return nullptr;
+  if (!reader.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+    *error = reader.lastError();
+    reader.close();  // opened again, whole, by the next scan
+    return nullptr;
+  }
+  ++snapshots_;
+  return &reader;
+}
+
+void ServerStore::endSnapshot() {
+  if (snapshots_ == 0) return;
+  readers_[size_t(--snapshots_)]->execQuietly(QStringLiteral("COMMIT"));
+}
+
+void ServerStore::takeNotices() {
+  if (!notices_) return;
+  QList<quint32> tables;
+  Status ignored;  // a broken connection shows itself at the next statement
+  if (!notices_->take(0, &tables, &ignored)) return;
+  for (quint32 table : tables) ++counts_[table];
+}
+
+quint64 ServerStore::changeCount(quint32 table) {
+  takeNotices();
+  return counts_.value(table);
+}
+
+bool ServerStore::lock(quint32 table, qint64 record, const void* owner, Status* error) {
+  const QPair<quint32, qint64> key{table, record};
+  if (const auto it = lockOwners_.constFind(key); it != lockOwners_.constEnd()) {
+    if (it.value() == owner) return true;
+    return failWith(error, {StatusCode::Locked, LockHolder::self().lockedMessage()});
+  }
+  if (!locks_->acquire(table, record, error)) return false;
+  lockOwners_.insert(key, owner);
+  return true;
+}
+
+bool ServerStore::unlock(quint32 table, qint64 record, const void* owner, Status* error) {
+  const QPair<quint32, qint64> key{table, record};
+  const auto it = lockOwners_.find(key);
+  if (it == lockOwners_.end() || it.value() != owner) return true;
+  lockOwners_.erase(it);
+  return locks_->release(table, record, error);
+}
+
+bool ServerStore::unlockAll(const void* owner, quint32 table, Status* error) {
+  bool ok = true;
+  for (auto it = lockOwners_.begin(); it != lockOwners_.end();) {
+    if (it.value() == owner && (table == 0 || it.key().first == table)) {
+      const QPair<quint32, qint64> key = it.key();
+      it = lockOwners_.erase(it);
+      ok = locks_->release(key.first, key.second, error) && ok;
+    } else {
+      ++it;
+    }
+  }
+  return ok;
+}
+
+void ServerStore::forgetLocks(quint32 table) {
+  Status ignored;
+  for (auto it = lockOwners_.begin(); it != lockOwners_.end();) {
+    if (it.key().first == table) {
+      locks_->release(it.key().first, it.key().second, &ignored);
+      it = lockOwners_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool ServerStore::lockedByOther(quint32 table, qint64 record, const void* owner, Status* error, bool onlyElsewhere) {
+  const QPair<quint32, qint64> key{table, record};
+  if (const auto it = lockOwners_.constFind(key); it != lockOwners_.constEnd()) {
+    if (it.value() == owner || onlyElsewhere) return false;
+    *error = {StatusCode::Locked, LockHolder::self().lockedMessage()};
+    return true;
+  }
+  ClientIdentity holder;
+  Status why;
+  if (!locks_->holder(table, record, &holder, &why)) {
+    if (!why.isOk()) {
+      *error = why;
+      return true;
+    }
+    return false;
+  }
+  *error = {StatusCode::Locked, holder.lockedMessage()};
+  return true;
+}
+
+std::unique_ptr<StoreCursor> ServerStore::newCursor() { return std::make_unique<ServerCursor>(*this); }
+
+std::unique_ptr<StoreTable> ServerStore::table(const QString& name) {
+  return std::make_unique<ServerTableOperations>(*this, name);
+}
+
+std::unique_ptr<StoreLinkedDelete> ServerStore::linkedDelete(const QString& masterTable,
+                                                             const QVector<QVariant>& record,
+                                                             const QList<LinkedRecords>& linked) {
+  return std::make_unique<ServerLinkedDelete>(*this, masterTable, record, linked);
+}
+
+bool ServerStore::finishInterruptedDeletes(const QString&, Status*) {
+  // A deletion on the server is one transaction: a crash leaves all or nothing of it.
+  return true;
+}
+
+std::unique_ptr<StoreTableWriter> ServerStore::tableWriter() { return std::make_unique<ServerTableWriter>(*this); }
+
+bool ServerStore::checkTable(const QString& name, Status* why) {
+  ResolvedTable table;
+  Status found;
+  if (!resolve(name, &table, &found)) {
+    const QString display = (name.trimmed().startsWith(kPrivAlias, Qt::CaseInsensitive) ? kPrivAlias : QString()) +
+                            Session::canonicalTableName(name);
+    *why = found.code() == StatusCode::NotFound
+               ? Status{StatusCode::NotFound, QStringLiteral("Table %1 does not exist\nin %2").arg(display, schema_)}
+               : Status{StatusCode::Io, QStringLiteral("Table %1 cannot be read:\n%2").arg(display, found.message())};
+    return false;
+  }
+  const Result read = connection_.query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.qualified));
+  if (read.isOk()) return true;
+  *why = {StatusCode::Io,
+          QStringLiteral("Table %1 cannot be read:\n%2").arg(table.displayName, read.status().message())};
+  return false;
+}
+
+bool ServerStore::checkAndReportTable(const QString& name, Status* why) {
+  if (name.trimmed().startsWith(kPrivAlias, Qt::CaseInsensitive)) return true;
+  Status reason;
+  if (checkTable(name, &reason)) return true;
+  const QString key = Session::canonicalTableName(name) + QLatin1Char('\n') + reason.message();
+  if (!reported_.contains(key)) {
+    reported_.insert(key);
+    msgInfo(QStringLiteral("ERROR"), reason.message());
+  }
+  if (why) *why = reason;
+  return false;
+}
+
+std::unique_ptr<StoreDetailLookup> ServerStore::detailLookup() { return std::make_unique<ServerDetailLookup>(*this); }
+
+std::unique_ptr<StoreKeyProbe> ServerStore::keyProbe() { return std::make_unique<ServerKeyProbe>(*this); }
+
+std::unique_ptr<StoreQueryRun> ServerStore::queryRun() { return std::make_unique<ServerQueryRun>(*this); }
+
+}  // namespace host::server

@@ -1,0 +1,163 @@
+#pragma once
+// The server store: a catalogue in a schema of a PostgreSQL database, each user's
+// private work tables (":PRIV:") in a schema of the user's own (catalogue.h), all
+// behind the store interface (host/store/store.h), so that every module runs on it
+// as on the folder store.
+//
+// The store keeps one connection for all its cursors and operations, in autocommit:
+// a post commits when its call returns (scans read on connections of their own,
+// beginSnapshot(); each bulk writer writes on one of its own). Record locks are that
+// connection's advisory locks (recordlocks.h), so they end with the process; the
+// store tells its own cursors apart with an owner per lock. Other users' changes
+// reach the cursors by the change notices (changenotices.h): each table has a change
+// count that a notice or a write of this process moves on, and a cursor whose map
+// was made at an older count catches up from the change log (changelog.h).
+//
+// The store must outlive every cursor and table it handed out. One thread.
+
+#include <QHash>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "host/status.h"
+#include "host/store/server/changenotices.h"
+#include "host/store/server/connection.h"
+#include "host/store/server/recordlocks.h"
+#include "host/store/server/schematables.h"
+#include "host/store/server/serverdialect.h"
+#include "host/store/store.h"
+
+namespace host::server {
+
+// A table as a module names it, resolved on the server.
+struct ResolvedTable {
+  ServerTable table;
+  bool priv = false;    // a work table in the user's private schema
+  QString displayName;  // "PEOPLE.DB" or ":PRIV:ANSWER.DB", for messages
+  QString qualified;    // "schema"."NAME", quoted
+  QString functions;    // the quoted schema of the text functions its statements use
+};
+
+class ServerStore final : public Store {
+ public:
+  // The schema a catalogue lives in unless the target says otherwise.
+  static constexpr const char* kDefaultSchema = "quennet";
+
+  ServerStore() = default;
+  ~ServerStore() override;
+
+  // Connects to target (a libpq connection string, URI or service name, without a
+  // password) and opens the catalogue in schema. privateSchema empty: the user's own
+  // (openPrivateSchema); else that schema, made with a registry when missing (tests
+  // give each run one of its own). False with the reason.
+  bool open(const QString& target, const QString& schema, const QString& privateSchema, Status* error);
+  // Makes a new catalogue in schema on target, owned by teamRole when one is given.
+  static bool createCatalogue(const QString& target, const QString& schema, const QString& teamRole, Status* error);
+
+  std::unique_ptr<StoreCursor> newCursor() override;
+  std::unique_ptr<StoreTable> table(const QString& name) override;
+  std::unique_ptr<StoreLinkedDelete> linkedDelete(const QString& masterTable, const QVector<QVariant>& record,
+                                                  const QList<LinkedRecords>& linked) override;
+  bool finishInterruptedDeletes(const QString& masterTable, Status* error) override;
+  std::unique_ptr<StoreTableWriter> tableWriter() override;
+  // The server keeps its tables whole: a table is checked by reading it once, and a
+  // failure is shown once in a box.
+  bool checkTable(const QString& name, Status* why) override;
+  void checkTablesAhead(const QStringList&) override {}
+  bool checkAndReportTable(const QString& name, Status* why) override;
+  void forgetTableChecks() override { reported_.clear(); }
+  std::unique_ptr<StoreDetailLookup> detailLookup() override;
+  std::unique_ptr<StoreKeyProbe> keyProbe() override;
+  std::unique_ptr<StoreQueryRun> queryRun() override;
+  const SqlDialect& dialect() const override { return *dialect_; }
+  const ServerDialect& serverDialect() const { return *dialect_; }
+
+  Connection& connection() { return connection_; }
+  // The target the store was opened with (no password: a target never holds one).
+  const QString& target() const { return target_; }
+  const QString& privateSchema() const { return privateSchema_; }
+  const QString& schema() const { return schema_; }
+
+  // The table a module names: ":PRIV:" for the private schema, ".DB" added to a bare
+  // name, case ignored. NotFound ("Table NAME does not exist") when there is none.
+  bool resolve(const QString& name, ResolvedTable* out, Status* error);
+  // The registry the named table belongs in, and the name a new table gets there
+  // (upper case with ".DB", as the folder store names its files).
+  SchemaTables& registryFor(const QString& name, QString* declaredName, QString* displayName, bool* priv);
+  // Makes a table; KeyViolation when one of that name exists.
+  bool createTable(const QString& name, const TableStructure& structure, Status* error);
+  // Makes the named table empty with this structure, in the caller's transaction: a
+  // table of the same structure is emptied in place (TRUNCATE: it keeps its identity,
+  // so other users' cursors follow by the change log), any other is dropped and made
+  // anew. *out gets the table.
+  bool replaceTable(const QString& name, const TableStructure& structure, ResolvedTable* out, Status* error);
+  // Drops the named table when it exists; the change count of replaced tables moves on.
+  bool dropTable(const QString& name, Status* error);
+
+  // Change counts. changeCount() first takes what notices have come.
+  quint64 changeCount(quint32 table);
+  // The count as it stands, without taking notices.
+  quint64 knownCount(quint32 table) const { return counts_.value(table); }
+  // A write of this process to table: moves on its change count and its count of
+  // local writes.
+  void noteWrite(quint32 table) {
+    ++counts_[table];
+    ++local_[table];
+  }
+  quint64 localWrites(quint32 table) const { return local_.value(table); }
+  // Moves on whenever this process drops or replaces a table: cursors then find
+  // their table again by name.
+  quint64 tablesReplaced() const { return replaced_; }
+
+  // The connection a scan reads on, in a REPEATABLE READ transaction of its own that
+  // lasts as long as the scan: the scan reads one state of the catalogue while posts
+  // go on committing on the store's own connection, and a scan nested in its body
+  // gets another connection, so it sees what was posted before it began. Null with
+  // the reason when it cannot be had. Each begin has its end, innermost first.
+  Connection* beginSnapshot(Status* error);
+  void endSnapshot();
+  // A name for a scan's server-side cursor.
+  QString nextScanName() { return QStringLiteral("quennet_scan_%1").arg(++scans_); }
+
+  // Record locks by (table, record), held by owner (a cursor or an operation).
+  // Refused, with Locked naming the holder, when another owner of this process or
+  // another connection holds it.
+  bool lock(quint32 table, qint64 record, const void* owner, Status* error);
+  bool unlock(quint32 table, qint64 record, const void* owner, Status* error);
+  // Frees every lock owner holds on table (0: on every table).
+  bool unlockAll(const void* owner, quint32 table, Status* error);
+  // Frees the locks of every owner on table (the table was emptied).
+  void forgetLocks(quint32 table);
+  // True when a lock on the record is held by someone other than owner: another
+  // owner here (unless onlyElsewhere), or another connection (whose holder *error
+  // names).
+  bool lockedByOther(quint32 table, qint64 record, const void* owner, Status* error, bool onlyElsewhere = false);
+
+ private:
+  bool openPrivate(const QString& privateSchema, Status* error);
+  void takeNotices();
+
+  Connection connection_;
+  std::vector<std::unique_ptr<Connection>> readers_;  // one per scan nesting depth, kept
+  int snapshots_ = 0;
+  int scans_ = 0;
+  QString target_;
+  QString schema_;
+  QString teamRole_;
+  QString privateSchema_;
+  std::unique_ptr<ServerDialect> dialect_;
+  std::unique_ptr<SchemaTables> shared_;
+  std::unique_ptr<SchemaTables> private_;
+  std::unique_ptr<ChangeNotices> notices_;
+  std::unique_ptr<RecordLocks> locks_;
+  QHash<quint32, quint64> counts_;
+  QHash<quint32, quint64> local_;
+  QHash<QPair<quint32, qint64>, const void*> lockOwners_;
+  quint64 replaced_ = 0;
+  QSet<QString> reported_;  // table and reason, shown once
+};
+
+}  // namespace host::server

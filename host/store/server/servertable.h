@@ -1,0 +1,64 @@
+#pragma once
+// The whole-table operations of the server store (StoreTable; table.h gives the
+// contract): each runs inside the server in one transaction, so no record crosses
+// the network. A copy is a new table filled by INSERT ... SELECT that takes the old
+// target's place in the same transaction; the set-wise operations are one
+// INSERT ... SELECT each, refused records (a second equal key, a blank key) left
+// out with ON CONFLICT DO NOTHING and IS NOT NULL as the folder store leaves them
+// out.
+
+#include <QString>
+
+#include "host/store/server/serverstore.h"
+#include "host/store/store.h"
+
+namespace host::server {
+
+class ServerTableOperations final : public StoreTable {
+ public:
+  ServerTableOperations(ServerStore& store, QString name) : store_(store), name_(std::move(name)) {}
+
+  bool copy(const QString& targetName) override;
+  // A copy inside the server is one statement: it is made at once, never deferred.
+  bool copyDeferred(const QString& targetName) override { return copy(targetName); }
+  bool deferredSourceUnchanged() const override { return false; }
+  bool makeDeferredCopy() override { return true; }
+  bool isEmpty() override;
+  bool exists() const override;
+  bool recordCount(qint64* records) override;
+  bool create(const TableStructure& structure) override;
+  bool structure(TableStructure* out) override;
+
+  bool emptyWhole() override;
+  bool appendField(const QString& targetName, const QString& field, qint64* appended) override;
+  // The target emptied and filled in one transaction.
+  bool replaceByField(const QString& targetName, const QString& field, qint64* appended) override;
+  bool appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first, const QDate& last,
+                         qint64* appended) override;
+  bool appendMatchingKeys(const QString& targetName, const QString& keyField, const QString& detailName,
+                          const QString& entryField, const QStringList& values, TextMatch match,
+                          qint64* appended) override;
+
+  Status lastError() const override { return error_; }
+  QString failedTable() const override { return failedTable_; }
+  bool failedWriting() const override { return failedWriting_; }
+
+ private:
+  // Runs one INSERT ... SELECT (written with "?") into target; false keeps which table failed.
+  bool append(const ResolvedTable& target, const QString& sql, const QVariantList& values, qint64* appended);
+  bool resolveFor(const QString& name, bool writing, ResolvedTable* out);
+  bool refuseReadOnly(const ResolvedTable& target);
+
+  ServerStore& store_;
+  QString name_;
+  mutable Status error_;
+  QString failedTable_;
+  bool failedWriting_ = false;
+};
+
+// The columns of a structure, quoted and comma separated, each after qualifier.
+QString columnList(const ServerDialect& dialect, const TableStructure& structure, const QString& qualifier = {});
+// The record order of a structure's table as ORDER BY terms (folder store's order).
+QStringList orderTerms(const ServerDialect& dialect, const TableStructure& structure, const QString& qualifier = {});
+
+}  // namespace host::server
