@@ -242,6 +242,8 @@ TEST_F(NewItemTest, NoNumberIsTakenWhenTheShownRecordOrTheNewOneCannotBeStored) 
 // the records before 52: the form still shows 52, the record it made, and not the
 // record that now stands at 52's old record number.
 TEST_F(NewItemTest, ShowsItsNewRecordWhenAnEarlierNumberLandsMeanwhile) {
+  // The moment is caught through SQLite's own statement trace, so on a folder only.
+  if (onServerStore()) GTEST_SKIP() << "the other user's write is timed by SQLite's statement trace";
   catalogue_.addNumberedDocuments(50);
   catalogue_.setCounter(52);  // 51 is the other user's
   LandsAfterTheNewRecord other(host::Session::current().resolveTable(records::kMainTable), 51);
