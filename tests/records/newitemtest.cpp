@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,6 +32,66 @@ class NewItemTest : public FormTest {
       ids << (record[0].isNull() ? -1 : record[0].toLongLong());
     return ids;
   }
+};
+
+// Another user's record that lands between New Item's count of the records before
+// the new one and the view's move to it. Every connection opened while one exists is
+// watched; after the table's first insert through a watched connection (New Item's
+// own), the first statement on another connection to the same file stores a record
+// under the other user's number, straight through SQLite as another process would.
+class LandsAfterTheNewRecord {
+ public:
+  LandsAfterTheNewRecord(const QString& path, qint64 otherUsersId) : path_(path), otherUsersId_(otherUsersId) {
+    current_ = this;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+  }
+  ~LandsAfterTheNewRecord() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    current_ = nullptr;
+  }
+  bool landed() const { return landed_; }
+
+ private:
+  static int watch(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &statementStarts, nullptr);
+    return SQLITE_OK;
+  }
+  static int statementStarts(unsigned, void*, void* statement, void* sql) {
+    LandsAfterTheNewRecord* self = current_;
+    sqlite3* db = sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement));
+    if (!self || self->landed_ || !self->onTable(db)) return 0;
+    if (!self->inserter_) {
+      if (QByteArray(static_cast<const char*>(sql)).startsWith("INSERT INTO records")) self->inserter_ = db;
+    } else if (db != self->inserter_) {
+      self->landed_ = true;  // before the write, so that its own statements pass by
+      self->landed_ = self->store();
+    }
+    return 0;
+  }
+  bool onTable(sqlite3* db) const {
+    const char* file = sqlite3_db_filename(db, "main");
+    return file && QFileInfo(QString::fromUtf8(file)).canonicalFilePath() == QFileInfo(path_).canonicalFilePath();
+  }
+  bool store() const {
+    sqlite3* other = nullptr;
+    const QByteArray sql =
+        QStringLiteral(
+            "CREATE TEMP TABLE copied AS SELECT * FROM records WHERE rowid = (SELECT min(rowid) "
+            "FROM records); UPDATE copied SET \"ID\" = %1; INSERT INTO records SELECT * FROM copied;")
+            .arg(otherUsersId_)
+            .toUtf8();
+    const bool ok = sqlite3_open(path_.toLocal8Bit().constData(), &other) == SQLITE_OK &&
+                    sqlite3_busy_timeout(other, 5000) == SQLITE_OK &&
+                    sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(other);
+    return ok;
+  }
+
+  static inline LandsAfterTheNewRecord* current_ = nullptr;
+  QString path_;
+  qint64 otherUsersId_;
+  sqlite3* inserter_ = nullptr;
+  bool landed_ = false;
 };
 
 TEST_F(NewItemTest, TakesTheCounterNumberAndShowsTheNewRecordWhereItSorts) {
@@ -175,6 +236,26 @@ TEST_F(NewItemTest, NoNumberIsTakenWhenTheShownRecordOrTheNewOneCannotBeStored) 
       << boxes().first().toStdString();
   EXPECT_EQ(catalogue_.counter(), 4) << "the number goes back to the counter";
   EXPECT_EQ(mainIds(), (QList<qint64>{1, 2, 3}));
+}
+
+// Another user took 51 before this one and stores it only after New Item has counted
+// the records before 52: the form still shows 52, the record it made, and not the
+// record that now stands at 52's old record number.
+TEST_F(NewItemTest, ShowsItsNewRecordWhenAnEarlierNumberLandsMeanwhile) {
+  // The moment is caught through SQLite's own statement trace, so on a folder only.
+  if (onServerStore()) GTEST_SKIP() << "the other user's write is timed by SQLite's statement trace";
+  catalogue_.addNumberedDocuments(50);
+  catalogue_.setCounter(52);  // 51 is the other user's
+  LandsAfterTheNewRecord other(host::Session::current().resolveTable(records::kMainTable), 51);
+  host::Form& form = openForm();
+  form.moveToRecNo(10);
+
+  push(form, QStringLiteral("New Item"));
+  ASSERT_TRUE(other.landed());
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+  EXPECT_EQ(number(form, QStringLiteral("ID")), 52);
+  EXPECT_EQ(number(form, QStringLiteral("Record_Number")), 52);
+  EXPECT_TRUE(form.value(QStringLiteral("Title")).toString().isEmpty());
 }
 
 // Four users, each in a process of its own with a private folder (or schema) of its
