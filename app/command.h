@@ -57,7 +57,9 @@ struct CommandCall {
 };
 
 // Options that several commands share, declared once so that they read the same
-// everywhere: the catalogue folder, the private folder and the PDF folder.
+// everywhere: the catalogue folder, the private folder, the PDF folder and the team
+// role of a catalogue made on a server.
 QCommandLineOption workDirOption();
 QCommandLineOption privDirOption();
 QCommandLineOption printToPdfOption();
+QCommandLineOption teamOption();

@@ -21,6 +21,13 @@ QCommandLineOption privDirOption() {
       QStringLiteral("DIR"));
 }
 
+QCommandLineOption teamOption() {
+  return QCommandLineOption(QStringLiteral("team"),
+                            QStringLiteral("On a server: the role that owns the catalogue's tables, so that every "
+                                           "member may write them."),
+                            QStringLiteral("ROLE"));
+}
+
 QCommandLineOption printToPdfOption() {
   return QCommandLineOption(QStringLiteral("print-to-pdf"),
                             QStringLiteral("Write every print as a PDF file into DIR instead of printing it."),
@@ -47,10 +54,7 @@ const QList<Command>& commandTable() {
                                          QStringLiteral("Restore the backup BACKUP (a folder or .zip file that "
                                                         "`quennet backup` made) into the new folder DIR."),
                                          QStringLiteral("BACKUP")),
-                      QCommandLineOption(QStringLiteral("team"),
-                                         QStringLiteral("On a server: the role that owns the catalogue's tables, "
-                                                        "so that every member may write them."),
-                                         QStringLiteral("ROLE"))},
+                      teamOption()},
           .minimumArguments = 1,
           .maximumArguments = 1,
           .application = Command::Application::Core,
@@ -74,10 +78,7 @@ const QList<Command>& commandTable() {
                           QStringLiteral("to"),
                           QStringLiteral("Where the copy goes: a server, or a folder without a catalogue."),
                           QStringLiteral("TARGET")),
-                      QCommandLineOption(QStringLiteral("team"),
-                                         QStringLiteral("On a server target: the role that owns the catalogue's "
-                                                        "tables, so that every member may write them."),
-                                         QStringLiteral("ROLE"))},
+                      teamOption()},
           .minimumArguments = 0,
           .maximumArguments = 0,
           .application = Command::Application::Core,
