@@ -103,4 +103,40 @@ QString fieldTypeName(FieldType type) {
   return {};
 }
 
+QString fieldTypeCode(FieldType type) {
+  switch (type) {
+    case FieldType::Alpha:
+      return QStringLiteral("A");
+    case FieldType::Short:
+      return QStringLiteral("S");
+    case FieldType::LongInteger:
+      return QStringLiteral("I");
+  }
+  return QStringLiteral("A");
+}
+
+FieldType fieldTypeFromCode(const QString& code) {
+  return code == QLatin1String("S")   ? FieldType::Short
+         : code == QLatin1String("I") ? FieldType::LongInteger
+                                      : FieldType::Alpha;
+}
+
+QString keyKindCode(KeyKind kind) {
+  switch (kind) {
+    case KeyKind::None:
+      return QStringLiteral("none");
+    case KeyKind::Unique:
+      return QStringLiteral("unique");
+    case KeyKind::Index:
+      return QStringLiteral("index");
+  }
+  return QStringLiteral("none");
+}
+
+KeyKind keyKindFromCode(const QString& code) {
+  return code == QLatin1String("unique")  ? KeyKind::Unique
+         : code == QLatin1String("index") ? KeyKind::Index
+                                          : KeyKind::None;
+}
+
 }  // namespace host

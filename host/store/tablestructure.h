@@ -50,4 +50,11 @@ struct TableStructure {
 
 QString fieldTypeName(FieldType type);  // "Alpha", "Short", "Long Integer"
 
+// How every store writes a table's structure down: a field type as "A", "S" or "I",
+// a key kind as "none", "unique" or "index". An unknown code reads as Alpha / none.
+QString fieldTypeCode(FieldType type);
+FieldType fieldTypeFromCode(const QString& code);
+QString keyKindCode(KeyKind kind);
+KeyKind keyKindFromCode(const QString& code);
+
 }  // namespace host

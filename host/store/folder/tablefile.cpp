@@ -10,30 +10,6 @@ namespace host {
 
 namespace {
 
-QString typeCode(FieldType type) {
-  switch (type) {
-    case FieldType::Alpha:
-      return QStringLiteral("A");
-    case FieldType::Short:
-      return QStringLiteral("S");
-    case FieldType::LongInteger:
-      return QStringLiteral("I");
-  }
-  return QStringLiteral("A");
-}
-
-QString keyKindText(KeyKind kind) {
-  switch (kind) {
-    case KeyKind::None:
-      return QStringLiteral("none");
-    case KeyKind::Unique:
-      return QStringLiteral("unique");
-    case KeyKind::Index:
-      return QStringLiteral("index");
-  }
-  return QStringLiteral("none");
-}
-
 QString keyColumns(const TableStructure& structure) {
   QStringList columns;
   for (int i = 0; i < structure.keyFieldCount && i < structure.fields.size(); ++i) {
@@ -89,10 +65,10 @@ bool TableFile::create(const QString& path, const TableStructure& structure, Sta
       name.replace(QLatin1Char('\''), QStringLiteral("''"));
       sql += QStringLiteral("INSERT INTO quennet_structure VALUES(%1, '%2', '%3', %4);")
                  .arg(i + 1)
-                 .arg(name, typeCode(field.type))
+                 .arg(name, fieldTypeCode(field.type))
                  .arg(field.type == FieldType::Alpha ? field.size : 0);
     }
-    sql += QStringLiteral("INSERT INTO quennet_meta VALUES('key_kind', '%1');").arg(keyKindText(structure.keyKind));
+    sql += QStringLiteral("INSERT INTO quennet_meta VALUES('key_kind', '%1');").arg(keyKindCode(structure.keyKind));
     sql += QStringLiteral("INSERT INTO quennet_meta VALUES('key_fields', '%1');").arg(structure.keyFieldCount);
     sql += QStringLiteral("COMMIT;");
     if (!db.exec(sql, error)) {
@@ -121,10 +97,7 @@ bool TableFile::readStructure(const Database& db, TableStructure* structure, Sta
     while (fields.step()) {
       FieldDef field;
       field.name = fields.text(0);
-      const QString type = fields.text(1);
-      field.type = type == QLatin1String("S")   ? FieldType::Short
-                   : type == QLatin1String("I") ? FieldType::LongInteger
-                                                : FieldType::Alpha;
+      field.type = fieldTypeFromCode(fields.text(1));
       field.size = static_cast<int>(fields.integer(2));
       result.fields << field;
     }
@@ -138,9 +111,7 @@ bool TableFile::readStructure(const Database& db, TableStructure* structure, Sta
     const QString name = meta.text(0);
     const QString value = meta.text(1);
     if (name == QLatin1String("key_kind")) {
-      result.keyKind = value == QLatin1String("unique")  ? KeyKind::Unique
-                       : value == QLatin1String("index") ? KeyKind::Index
-                                                         : KeyKind::None;
+      result.keyKind = keyKindFromCode(value);
     } else if (name == QLatin1String("key_fields")) {
       result.keyFieldCount = value.toInt();
     }

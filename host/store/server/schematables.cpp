@@ -11,42 +11,6 @@ namespace {
 
 constexpr int kLongestName = 63;  // bytes: the server cuts longer names short
 
-QString typeCode(FieldType type) {
-  switch (type) {
-    case FieldType::Alpha:
-      return QStringLiteral("A");
-    case FieldType::Short:
-      return QStringLiteral("S");
-    case FieldType::LongInteger:
-      return QStringLiteral("I");
-  }
-  return QStringLiteral("A");
-}
-
-FieldType typeOf(const QString& code) {
-  return code == QLatin1String("S")   ? FieldType::Short
-         : code == QLatin1String("I") ? FieldType::LongInteger
-                                      : FieldType::Alpha;
-}
-
-QString keyKindText(KeyKind kind) {
-  switch (kind) {
-    case KeyKind::None:
-      return QStringLiteral("none");
-    case KeyKind::Unique:
-      return QStringLiteral("unique");
-    case KeyKind::Index:
-      return QStringLiteral("index");
-  }
-  return QStringLiteral("none");
-}
-
-KeyKind keyKindOf(const QString& text) {
-  return text == QLatin1String("unique")  ? KeyKind::Unique
-         : text == QLatin1String("index") ? KeyKind::Index
-                                          : KeyKind::None;
-}
-
 bool failWith(Status* error, const Status& status) {
   *error = status;
   return false;
@@ -130,7 +94,7 @@ bool SchemaTables::create(const QString& name, const TableStructure& structure, 
   const QString s = connection_.quoteIdentifier(schema_);
   const Result registered = connection_.query(
       QStringLiteral("INSERT INTO %1.quennet_tables(name, key_kind, key_fields) VALUES ($1, $2, $3)").arg(s),
-      {name, keyKindText(structure.keyKind), keyFields});
+      {name, keyKindCode(structure.keyKind), keyFields});
   if (!registered.isOk()) {
     if (registered.status().code() == StatusCode::KeyViolation)
       return failWith(error, {StatusCode::KeyViolation, QStringLiteral("Table %1 exists already").arg(name)});
@@ -144,7 +108,7 @@ bool SchemaTables::create(const QString& name, const TableStructure& structure, 
         QStringLiteral("INSERT INTO %1.quennet_fields(table_name, position, name, type, size) "
                        "VALUES ($1, $2, $3, $4, $5)")
             .arg(s),
-        {name, i + 1, field.name, typeCode(field.type), field.type == FieldType::Alpha ? field.size : 0});
+        {name, i + 1, field.name, fieldTypeCode(field.type), field.type == FieldType::Alpha ? field.size : 0});
     if (!added.isOk()) {
       if (added.status().code() == StatusCode::KeyViolation)
         return failWith(
@@ -202,11 +166,12 @@ bool SchemaTables::find(const QString& name, ServerTable* table, Status* error) 
   ServerTable result;
   result.schema = schema_;
   result.name = found.text(0, 0);
-  result.structure.keyKind = keyKindOf(found.text(0, 1));
+  result.structure.keyKind = keyKindFromCode(found.text(0, 1));
   result.structure.keyFieldCount = int(found.integer(0, 2));
   result.oid = quint32(found.integer(0, 3));
   for (int row = 0; row < found.rowCount(); ++row)
-    result.structure.fields << FieldDef{found.text(row, 4), typeOf(found.text(row, 5)), int(found.integer(row, 6))};
+    result.structure.fields << FieldDef{found.text(row, 4), fieldTypeFromCode(found.text(row, 5)),
+                                        int(found.integer(row, 6))};
   *table = result;
   return true;
 }
