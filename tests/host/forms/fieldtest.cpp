@@ -114,8 +114,10 @@ TEST_F(FormsTest, PickListFillsFromItsSourceEachTimeTheFormOpens) {
             QStringList({QStringLiteral("ARTICLE,MEDICAL"), QStringLiteral("PLEADINGS")}));
   // "MANULIST.DB" does not exist: the list opens empty, and one box says so.
   EXPECT_TRUE(form.object(QStringLiteral("Manuf1")).entries().isEmpty());
-  EXPECT_EQ(boxes(), QStringList({QStringLiteral("ERROR: Table MANULIST.DB does not exist\nin ") +
-                                  QDir::toNativeSeparators(host::Session::current().workDir())}));
+  // The catalogue is named by its folder, or on a server by its schema.
+  const QString where =
+      onServerStore() ? server_.schema() : QDir::toNativeSeparators(host::Session::current().workDir());
+  EXPECT_EQ(boxes(), QStringList({QStringLiteral("ERROR: Table MANULIST.DB does not exist\nin ") + where}));
   EXPECT_FALSE(form.value(QStringLiteral("DocumentType")).isValid());
   ASSERT_TRUE(form.close());
   settle();

@@ -35,12 +35,24 @@ void settle() {
   }
 }
 
+bool onServerStore() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
+
+// Opened here, before the members of a test's own fixture are made: a cursor takes its
+// store when it is made.
+FormsTest::FormsTest() {
+  if (onServerStore() && host::testing::ServerCatalogue::serverRuns()) serverOpened_ = server_.open(&serverError_);
+}
+
 void FormsTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   QDir().mkpath(dir_.filePath(QStringLiteral("private")));
   host::Session::current().setWorkDir(dir_.path());
   host::Session::current().setPrivDir(dir_.filePath(QStringLiteral("private")));
   host::setMessageSink(&sink_);
+  if (!onServerStore()) return;
+  if (!host::testing::ServerCatalogue::serverRuns())
+    GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+  ASSERT_TRUE(serverOpened_) << serverError_.message().toStdString();
 }
 
 void FormsTest::TearDown() {

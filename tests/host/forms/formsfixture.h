@@ -11,6 +11,7 @@
 #include "host/forms/formhandle.h"
 #include "host/messages/messages.h"
 #include "host/store/tablestructure.h"
+#include "servercatalogue.h"
 
 namespace formstest {
 
@@ -28,8 +29,14 @@ class TestForm : public host::Form {
   QStringList events;  // "open", "open:Object", "arrive", "close" in the order run
 };
 
+// With QUENNET_TEST_STORE=server the tables are made on the test server, in a
+// catalogue of each test's own (tests/support/servercatalogue.h); a test about the
+// folder store's files skips there (skipOnServer).
+bool onServerStore();
+
 class FormsTest : public ::testing::Test {
  protected:
+  FormsTest();
   void SetUp() override;
   void TearDown() override;
 
@@ -46,6 +53,9 @@ class FormsTest : public ::testing::Test {
   QStringList questions() const;  // "TITLE: text -> answer taken"
 
   QTemporaryDir dir_;
+  host::testing::ServerCatalogue server_;  // open only on the server store; closed last
+  bool serverOpened_ = false;
+  host::Status serverError_;
   host::RecordingSink sink_;
   host::FormHandle handle_;
   QStringList registered_;

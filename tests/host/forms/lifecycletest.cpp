@@ -85,6 +85,7 @@ TEST_F(FormsTest, WaitGoesOnUntilTheAwaitedFormClosesWhileTheWaiterTakesNoInput)
 // comes to the event loop, even when a check that waits took the verdict first;
 // opening the form again does not say it again.
 TEST_F(FormsTest, ADamagedTableOfAFormIsReportedOnceWhenItsCheckEnds) {
+  if (onServerStore()) GTEST_SKIP() << "a case about the folder store's files";
   QList<QVariantList> records;
   for (int id = 1; id <= 3000; ++id) records.append({id, QStringLiteral("RECORD %1 OF THE BIG TABLE").arg(id)});
   makeTable(

@@ -17,6 +17,7 @@ class MasterViewTest : public FormsTest {
  protected:
   void SetUp() override {
     FormsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const host::FieldDef year{QStringLiteral("Year"), host::FieldType::Short, 0};
     makeTable(QStringLiteral("MAIN.DB"),
               structureOf({longInteger(QStringLiteral("ID")), alpha(QStringLiteral("Name"), 10), year},

@@ -106,6 +106,7 @@ class ViewTest : public FormsTest {
   virtual View view() const = 0;
   void SetUp() override {
     FormsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const host::FieldDef year{QStringLiteral("Year"), host::FieldType::Short, 0};
     makeTable(QStringLiteral("PEOPLE.DB"),
               structureOf({longInteger(QStringLiteral("ID")), alpha(QStringLiteral("Name"), 10), year},
@@ -144,7 +145,7 @@ class ViewTest : public FormsTest {
       settle();  // the rows are shown (and read) before the other user acts
       for (int row = 0; row < 3; ++row) frame_->model()->index(row, 0).data();
     }
-    ASSERT_TRUE(other_.open(QStringLiteral("PEOPLE.DB")));
+    ASSERT_TRUE(other_.open(QStringLiteral("PEOPLE.DB"))) << other_.errorText().toStdString();
     ASSERT_TRUE(other_.edit());
   }
 

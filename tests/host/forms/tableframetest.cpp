@@ -18,6 +18,7 @@ class TableFrameTest : public FormsTest {
  protected:
   void SetUp() override {
     FormsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     makeTable(
         QStringLiteral("MAKERS.DB"),
         structureOf({alpha(QStringLiteral("Abbrev"), 2), alpha(QStringLiteral("Name"), 10)}, host::KeyKind::Unique, 1),
