@@ -9,6 +9,7 @@
 #include "host/session.h"
 #include "host/store/folder/foldertablefile.h"
 #include "host/store/lockholder.h"
+#include "host/tables/storechoice.h"
 #include "host/transfer/ziparchive.h"
 
 namespace host {
@@ -60,6 +61,15 @@ bool CatalogueBackup::copyTables(const QString& from, const QStringList& tables,
 bool CatalogueBackup::make(const QString& catalogueFolder, const QString& destination) {
   error_ = {};
   manifest_ = BackupManifest();
+  // The session's folder is then only the program's own (forms, report templates):
+  // a copy of it would be no backup of the catalogue at all.
+  if (sessionOnServer())
+    return fail(StatusCode::WrongMode,
+                QStringLiteral("The catalogue is on a PostgreSQL server (%1). Quennet's backup copies the table files "
+                               "of a catalogue folder and cannot back up a server catalogue: back it up with pg_dump "
+                               "(docs/server-store.md, \"Backing up\"), or copy it into a folder with "
+                               "quennet migrate --from CATALOGUE --to FOLDER")
+                    .arg(serverCatalogue()));
   const QString folder = QFileInfo(catalogueFolder).absoluteFilePath();
   const QString target = QFileInfo(destination).absoluteFilePath();
   if (!QFileInfo(folder).isDir())

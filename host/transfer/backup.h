@@ -19,6 +19,11 @@
 // records, the same counter) and that the tables a catalogue needs are there, and
 // only then puts the folder in place: a failed restore leaves nothing behind.
 //
+// A catalogue on a server (host/tables/storechoice.h) is refused, saying to use
+// pg_dump: its tables are no files to copy, and a copy of their rows alone would
+// lose what the server keeps beside them (owners, the team's grants, the users'
+// private schemas).
+//
 // False returns keep the reason in lastError().
 
 #include <QString>
