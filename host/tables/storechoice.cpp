@@ -1,5 +1,8 @@
 #include "host/tables/storechoice.h"
 
+#include <QDir>
+
+#include "host/session.h"
 #include "host/store/server/connection.h"
 #include "host/store/server/connectiontarget.h"
 #include "host/store/server/serverstore.h"
@@ -59,6 +62,12 @@ void useFolderStore() { setCurrentStore(nullptr); }
 bool sessionOnServer() { return serverStore() && &currentStore() == serverStore().get(); }
 
 QString serverCatalogue() { return sessionOnServer() ? catalogueName() : QString(); }
+
+QString sessionCatalogue() {
+  if (sessionOnServer()) return QStringLiteral("%1, schema %2").arg(catalogueName(), serverStore()->schema());
+  const QString folder = Session::current().workDir();
+  return QDir::toNativeSeparators(folder.isEmpty() ? QDir::currentPath() : folder);
+}
 
 std::unique_ptr<StoreTableWriter> newTableWriter() { return currentStore().tableWriter(); }
 

@@ -33,6 +33,10 @@ void useFolderStore();
 // True while the session's tables live on a server; serverCatalogue() names it.
 bool sessionOnServer();
 QString serverCatalogue();
+// The session's catalogue as a user names it, which tells any two catalogues apart:
+// its folder (native separators; the current folder when none is set), or on a
+// server its target and schema ("host=db dbname=cases, schema quennet").
+QString sessionCatalogue();
 // A bulk writer of the session's store (store.h: StoreTableWriter); the caller owns it.
 std::unique_ptr<StoreTableWriter> newTableWriter();
 

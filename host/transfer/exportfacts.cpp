@@ -6,6 +6,7 @@
 
 #include "host/session.h"
 #include "host/store/lockholder.h"
+#include "host/tables/storechoice.h"
 #include "host/transfer/lastsearch.h"
 
 namespace host {
@@ -14,26 +15,31 @@ namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString sameFolder(const QString& folder) { return QFileInfo(folder).canonicalFilePath(); }
+// A folder may be named in more than one way; a catalogue on a server has one name.
+bool sameCatalogue(const QString& a, const QString& b) {
+  if (sessionOnServer()) return a == b;
+  const QString canonical = QFileInfo(a).canonicalFilePath();
+  return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
 
 }  // namespace
 
 QList<ExportFact> exportFacts(bool fromSearch, qint64 count) {
-  QString folder = Session::current().workDir();
-  if (folder.isEmpty()) folder = QDir::currentPath();
+  const QString catalogue = sessionCatalogue();
   QList<ExportFact> facts;
   facts.append({QStringLiteral("Documents"), QString::number(count)});
   facts.append({QStringLiteral("Exported"), QDateTime::currentDateTime().toString(kTimeFormat)});
   facts.append({QStringLiteral("User"), LockHolder::self().user});
-  facts.append({QStringLiteral("Catalogue folder"), QDir::toNativeSeparators(folder)});
+  facts.append(
+      {sessionOnServer() ? QStringLiteral("Catalogue on a server") : QStringLiteral("Catalogue folder"), catalogue});
   if (!fromSearch) {
     facts.append({QStringLiteral("View"), QStringLiteral("The whole catalogue")});
     return facts;
   }
   facts.append({QStringLiteral("View"), QStringLiteral("The documents found by the last search")});
   LastSearch search;
-  // A record from another catalogue folder says nothing about these hits.
-  if (!LastSearch::load(&search) || sameFolder(search.catalogueFolder) != sameFolder(folder)) {
+  // A record from another catalogue says nothing about these hits.
+  if (!LastSearch::load(&search) || !sameCatalogue(search.catalogueFolder, catalogue)) {
     facts.append({QStringLiteral("Criteria typed in FINDER"), QStringLiteral("not recorded")});
     return facts;
   }

@@ -6,6 +6,7 @@
 
 #include "host/session.h"
 #include "host/store/lockholder.h"
+#include "host/tables/storechoice.h"
 
 namespace host {
 
@@ -23,9 +24,7 @@ bool LastSearch::save(const QList<QPair<QString, QString>>& criteria, qint64 fou
   settings.beginGroup(QStringLiteral("search"));
   settings.setValue(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODate));
   settings.setValue(QStringLiteral("user"), LockHolder::self().user);
-  const QString workDir = Session::current().workDir();
-  settings.setValue(QStringLiteral("catalogue"),
-                    QDir::toNativeSeparators(workDir.isEmpty() ? QDir::currentPath() : workDir));
+  settings.setValue(QStringLiteral("catalogue"), sessionCatalogue());
   settings.setValue(QStringLiteral("found"), found);
   settings.endGroup();
   settings.beginWriteArray(QStringLiteral("criteria"), int(criteria.size()));

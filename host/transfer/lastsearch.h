@@ -2,7 +2,8 @@
 // LastSearch: what the user's last search was, kept so that an export of its hits
 // can say what produced them. The search form records it after each run: the
 // criteria as typed (each field that was not blank, by the field's name, in the
-// form's order), when it ran, who ran it, in which catalogue folder, and how many
+// form's order), when it ran, who ran it, in which catalogue (its folder, or on a
+// server its target and schema: host/tables/storechoice.h), and how many
 // documents it found. It is kept in the private folder ("LastSearch.ini"), beside
 // the hit table it describes, so a later process (`quennet export --ids-from-hits`)
 // reads it too. The search's own tables are not touched.
@@ -18,7 +19,7 @@ struct LastSearch {
   QList<QPair<QString, QString>> criteria;  // field name, text typed
   QDateTime time;
   QString user;
-  QString catalogueFolder;
+  QString catalogueFolder;  // sessionCatalogue() of the search
   qint64 found = 0;
 
   // Records a search just run in the current session's private folder; time, user
