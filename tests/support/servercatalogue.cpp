@@ -46,11 +46,19 @@ void ServerCatalogue::close() {
   store_.reset();
   if (!made_) return;
   made_ = false;
+  drop({schema_, schema_ + QStringLiteral("_priv")});
+}
+
+void ServerCatalogue::drop(const QStringList& schemas) {
   server::Connection connection;
   Status why;
   if (!connection.open(target(), &why)) return;
-  connection.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; DROP SCHEMA IF EXISTS %2 CASCADE")
-                      .arg(connection.quoteIdentifier(schema_), connection.quoteIdentifier(schema_ + "_priv")));
+  // A connection of the test's own process still in a transaction on one of the
+  // tables must not make the drop wait for ever.
+  QString sql = QStringLiteral("SET lock_timeout = '10s';");
+  for (const QString& schema : schemas)
+    sql += QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;").arg(connection.quoteIdentifier(schema));
+  connection.exec(sql);
 }
 
 }  // namespace host::testing

@@ -6,6 +6,7 @@
 // both schemas, by close() or the destructor.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "host/status.h"
@@ -34,6 +35,9 @@ class ServerCatalogue {
   // The folder store serves again; the schemas are dropped when this made them.
   void close();
   const QString& schema() const { return schema_; }
+  // Drops these schemas of the test server with everything in them (what close()
+  // does for its own): for catalogues a test made through the program itself.
+  static void drop(const QStringList& schemas);
   server::ServerStore* store() const { return store_.get(); }
 
  private:

@@ -62,6 +62,7 @@ qint64 sqlNumber(const QString& file, const QString& sql) {
 }
 
 TEST_F(BackupTest, TheBackupHoldsRecordsThatAreStillOnlyInTheWalFile) {
+  if (onServerStore()) GTEST_SKIP() << "a backup of a catalogue folder's files";
   host::tCursor writer;  // kept open, so SQLite does not fold the -wal file into the table file
   ASSERT_TRUE(writer.open(QStringLiteral("TAVOMAIN.DB")) && writer.edit());
   for (qint64 id : {1, 2, 3})
@@ -81,6 +82,7 @@ TEST_F(BackupTest, TheBackupHoldsRecordsThatAreStillOnlyInTheWalFile) {
 }
 
 TEST_F(BackupTest, AZipBackupReadsBackAndRestoresIntoANewFolderTableForTable) {
+  if (onServerStore()) GTEST_SKIP() << "a backup of a catalogue folder's files";
   addDocuments(awkwardDocuments());
   setCounterValue(8);
   const QMap<QString, QStringList> original = contents();
@@ -121,6 +123,7 @@ TEST_F(BackupTest, AZipBackupReadsBackAndRestoresIntoANewFolderTableForTable) {
 }
 
 TEST_F(BackupTest, ADamagedOrIncompleteBackupRestoresNothing) {
+  if (onServerStore()) GTEST_SKIP() << "a backup of a catalogue folder's files";
   addDocuments(awkwardDocuments());
   const QString folder = path(QStringLiteral("backup"));
   ASSERT_TRUE(backUp(folder)) << error_.toStdString();
@@ -163,6 +166,7 @@ TEST_F(BackupTest, ADamagedOrIncompleteBackupRestoresNothing) {
 }
 
 TEST_F(BackupTest, BackupsTakenWhileAnotherProcessAddsNewItemsNeverHoldARecordAboveTheCounter) {
+  if (onServerStore()) GTEST_SKIP() << "a backup of a catalogue folder's files";
   const int presses = 150;
   QFile script(path(QStringLiteral("newitems.script")));
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -193,6 +197,20 @@ TEST_F(BackupTest, BackupsTakenWhileAnotherProcessAddsNewItemsNeverHoldARecordAb
   EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
   EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")).size(), presses);
   EXPECT_GT(whileAdding, 0) << "no backup was taken while the records were being added";
+}
+
+// On a server there are no table files to copy: the backup is refused, saying to use
+// pg_dump, and nothing is written.
+TEST_F(BackupTest, ACatalogueOnAServerIsNotBackedUpAndTheUserIsToldHowToBackItUp) {
+  if (!onServerStore()) GTEST_SKIP() << "a case of a catalogue on a server";
+  addDocuments(awkwardDocuments());
+  for (const QString& destination : {path(QStringLiteral("backup")), path(QStringLiteral("backup.zip"))}) {
+    EXPECT_FALSE(backUp(destination));
+    EXPECT_TRUE(error_.contains(QStringLiteral("back it up with pg_dump"))) << error_.toStdString();
+    EXPECT_TRUE(manifest_.tables.isEmpty());
+    EXPECT_FALSE(QFile::exists(destination));
+  }
+  EXPECT_EQ(QDir(root_.path()).entryList({QStringLiteral("backup*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 }  // namespace

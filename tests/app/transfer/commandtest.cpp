@@ -9,6 +9,7 @@
 
 #include "app/commandline.h"
 #include "app/commandtable.h"
+#include "host/tables/storechoice.h"
 #include "tests/app/transfer/transferfixture.h"
 
 namespace transfer_testing {
@@ -21,6 +22,12 @@ struct CommandRun {
 };
 
 CommandRun quennet(const QStringList& arguments) {
+  // One process runs many commands here: each takes the store its catalogue names.
+  const int workdir = int(arguments.indexOf(QStringLiteral("--workdir")));
+  if (workdir >= 0 && workdir + 1 < arguments.size()) {
+    if (!host::isServerCatalogue(arguments[workdir + 1])) host::useFolderStore();
+    chooseSchemaOf(arguments[workdir + 1]);
+  }
   CommandRun run;
   QTextStream out(&run.out), err(&run.err);
   const Command* command = findCommand(arguments.first());
@@ -71,16 +78,20 @@ TEST_F(CommandTest, RefusalsSayWhyAndExitWithTheirStatus) {
   addDocuments(awkwardDocuments());
   const QString csv = path(QStringLiteral("all.csv"));
   ASSERT_EQ(quennet({QStringLiteral("export"), csv, QStringLiteral("--workdir"), catalogue_}).status, 0);
-  ASSERT_EQ(quennet({QStringLiteral("backup"), path(QStringLiteral("backup")), QStringLiteral("--workdir"), catalogue_})
-                .status,
-            0);
+  // A catalogue on a server is not backed up by Quennet (pg_dump is); the restores
+  // below take a backup of a folder catalogue.
+  const QString backedUp = onServerStore() ? makeFolderCatalogue() : catalogue_;
+  ASSERT_EQ(
+      quennet({QStringLiteral("backup"), path(QStringLiteral("backup")), QStringLiteral("--workdir"), backedUp}).status,
+      0);
   const QString other = makeCatalogue(QStringLiteral("other"));
-  const struct {
+  struct Case {
     const char* name;
     QStringList arguments;
     int status;
     QString says;  // the start of what err (or, for a refused import, out) says
-  } cases[] = {
+  };
+  QList<Case> cases = {
       {"an import into a catalogue that has the IDs",
        {"import", csv, "--workdir", catalogue_},
        1,
@@ -94,7 +105,7 @@ TEST_F(CommandTest, RefusalsSayWhyAndExitWithTheirStatus) {
        2,
        "quennet export: --format takes csv or xlsx, not \"pdf\"\nusage: quennet export OUT"},
       {"a backup over an existing one",
-       {"backup", path("backup"), "--workdir", catalogue_},
+       {"backup", path("backup"), "--workdir", backedUp},
        1,
        "backup: " + QDir::toNativeSeparators(path("backup")) + " exists already"},
       {"a restore from nothing",
@@ -106,6 +117,19 @@ TEST_F(CommandTest, RefusalsSayWhyAndExitWithTheirStatus) {
        2,
        "quennet init: --demo and --from do not go together"},
   };
+  if (onServerStore()) {
+    cases.append({"a backup of a catalogue on a server",
+                  {"backup", path("server-backup.zip"), "--workdir", catalogue_},
+                  1,
+                  "backup: The catalogue is on a PostgreSQL server (" + catalogue_ +
+                      "). Quennet's backup copies the table files of a catalogue folder and cannot back up a server "
+                      "catalogue: back it up with pg_dump"});
+    cases.append({"a restore onto a server",
+                  {"init", catalogue_, "--from", path("backup")},
+                  2,
+                  "quennet init: --from restores a backup into a folder: restore it into a new folder, then copy "
+                  "that onto the server with quennet migrate --from FOLDER --to SERVER"});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const CommandRun run = quennet(c.arguments);
@@ -115,6 +139,7 @@ TEST_F(CommandTest, RefusalsSayWhyAndExitWithTheirStatus) {
     EXPECT_TRUE(said.startsWith(c.says)) << said.toStdString();
   }
   EXPECT_FALSE(QFile::exists(path("new")));
+  EXPECT_FALSE(QFile::exists(path("server-backup.zip")));
 
   // The good ones: the import into an empty catalogue, and the restore.
   CommandRun run = quennet({QStringLiteral("import"), csv, QStringLiteral("--workdir"), other});

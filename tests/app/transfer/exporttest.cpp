@@ -151,7 +151,12 @@ TEST_F(ExportTest, HitsOfASearchCarryTheCriteriaTypedTheTimeUserFolderAndCount) 
   }
   EXPECT_EQ(facts[QStringLiteral("Documents")], QStringLiteral("2"));
   EXPECT_EQ(facts[QStringLiteral("View")], QStringLiteral("The documents found by the last search"));
-  EXPECT_EQ(facts[QStringLiteral("Catalogue folder")], QDir::toNativeSeparators(catalogue_));
+  if (onServerStore()) {
+    EXPECT_EQ(facts[QStringLiteral("Catalogue on a server")],
+              catalogue_ + QStringLiteral(", schema ") + qEnvironmentVariable("QUENNET_SCHEMA"));
+  } else {
+    EXPECT_EQ(facts[QStringLiteral("Catalogue folder")], QDir::toNativeSeparators(catalogue_));
+  }
   EXPECT_FALSE(facts[QStringLiteral("User")].isEmpty());
   EXPECT_TRUE(
       QDateTime::fromString(facts[QStringLiteral("Exported")], QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
@@ -169,6 +174,18 @@ TEST_F(ExportTest, HitsOfASearchCarryTheCriteriaTypedTheTimeUserFolderAndCount) 
   EXPECT_TRUE(
       side.contains(QStringLiteral("\nCriteria typed in FINDER:\n  DocumentTitle: ..SAID..\n  StartYear: 1990\n")));
   EXPECT_EQ(readBack(QStringLiteral("csv"), csv).value(QStringLiteral("rows")).toArray().size(), 3);
+
+  // The same user's hits in another catalogue (on a server: from the same folder)
+  // were not found by that search.
+  useCatalogue(makeCatalogue(QStringLiteral("other")));
+  addDocuments(awkwardDocuments());
+  leaveHits({1, 7});
+  ASSERT_TRUE(host::ExportSelection::fromHitTable(QStringLiteral(":PRIV:SrchHits.DB"), &hits, &status));
+  ASSERT_TRUE(exportTo(csv, hits));
+  const QString elsewhere = QString::fromUtf8(fileBytes(csv + QStringLiteral(".search.txt")));
+  EXPECT_TRUE(elsewhere.contains(QStringLiteral("\nCriteria typed in FINDER: not recorded\n")))
+      << elsewhere.toStdString();
+  EXPECT_FALSE(elsewhere.contains(QStringLiteral("..SAID..")));
 }
 
 TEST_F(ExportTest, TheWholeCatalogueSaysSoAndAnEmptyHitTableExportsNoRow) {
@@ -237,6 +254,7 @@ TEST_F(ExportTest, XlsxRowsKeepTheirOrderAcrossBlocksAndAnOverlongCellFailsTheEx
 }
 
 TEST_F(ExportTest, AMissingDetailTableIsAFailureNotAnEmptyColumn) {
+  if (onServerStore()) GTEST_SKIP() << "a case of a removed table file";
   addDocuments(awkwardDocuments());
   ASSERT_TRUE(QFile::remove(QDir(catalogue_).filePath(QStringLiteral("TAVOKEYS.DB"))));
   const QString file = path(QStringLiteral("all.csv"));

@@ -239,8 +239,9 @@ TEST_F(ImportTest, AnImportThatCannotFinishLeavesTheCatalogueExactlyAsItWas) {
   const QStringList before = snapshot();
 
   // Another user's long write holds the keyword table: the main table's rows,
-  // already inserted in their transaction, go back.
-  {
+  // already inserted in their transaction, go back. (This and the refusing disk are
+  // faults of the folder store's files.)
+  if (!onServerStore()) {
     host::Database other;
     host::Status status;
     ASSERT_TRUE(
@@ -254,13 +255,15 @@ TEST_F(ImportTest, AnImportThatCannotFinishLeavesTheCatalogueExactlyAsItWas) {
 
   // The disk refuses the name table when it commits, after the main table and the
   // other details have committed: those are taken out again.
-  host::TableFaults::install();
-  host::TableFaults::failAfter(QStringLiteral("TAVONAME.DB"), host::TableFaults::Operation::Write);
-  EXPECT_FALSE(import(file));
-  host::TableFaults::clear();
-  EXPECT_TRUE(report_.failure.startsWith(QStringLiteral("Cannot write TAVONAME.DB: ")))
-      << report_.failure.toStdString();
-  EXPECT_EQ(snapshot(), before);
+  if (!onServerStore()) {
+    host::TableFaults::install();
+    host::TableFaults::failAfter(QStringLiteral("TAVONAME.DB"), host::TableFaults::Operation::Write);
+    EXPECT_FALSE(import(file));
+    host::TableFaults::clear();
+    EXPECT_TRUE(report_.failure.startsWith(QStringLiteral("Cannot write TAVONAME.DB: ")))
+        << report_.failure.toStdString();
+    EXPECT_EQ(snapshot(), before);
+  }
 
   // The counter locked by someone taking a number: nothing is written, the lock stays theirs.
   host::tCursor holder;

@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QUuid>
 
 #include "app/initcommand.h"
 #include "host/session.h"
 #include "host/store/folder/internal/database.h"
+#include "host/tables/storechoice.h"
 #include "host/tables/tcursor.h"
+#include "servercatalogue.h"
 
 namespace transfer_testing {
 
@@ -18,7 +21,13 @@ namespace {
 QVariant n(qint64 value) { return QVariant::fromValue<qint64>(value); }
 QVariant t(const QString& text) { return text; }
 
+const QString kSchemaMark = QStringLiteral(" fallback_application_name=");
+
+QString serverTarget() { return qEnvironmentVariable("QUENNET_TEST_SERVER"); }
+
 }  // namespace
+
+bool onServerStore() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
 
 QList<Document> awkwardDocuments() {
   const QVariant blank;
@@ -53,7 +62,30 @@ void TransferTest::SetUpTestSuite() {
 void TransferTest::SetUp() {
   ASSERT_TRUE(root_.isValid());
   host::Session::current().setPrivDir(privDir());
+  if (onServerStore()) {
+    if (!host::testing::ServerCatalogue::serverRuns())
+      GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+    // One user: one private schema for every catalogue of the test.
+    const QString prefix = QStringLiteral("tr_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    schemas_ << prefix + QStringLiteral("_priv");
+    qputenv("QUENNET_PRIVATE_SCHEMA", schemas_.first().toUtf8());
+    qputenv("QUENNET_TEST_SCHEMA_PREFIX", prefix.toUtf8());
+    // Forms and report templates are files of the folder the program runs in.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("run"))));
+    ASSERT_TRUE(QDir::setCurrent(path(QStringLiteral("run"))));
+  }
   catalogue_ = makeCatalogue(QStringLiteral("catalogue"));
+}
+
+void TransferTest::TearDown() {
+  if (schemas_.isEmpty()) return;
+  host::useFolderStore();
+  host::testing::ServerCatalogue::drop(schemas_);
+}
+
+void chooseSchemaOf(const QString& catalogue) {
+  const int mark = catalogue.indexOf(kSchemaMark);
+  if (mark >= 0) qputenv("QUENNET_SCHEMA", catalogue.mid(mark + kSchemaMark.size()).toUtf8());
 }
 
 // One catalogue made by `quennet init` for the whole run; each test's catalogues are
@@ -72,16 +104,44 @@ static QString templateCatalogue() {
 }
 
 QString TransferTest::makeCatalogue(const QString& name) {
+  if (onServerStore()) {
+    const QString schema = qEnvironmentVariable("QUENNET_TEST_SCHEMA_PREFIX") + QLatin1Char('_') + name.toLower();
+    schemas_ << schema;
+    const QString catalogue = serverTarget() + kSchemaMark + schema;
+    chooseSchemaOf(catalogue);
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    EXPECT_EQ(runInitCommand({catalogue}, outStream, errStream), 0) << err.toStdString();
+    useCatalogue(catalogue);
+    return catalogue;
+  }
+  const QString folder = makeFolderCatalogue(name);
+  useCatalogue(folder);
+  return folder;
+}
+
+QString TransferTest::makeFolderCatalogue(const QString& name) {
   const QString folder = root_.filePath(name);
   EXPECT_TRUE(QDir().mkpath(folder));
   const QDir from(templateCatalogue());
   for (const QString& file : from.entryList(QDir::Files))
     EXPECT_TRUE(QFile::copy(from.filePath(file), QDir(folder).filePath(file)));
-  useCatalogue(folder);
   return folder;
 }
 
 void TransferTest::addNumberedDocuments(qint64 count) {
+  if (onServerStore()) {
+    std::unique_ptr<host::StoreTableWriter> writer = host::newTableWriter();
+    ASSERT_TRUE(writer->open(QStringLiteral("TAVOMAIN.DB"))) << writer->lastError().message().toStdString();
+    for (qint64 id = 1; id <= count; ++id) {
+      QVariantList values(16);
+      values[0] = id;
+      values[5] = QStringLiteral("Document %1").arg(id);
+      ASSERT_TRUE(writer->insert(values)) << writer->lastError().message().toStdString();
+    }
+    ASSERT_TRUE(writer->commit()) << writer->lastError().message().toStdString();
+    return;
+  }
   host::Database db;
   host::Status status;
   ASSERT_TRUE(db.open(QDir(host::Session::current().workDir()).filePath(QStringLiteral("TAVOMAIN.DB")),
@@ -98,7 +158,16 @@ void TransferTest::addNumberedDocuments(qint64 count) {
   ASSERT_TRUE(db.exec(QStringLiteral("COMMIT"), &status));
 }
 
-void TransferTest::useCatalogue(const QString& folder) { host::Session::current().setWorkDir(folder); }
+void TransferTest::useCatalogue(const QString& catalogue) {
+  if (!onServerStore()) {
+    host::Session::current().setWorkDir(catalogue);
+    return;
+  }
+  chooseSchemaOf(catalogue);
+  host::Status why;
+  EXPECT_TRUE(host::openServerCatalogue(catalogue, &why)) << why.message().toStdString();
+  host::Session::current().setWorkDir(QDir::currentPath());
+}
 
 void TransferTest::addDocuments(const QList<Document>& documents) {
   host::tCursor main;

@@ -35,6 +35,7 @@ class WindowTest : public TransferTest {
   }
   void SetUp() override {
     TransferTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     host::setMessageSink(&sink_);
     addDocuments(awkwardDocuments());
     window_ = std::make_unique<MainWindow>();
@@ -45,6 +46,7 @@ class WindowTest : public TransferTest {
     desk_.close();
     window_.reset();
     host::setMessageSink(nullptr);
+    TransferTest::TearDown();
   }
   QStringList exportedIds(const QString& file) {
     QStringList ids;
@@ -132,6 +134,17 @@ TEST_F(WindowTest, TheImportDialogOffersImportOnlyAfterACheckThatLetsTheFileIn) 
 
 TEST_F(WindowTest, BackUpFromTheWindowSaysWhatItHolds) {
   QString message;
+  if (onServerStore()) {
+    EXPECT_FALSE(menu_->backUp(path(QStringLiteral("b.zip")), &message));
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("Could not back up the catalogue:\nThe catalogue is on a "
+                                          "PostgreSQL server")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("back it up with pg_dump"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("No backup was made."))) << message.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("b.zip"))));
+    return;
+  }
   ASSERT_TRUE(menu_->backUp(path(QStringLiteral("b.zip")), &message)) << message.toStdString();
   EXPECT_TRUE(message.startsWith(QStringLiteral("Backed up 13 tables (3 documents) into\n"))) << message.toStdString();
   EXPECT_FALSE(menu_->backUp(path(QStringLiteral("b.zip")), &message));
