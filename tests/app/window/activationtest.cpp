@@ -23,6 +23,7 @@ class ActivationTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(host::runScript(QStringLiteral("KICKOFF")));
     menu_ = openForm(QStringLiteral("XAV.FDL"), nullptr);
     ASSERT_TRUE(menu_);

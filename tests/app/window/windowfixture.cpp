@@ -1,10 +1,12 @@
 #include "tests/app/window/windowfixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTextStream>
+#include <QUuid>
 
 #include "app/initcommand.h"
 #include "app/modules.h"
@@ -14,6 +16,8 @@
 #include "host/forms/formruntime.h"
 #include "host/forms/zoom.h"
 #include "host/session.h"
+#include "host/tables/storechoice.h"
+#include "servercatalogue.h"
 
 namespace windowtest {
 
@@ -40,12 +44,25 @@ void WindowTest::SetUp() {
   ASSERT_TRUE(folder_.isValid());
   viewzoom::savePercent(100);
   host::setFormZoomPercent(100);
-  const QString catalogue = folder_.filePath(QStringLiteral("catalogue"));
+  QString catalogue = folder_.filePath(QStringLiteral("catalogue"));
+  const bool onServer = qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server");
+  if (onServer) {
+    if (!host::testing::ServerCatalogue::serverRuns())
+      GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+    const QString schema = QStringLiteral("win_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    serverSchemas_ = {schema, schema + QStringLiteral("_priv")};
+    qputenv("QUENNET_SCHEMA", schema.toUtf8());
+    qputenv("QUENNET_PRIVATE_SCHEMA", serverSchemas_.last().toUtf8());
+    catalogue = qEnvironmentVariable("QUENNET_TEST_SERVER");
+    // init puts the report template into the folder the program runs in.
+    ASSERT_TRUE(QDir().mkpath(folder_.filePath(QStringLiteral("run"))));
+    ASSERT_TRUE(QDir::setCurrent(folder_.filePath(QStringLiteral("run"))));
+  }
   QString out, err;
   QTextStream outStream(&out), errStream(&err);
   ASSERT_EQ(runInitCommand({catalogue, QStringLiteral("--demo"), QStringLiteral("40")}, outStream, errStream), 0)
       << err.toStdString();
-  host::Session::current().setWorkDir(catalogue);
+  host::Session::current().setWorkDir(onServer ? QDir::currentPath() : catalogue);
   host::Session::current().setPrivDir(folder_.filePath(QStringLiteral("private")));
   registerModules();
   host::setMessageSink(&sink_);
@@ -66,6 +83,9 @@ void WindowTest::TearDown() {
   host::setMessageSink(nullptr);
   viewzoom::savePercent(100);
   host::setFormZoomPercent(100);
+  if (serverSchemas_.isEmpty()) return;
+  host::useFolderStore();
+  host::testing::ServerCatalogue::drop(serverSchemas_);
 }
 
 host::Form& WindowTest::openForm(const QString& fileName) {

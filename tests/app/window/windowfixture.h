@@ -3,6 +3,9 @@
 // with the user's private folder prepared by WORKPREP and every module registered:
 // forms open in the window's form area as they do for a user. Boxes are recorded and
 // dismissed at once; the zoom is 100 % and no zoom is kept when a test begins.
+// With QUENNET_TEST_STORE=server the demo catalogue is made by `quennet init` on the
+// test server instead, in a schema of the test's own, and opened as the program opens
+// one; the program's folder (forms, report templates) is run/ of the temporary folder.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,7 @@ class WindowTest : public ::testing::Test {
   std::string activeFormName() const;  // its file name, "(none)" when none
 
   QTemporaryDir folder_;
+  QStringList serverSchemas_;  // on the server: the catalogue's and the private schema
   host::RecordingSink sink_;
   std::unique_ptr<MainWindow> window_;
   QList<std::shared_ptr<host::FormHandle>> handles_;
