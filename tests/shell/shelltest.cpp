@@ -1,4 +1,5 @@
-// The start-up script and the title form in the host's main window.
+// The start-up script and the title form in the host's main window; with
+// QUENNET_TEST_STORE=server on a catalogue of the test's own on the test server.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "host/tables/tcursor.h"
 #include "menu/menumodule.h"
 #include "records/catalogue.h"
+#include "servercatalogue.h"
 
 namespace {
 
@@ -35,12 +37,19 @@ class ShellTest : public ::testing::Test {
     host::setMessageSink(&sink_);
     registerModules();
     window_.show();
+    if (!onServer()) return;
+    if (!host::testing::ServerCatalogue::serverRuns())
+      GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+    host::Status why;
+    ASSERT_TRUE(server_.open(&why)) << why.message().toStdString();
   }
   void TearDown() override {
     host::closeAllForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     host::setMessageSink(nullptr);
+    server_.close();
   }
+  static bool onServer() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
   QStringList openFiles() const {
     QStringList files;
     for (host::Form* form : host::openForms()) files.append(form->fileName());
@@ -48,6 +57,7 @@ class ShellTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  host::testing::ServerCatalogue server_;  // open only on the server store
   host::RecordingSink sink_;
   MainWindow window_;
 };
@@ -93,6 +103,7 @@ TEST_F(ShellTest, BlankIsAnEmptyGreyWindowTitledAfterTheSearchEngine) {
 // WORKPREP copies from a read-only catalogue, and when a copy fails its box adds the
 // reason, which names the folder at fault.
 TEST_F(ShellTest, WorkprepCopiesFromAReadOnlyCatalogueAndBlamesTheRightFolder) {
+  if (onServer()) GTEST_SKIP() << "a case of read-only and removed table files";
   for (const records::TableDefinition& table : records::workTableTemplates())
     ASSERT_TRUE(host::Table(table.fileName).create(table.structure));
   {

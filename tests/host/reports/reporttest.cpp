@@ -1,5 +1,7 @@
 // Report printing end to end: a template file in a real working directory, a real
-// table, a real PDF read back with pdftotext and pdfinfo (poppler-utils).
+// table, a real PDF read back with pdftotext and pdfinfo (poppler-utils). With
+// QUENNET_TEST_STORE=server the table is on the test server, in a catalogue of the
+// test's own (tests/support/servercatalogue.h).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
+#include "servercatalogue.h"
 
 namespace {
 
@@ -45,10 +48,20 @@ class ReportTest : public ::testing::Test {
     host::Session::current().setPrivDir(priv_.path());
     host::setPrintToPdfDirectory(pdfs_.path());
     host::setMessageSink(&sink_);
+    if (!onServer()) return;
+    if (!host::testing::ServerCatalogue::serverRuns())
+      GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+    openServerCatalogue();
   }
   void TearDown() override {
     host::setMessageSink(nullptr);
     host::setPrintToPdfDirectory(QString());
+    server_.close();
+  }
+  static bool onServer() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
+  void openServerCatalogue() {
+    host::Status why;
+    ASSERT_TRUE(server_.open(&why)) << why.message().toStdString();
   }
 
   void writeReport(const QString& name, const QString& text) {
@@ -78,6 +91,7 @@ class ReportTest : public ::testing::Test {
   QStringList pdfFiles() const { return QDir(pdfs_.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
 
   QTemporaryDir work_, priv_, pdfs_;
+  host::testing::ServerCatalogue server_;  // open only on the server store
   host::RecordingSink sink_;
 };
 
@@ -165,7 +179,12 @@ TEST_F(ReportTest, RefusesWithAReasonAndPrintsNothing) {
   for (const FailureCase& c : kFailures) {
     SCOPED_TRACE(c.name);
     QFile::remove(QDir(work_.path()).filePath(QStringLiteral("PRINTME.RDL")));
-    QFile::remove(host::Session::current().resolveTable(QStringLiteral(":PRIV:PRINTME.DB")));
+    if (onServer()) {  // a new catalogue, without the table
+      server_.close();
+      openServerCatalogue();
+    } else {
+      QFile::remove(host::Session::current().resolveTable(QStringLiteral(":PRIV:PRINTME.DB")));
+    }
     if (c.makeTable)
       makeTable(c.withRecord ? QList<QVariantList>{{1, QStringLiteral("One"), 1990}} : QList<QVariantList>{});
     if (c.reportText) writeReport(QStringLiteral("PRINTME.RDL"), QString::fromUtf8(c.reportText));
@@ -184,6 +203,7 @@ TEST_F(ReportTest, RefusesWithAReasonAndPrintsNothing) {
 
 // A table that cannot be read is a failure with its reason, not "no record".
 TEST_F(ReportTest, ATableThatCannotBeReadIsNotAnEmptyOne) {
+  if (onServer()) GTEST_SKIP() << "a case of a table file that fails to read";
   makeTable({{1, QStringLiteral("One"), 1990}});
   host::ReportTemplate report;
   ASSERT_TRUE(report.parse(kTwoFieldReport));
