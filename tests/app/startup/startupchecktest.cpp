@@ -1,6 +1,9 @@
 // What the executable checks before it runs KICKOFF or a script, on catalogues made
 // by `quennet init`: no catalogue at all, damaged tables, a private folder that
-// WORKPREP never prepared, and a catalogue folder on a network share.
+// WORKPREP never prepared, and a catalogue folder on a network share. With
+// QUENNET_TEST_STORE=server the catalogue is made by `quennet init` on the test
+// server, in a schema of the test's own, and opened as the program opens one; the
+// cases about the folder store's files skip there.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <memory>
 
 #include "app/initcommand.h"
@@ -17,10 +21,14 @@
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/journalmode.h"
 #include "host/store/folder/internal/tablefaults.h"
+#include "host/store/server/connection.h"
+#include "host/tables/storechoice.h"
+#include "host/tables/table.h"
 #include "host/tables/tablehealth.h"
 #include "host/tables/tcursor.h"
 #include "networkmount.h"
 #include "records/catalogue.h"
+#include "servercatalogue.h"
 
 namespace {
 
@@ -32,18 +40,53 @@ class StartUpCheckTest : public ::testing::Test {
     host::setMessageSink(&sink_);
     host::Session::current().setWorkDir(workDir());
     host::Session::current().setPrivDir(privDir());
+    if (!onServer()) return;
+    if (!host::testing::ServerCatalogue::serverRuns())
+      GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+    const QString schema = QStringLiteral("up_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    schemas_ = {schema, schema + QStringLiteral("_priv")};
+    qputenv("QUENNET_SCHEMA", schema.toUtf8());
+    qputenv("QUENNET_PRIVATE_SCHEMA", schemas_.last().toUtf8());
+    // init puts the report template into the folder the program runs in.
+    ASSERT_TRUE(QDir().mkpath(temp_.filePath(QStringLiteral("run"))));
+    ASSERT_TRUE(QDir::setCurrent(temp_.filePath(QStringLiteral("run"))));
   }
   void TearDown() override {
     host::setMessageSink(nullptr);
     host::TableFaults::clear();
+    if (schemas_.isEmpty()) return;
+    host::useFolderStore();
+    host::testing::ServerCatalogue::drop(schemas_);
   }
 
-  virtual QString workDir() const { return temp_.filePath(QStringLiteral("catalogue")); }
+  static bool onServer() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
+  virtual QString workDir() const {
+    return onServer() ? qEnvironmentVariable("QUENNET_TEST_SERVER") : temp_.filePath(QStringLiteral("catalogue"));
+  }
   QString privDir() const { return temp_.filePath(QStringLiteral("private")); }
   void init() {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     ASSERT_EQ(runInitCommand({workDir()}, outStream, errStream), 0) << err.toStdString();
+    // On a server the program's own folder is the one it runs in.
+    if (onServer()) host::Session::current().setWorkDir(QDir::currentPath());
+  }
+  // Takes a table away from the catalogue, or a work table from the user's private
+  // folder (on the server: from their schemas, as an administrator might).
+  void removeTable(const QString& table, bool priv = false) {
+    if (!onServer()) {
+      ASSERT_TRUE(QFile::remove(QDir(priv ? privDir() : workDir()).filePath(table)));
+      return;
+    }
+    host::server::Connection connection;
+    host::Status why;
+    ASSERT_TRUE(connection.open(workDir(), &why)) << why.message().toStdString();
+    const QString schema = connection.quoteIdentifier(priv ? schemas_.last() : schemas_.first());
+    ASSERT_TRUE(connection.exec(QStringLiteral("DROP TABLE %1.%2").arg(schema, connection.quoteIdentifier(table))))
+        << connection.lastError().message().toStdString();
+    const host::server::Result removed =
+        connection.query(QStringLiteral("DELETE FROM %1.quennet_tables WHERE name = $1").arg(schema), {table});
+    ASSERT_TRUE(removed.isOk()) << removed.status().message().toStdString();
   }
   StartUpCheck check() {
     sink_.clear();
@@ -60,9 +103,11 @@ class StartUpCheckTest : public ::testing::Test {
   QTemporaryDir temp_;
   host::RecordingSink sink_;
   QString errText_;
+  QStringList schemas_;  // on the server: the catalogue's and the private schema
 };
 
 TEST_F(StartUpCheckTest, AFolderWithoutACatalogueSaysHowToMakeOne) {
+  if (onServer()) GTEST_SKIP() << "a case of a catalogue folder";
   const QString expected = QStringLiteral("ERROR: There is no catalogue in %1.\nMake one with: quennet init %1")
                                .arg(QDir::toNativeSeparators(workDir()));
   EXPECT_EQ(check(), StartUpCheck::NoCatalogue);  // the folder does not exist
@@ -76,15 +121,21 @@ TEST_F(StartUpCheckTest, AFolderWithoutACatalogueSaysHowToMakeOne) {
 
 TEST_F(StartUpCheckTest, EachDamagedTableIsReportedOnceByNameAndReason) {
   init();
-  ASSERT_TRUE(QFile::remove(QDir(workDir()).filePath(QStringLiteral("TAVOKEYS.DB"))));
-  ASSERT_TRUE(QFile::resize(QDir(workDir()).filePath(QStringLiteral("TAVOMAIN.DB")), 100));
+  removeTable(QStringLiteral("TAVOKEYS.DB"));
+  // A table file cut short; a server keeps its tables whole.
+  if (!onServer()) {
+    ASSERT_TRUE(QFile::resize(QDir(workDir()).filePath(QStringLiteral("TAVOMAIN.DB")), 100));
+  }
   EXPECT_EQ(check(), StartUpCheck::Damaged);
-  const QStringList shown = boxes();
-  ASSERT_EQ(shown.size(), 2) << shown.join(" / ").toStdString();
-  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("ERROR: Table TAVOMAIN.DB is damaged:\n"))) << shown[0].toStdString();
-  EXPECT_TRUE(shown[1].startsWith(QStringLiteral("ERROR: Table TAVOKEYS.DB does not exist\nin ")))
-      << shown[1].toStdString();
-  EXPECT_EQ(errText_.count(QStringLiteral("quennet: Table ")), 2) << errText_.toStdString();
+  QStringList shown = boxes();
+  if (!onServer()) {
+    ASSERT_EQ(shown.size(), 2) << shown.join(" / ").toStdString();
+    EXPECT_TRUE(shown.takeFirst().startsWith(QStringLiteral("ERROR: Table TAVOMAIN.DB is damaged:\n")));
+  }
+  ASSERT_EQ(shown.size(), 1) << shown.join(" / ").toStdString();
+  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("ERROR: Table TAVOKEYS.DB does not exist\nin ")))
+      << shown[0].toStdString();
+  EXPECT_EQ(errText_.count(QStringLiteral("quennet: Table ")), onServer() ? 1 : 2) << errText_.toStdString();
   EXPECT_EQ(check(), StartUpCheck::Damaged);
   EXPECT_TRUE(boxes().isEmpty()) << "each table is said once";
 }
@@ -94,22 +145,24 @@ TEST_F(StartUpCheckTest, WorkTablesThePrivateFolderLacksAreMadeAndTheOthersKept)
   ASSERT_EQ(check(), StartUpCheck::Ready);
   EXPECT_TRUE(boxes().isEmpty()) << boxes().join(" / ").toStdString();
   for (const char* table : {"ONERECRD.DB", "SRCHHIT2.DB", "SRCHHITS.DB", "SRCHTEMP.DB", "SRCHTMP2.DB"})
-    EXPECT_TRUE(QFileInfo::exists(QDir(privDir()).filePath(QString::fromLatin1(table)))) << table;
+    EXPECT_TRUE(host::Table(QStringLiteral(":PRIV:") + QLatin1String(table)).exists()) << table;
 
   {
     host::tCursor hits;
     ASSERT_TRUE(hits.open(QStringLiteral(":PRIV:SrchHits.DB")));
     ASSERT_TRUE(hits.edit() && hits.insertRecord() && hits.setFieldValue(1, 7) && hits.close());
   }
-  ASSERT_TRUE(QFile::remove(QDir(privDir()).filePath(QStringLiteral("ONERECRD.DB"))));
+  removeTable(QStringLiteral("ONERECRD.DB"), true);
+  ASSERT_FALSE(host::Table(QStringLiteral(":PRIV:ONERECRD.DB")).exists());
   ASSERT_EQ(check(), StartUpCheck::Ready);
-  EXPECT_TRUE(QFileInfo::exists(QDir(privDir()).filePath(QStringLiteral("ONERECRD.DB"))));
+  EXPECT_TRUE(host::Table(QStringLiteral(":PRIV:ONERECRD.DB")).exists());
   host::tCursor hits;
   ASSERT_TRUE(hits.open(QStringLiteral(":PRIV:SrchHits.DB")));
   EXPECT_EQ(hits.nRecords(), 1) << "a work table that is there is left as it is";
 }
 
 TEST_F(StartUpCheckTest, APrivateFolderThatCannotTakeTheWorkTablesIsReported) {
+  if (onServer()) GTEST_SKIP() << "a case of a read-only private folder";
   init();
   ASSERT_TRUE(QDir().mkpath(privDir()));
   host::TableFaults::setReadOnlyFolder(privDir(), true);
@@ -129,6 +182,7 @@ TEST_F(StartUpCheckTest, APrivateFolderThatCannotTakeTheWorkTablesIsReported) {
 class NetworkStartUpTest : public StartUpCheckTest {
  protected:
   void SetUp() override {
+    if (onServer()) GTEST_SKIP() << "a case of a catalogue folder on a network share";
     ASSERT_TRUE(temp_.isValid());
     mount_ = std::make_unique<testing_support::NetworkMount>(temp_.path());
     ASSERT_TRUE(mount_->isMounted()) << mount_->error().toStdString();
