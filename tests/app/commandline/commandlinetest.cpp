@@ -1,7 +1,8 @@
 // The command line of the real quennet executable: the help lists every command of
 // the table and each command's options, the version, what is refused (exit status 2
 // with the usage), the folder options before or after the command, and that Qt's
-// start-up notes stay off the terminal.
+// start-up notes stay off the terminal (with QUENNET_TEST_STORE=server also on a
+// catalogue on the test server, where the server's own notices must stay off it too).
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "app/commandtable.h"
+#include "servercatalogue.h"
 
 namespace {
 
@@ -20,8 +23,10 @@ struct ProcessRun {
   QString err;
 };
 
-ProcessRun quennet(const QStringList& arguments, const QByteArray& input = {}, bool withRuntimeDir = true) {
+ProcessRun quennet(const QStringList& arguments, const QByteArray& input = {}, bool withRuntimeDir = true,
+                   const QString& runIn = {}) {
   QProcess process;
+  if (!runIn.isEmpty()) process.setWorkingDirectory(runIn);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   if (!withRuntimeDir) environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -136,12 +141,33 @@ TEST(CommandLineTest, WhatCannotBeParsedGivesTheReasonAndTheUsageWithStatusTwo) 
 TEST(CommandLineTest, CommandsRunWithTheirOptionsAnywhereAndNoStartUpNoise) {
   QTemporaryDir temp;
   ASSERT_TRUE(temp.isValid());
-  const QString workDir = temp.filePath("catalogue");
+  const bool onServer = qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server");
+  if (onServer && !host::testing::ServerCatalogue::serverRuns())
+    GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+  const QString workDir = onServer ? qEnvironmentVariable("QUENNET_TEST_SERVER") : temp.filePath("catalogue");
   const QString privDir = temp.filePath("private");
-  const ProcessRun init = quennet({"init", workDir, "--demo", "3"});
+  // On a server: a schema of the test's own, and the program's folder (report
+  // templates) a folder of its own.
+  const QString schema = QStringLiteral("cl_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+  const QString runIn = onServer ? temp.filePath("run") : QString();
+  struct Dropped {
+    QStringList schemas;
+    ~Dropped() {
+      if (!schemas.isEmpty()) host::testing::ServerCatalogue::drop(schemas);
+    }
+  } dropped;
+  if (onServer) {
+    ASSERT_TRUE(QDir().mkpath(runIn));
+    qputenv("QUENNET_SCHEMA", schema.toUtf8());
+    qputenv("QUENNET_PRIVATE_SCHEMA", (schema + "_priv").toUtf8());
+    dropped.schemas = {schema, schema + "_priv"};
+  }
+  const ProcessRun init = quennet({"init", workDir, "--demo", "3"}, {}, true, runIn);
   ASSERT_EQ(init.status, 0) << init.err.toStdString();
   EXPECT_EQ(init.out.toStdString(),
-            ("Catalogue made in " + QDir::toNativeSeparators(workDir) + " with 3 demo documents\n").toStdString());
+            ((onServer ? "Catalogue made on " + workDir : "Catalogue made in " + QDir::toNativeSeparators(workDir)) +
+             " with 3 demo documents\n")
+                .toStdString());
 
   const QByteArray script = "run KICKOFF\npush \"Edit Item\"\nshow ID\n";
   const QList<QStringList> lines = {
@@ -151,12 +177,12 @@ TEST(CommandLineTest, CommandsRunWithTheirOptionsAnywhereAndNoStartUpNoise) {
   };
   for (const QStringList& arguments : lines) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
-    const ProcessRun run = quennet(arguments, script, /*withRuntimeDir=*/false);
+    const ProcessRun run = quennet(arguments, script, /*withRuntimeDir=*/false, runIn);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.contains("open XavDesk.FDL\nID = 1\n")) << run.out.toStdString();
     EXPECT_EQ(run.err.toStdString(), "");
   }
-  const ProcessRun prep = quennet({"run", "WORKPREP", "--workdir", workDir, "--privdir", privDir}, {}, false);
+  const ProcessRun prep = quennet({"run", "WORKPREP", "--workdir", workDir, "--privdir", privDir}, {}, false, runIn);
   EXPECT_EQ(prep.status, 0);
   EXPECT_TRUE(prep.out.endsWith("box DONE: Copy Completed!\n")) << prep.out.toStdString();
   EXPECT_EQ(prep.err.toStdString(), "");
