@@ -63,7 +63,10 @@ bool Connection::open(const QString& target, const ClientIdentity& identity, Sta
   connection_ = PQconnectdbParams(keywords, values, service ? 0 : 1);
   if (!connection_ || PQstatus(connection_) != CONNECTION_OK) {
     const QString why = connection_ ? trimmedMessage(PQerrorMessage(connection_)) : QStringLiteral("out of memory");
-    const QString place = connection_ ? describe() : QStringLiteral("named");
+    // A connection that failed before libpq knew the database (an unknown service, a
+    // file it could not read) is named as the user named it.
+    QString place = describe();
+    if (place.isEmpty()) place = trimmed;
     const QString known = connection_ ? QString::fromUtf8(PQpass(connection_)) : QString();
     PQfinish(connection_);
     connection_ = nullptr;
@@ -161,12 +164,15 @@ QString Connection::quoteIdentifier(const QString& name) const {
 int Connection::serverProcess() const { return connection_ ? PQbackendPID(connection_) : 0; }
 
 QString Connection::describe() const {
-  if (!connection_) return {};
+  const QString database = connection_ ? QString::fromUtf8(PQdb(connection_)) : QString();
+  if (database.isEmpty()) return {};
   const QString host = QString::fromUtf8(PQhost(connection_));
   const QString port = QString::fromUtf8(PQport(connection_));
-  return QStringLiteral("%1 on %2%3 as %4")
-      .arg(QString::fromUtf8(PQdb(connection_)), host.isEmpty() ? QStringLiteral("localhost") : host,
-           port.isEmpty() ? QString() : QLatin1Char(':') + port, QString::fromUtf8(PQuser(connection_)));
+  const QString user = QString::fromUtf8(PQuser(connection_));
+  return QStringLiteral("%1 on %2%3%4")
+      .arg(database, host.isEmpty() ? QStringLiteral("localhost") : host,
+           port.isEmpty() ? QString() : QLatin1Char(':') + port,
+           user.isEmpty() ? QString() : QStringLiteral(" as ") + user);
 }
 
 QByteArray Connection::nextStatementName() { return "quennet_" + QByteArray::number(++statements_); }

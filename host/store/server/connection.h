@@ -60,7 +60,8 @@ class Connection {
   const QString& role() const { return role_; }
   // The server process of this connection (pg_backend_pid()).
   int serverProcess() const;
-  // "quennet_test on /tmp/x:5432 as alice", for messages; never a password.
+  // "quennet_test on /tmp/x:5432 as alice", for messages; never a password. Empty
+  // while libpq knows no database (a failed connection that never got that far).
   QString describe() const;
 
   // The libpq handle, for the store's own parts (notices, statements).

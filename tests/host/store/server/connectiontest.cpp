@@ -118,6 +118,12 @@ TEST_F(ServerConnectionTest, AServiceNameOrAUriOpensTheSameCatalogue) {
     ASSERT_TRUE(connection.open(target, &why)) << target.toStdString() << ": " << why.message().toStdString();
     EXPECT_EQ(connection.role(), first_.role());
   }
+  // A service the file does not define is named as the user named it.
+  Connection unknown;
+  Status refused;
+  EXPECT_FALSE(unknown.open(QStringLiteral("quennet_nosuch"), &refused));
+  EXPECT_TRUE(refused.message().startsWith(QStringLiteral("Cannot connect to the server catalogue quennet_nosuch: ")))
+      << refused.message().toStdString();
   qunsetenv("PGSERVICEFILE");
   // Over loopback TCP, sslmode as the target gives it: this server has no TLS.
   const QString tcp = qEnvironmentVariable("QUENNET_TEST_SERVER_TCP");
