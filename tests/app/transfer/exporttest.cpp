@@ -83,6 +83,14 @@ TEST_F(ExportTest, CsvHoldsEveryFieldAsStoredWithItsDetailsAndAByteOrderMark) {
   const QByteArray bytes = fileBytes(file);
   EXPECT_TRUE(bytes.contains("\"Line one\nLine two\""));
   EXPECT_TRUE(bytes.contains(",Keywords,Names\r\n1,"));
+
+  // The same documents in a folder catalogue export the same bytes.
+  if (!onServerStore()) return;
+  useCatalogue(makeFolderCatalogue());
+  addDocuments(awkwardDocuments());
+  const QString fromFolder = path(QStringLiteral("folder.csv"));
+  ASSERT_TRUE(exportTo(fromFolder)) << lastError_.toStdString();
+  EXPECT_EQ(fileBytes(fromFolder), bytes);
 }
 
 TEST_F(ExportTest, XlsxKeepsNumbersAsNumbersAndFormulaLikeTextAsText) {

@@ -159,7 +159,8 @@ void TransferTest::addNumberedDocuments(qint64 count) {
 }
 
 void TransferTest::useCatalogue(const QString& catalogue) {
-  if (!onServerStore()) {
+  if (!host::isServerCatalogue(catalogue)) {
+    host::useFolderStore();
     host::Session::current().setWorkDir(catalogue);
     return;
   }
