@@ -79,7 +79,8 @@ bool openCatalogue(Connection& connection, const QString& schema, QString* teamR
   if (!settings.isOk()) {
     const StatusCode code = settings.status().code();
     if (code == StatusCode::NotFound)
-      return failWith(error, code, QStringLiteral("There is no catalogue in schema %1").arg(schema));
+      return failWith(error, code,
+                      QStringLiteral("There is no catalogue in schema %1 of %2").arg(schema, connection.describe()));
     return failWith(
         error, code,
         QStringLiteral("Cannot open the catalogue in schema %1: %2").arg(schema, settings.status().message()));

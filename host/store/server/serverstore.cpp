@@ -4,6 +4,7 @@
 #include "host/session.h"
 #include "host/store/lockholder.h"
 #include "host/store/server/catalogue.h"
+#include "host/store/server/connectiontarget.h"
 #include "host/store/server/servercursor.h"
 #include "host/store/server/serverlinkeddelete.h"
 #include "host/store/server/serverlookups.h"
@@ -38,7 +39,13 @@ bool ServerStore::createCatalogue(const QString& target, const QString& schema, 
 bool ServerStore::open(const QString& target, const QString& schema, const QString& privateSchema, Status* error) {
   if (!connection_.open(target, error)) return false;
   target_ = target;
-  if (!openCatalogue(connection_, schema, &teamRole_, error)) return false;
+  if (!openCatalogue(connection_, schema, &teamRole_, error)) {
+    // As the folder store says for a folder without one: how to make it.
+    if (error->code() == StatusCode::NotFound)
+      *error = {StatusCode::NotFound, error->message() + QStringLiteral(".\nMake one with: quennet init ") +
+                                          withoutPasswords(target.trimmed())};
+    return false;
+  }
   schema_ = schema;
   dialect_ = std::make_unique<ServerDialect>(schema);
   shared_ = std::make_unique<SchemaTables>(connection_, schema_, schema_, true, teamRole_);

@@ -107,7 +107,17 @@ class StartUpCheckTest : public ::testing::Test {
 };
 
 TEST_F(StartUpCheckTest, AFolderWithoutACatalogueSaysHowToMakeOne) {
-  if (onServer()) GTEST_SKIP() << "a case of a catalogue folder";
+  if (onServer()) {  // a server without the catalogue: it does not open, and says how to make it
+    host::Status why;
+    EXPECT_FALSE(host::openServerCatalogue(workDir(), &why));
+    EXPECT_EQ(why.code(), host::StatusCode::NotFound);
+    EXPECT_TRUE(
+        why.message().startsWith(QStringLiteral("There is no catalogue in schema %1 of ").arg(schemas_.first())))
+        << why.message().toStdString();
+    EXPECT_TRUE(why.message().endsWith(QStringLiteral(".\nMake one with: quennet init ") + workDir()))
+        << why.message().toStdString();
+    return;
+  }
   const QString expected = QStringLiteral("ERROR: There is no catalogue in %1.\nMake one with: quennet init %1")
                                .arg(QDir::toNativeSeparators(workDir()));
   EXPECT_EQ(check(), StartUpCheck::NoCatalogue);  // the folder does not exist
