@@ -86,7 +86,7 @@ class CursorEngine : public StoreCursor {
 
   bool loadAt(qint64 position);     // needs a valid map
   bool standNear(qint64 position);  // the record at position, clamped to the view
-  virtual void clearCurrent();
+  void clearCurrent();
   bool reloadCurrent();  // fresh values of the current record
   qint64 currentPosition();
   // For the ordered key lists: the field indexes of names, checked.
@@ -114,9 +114,9 @@ class CursorEngine : public StoreCursor {
   virtual RecordLockSet& locks() = 0;
   virtual int scanDepth() const = 0;
 
-  virtual bool loadRow(qint64 rowid) = 0;  // false with NotFound when it is gone
-  virtual bool loadFirst(bool last) = 0;   // by SQL, no map needed; false when none
-  virtual bool loadRecordAt(qint64 position) = 0;
+  virtual bool loadRow(qint64 rowid) = 0;          // false with NotFound when it is gone
+  virtual bool loadFirst(bool last) = 0;           // by SQL, no map needed; false when none
+  virtual bool loadRecordAt(qint64 position) = 0;  // the record at position of a valid map
   // The current record read through a statement that still stands on it: the
   // fields not read yet are read now (materialize) or let go of (dropRow).
   virtual void materialize() const {}
