@@ -16,7 +16,8 @@ namespace host {
 
 class TableHealth {
  public:
-  // True when the table (alias allowed) is whole. False with the reason in *why:
+  // True when the table (alias allowed) is whole. False with the reason in *why (why
+  // may be null):
   // NotFound for a missing table, Io for one that cannot be read or is damaged. The
   // message names the table and says why on a second line ("\n"), as a box shows it.
   static bool check(const QString& tableName, Status* why);

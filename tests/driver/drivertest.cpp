@@ -35,6 +35,7 @@
 #include <QUuid>
 
 #include "host/session.h"
+#include "host/store/server/serverstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "servercatalogue.h"
@@ -60,8 +61,11 @@ QString readFile(const QString& path) {
   return QString::fromUtf8(file.readAll());
 }
 
-// Applies one "#!" line; false with a reason when it cannot.
-bool prepare(const QString& directive, const QString& workDir, const QString& privDir, QString* error) {
+// Applies one "#!" line; false with a reason when it cannot. serverStore: the
+// catalogue's store when it is on the test server (a table is removed there as an
+// administrator would drop it), else nullptr.
+bool prepare(const QString& directive, const QString& workDir, const QString& privDir,
+             host::server::ServerStore* serverStore, QString* error) {
   const QString text = directive.mid(2).trimmed();
   const QString verb = text.section(QLatin1Char(' '), 0, 0);
   const QString rest = text.section(QLatin1Char(' '), 1).trimmed();
@@ -81,6 +85,13 @@ bool prepare(const QString& directive, const QString& workDir, const QString& pr
   if (verb == QLatin1String("copy")) {
     host::Table source(table);
     if (!source.copy(rest.section(QLatin1Char(' '), 1).trimmed())) *error = source.lastError().message();
+    return error->isEmpty();
+  }
+  if (verb == QLatin1String("remove") && serverStore) {
+    host::server::ResolvedTable found;
+    host::Status why;
+    if (!serverStore->resolve(table, &found, &why) || !serverStore->dropTable(table, &why))
+      *error = QStringLiteral("cannot remove ") + table + QStringLiteral(": ") + why.message();
     return error->isEmpty();
   }
   if (verb == QLatin1String("remove")) {
@@ -129,7 +140,7 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   if (onServer) {
     if (!host::testing::ServerCatalogue::serverRuns()) GTEST_SKIP() << "No test server: scripts/test starts one";
     for (const QString& line : lines)
-      for (const char* fileCase : {"#! garble", "#! remove", "#! readonly"})
+      for (const char* fileCase : {"#! garble", "#! readonly"})
         if (line.startsWith(QLatin1String(fileCase))) GTEST_SKIP() << "a case about the folder store's files";
   }
   const QString workDir =
@@ -164,7 +175,8 @@ TEST_P(DriverCase, PrintsItsTranscript) {
     if (line.startsWith(QLatin1String("#! exits "))) exitCode = line.mid(9).trimmed().toInt();
     if (line.trimmed() == QLatin1String("#! readonly")) readOnly = true;
     QString error;
-    ASSERT_TRUE(prepare(line, workDir, privDir, &error)) << line.toStdString() << ": " << error.toStdString();
+    ASSERT_TRUE(prepare(line, workDir, privDir, server.store(), &error))
+        << line.toStdString() << ": " << error.toStdString();
   }
 
   QString program = QStringLiteral(QUENNET_EXE);
@@ -205,6 +217,11 @@ TEST_P(DriverCase, PrintsItsTranscript) {
     QFile::setPermissions(temp.path(), kAllPermissions);
   }
   QString transcript = QString::fromUtf8(drive.readAllStandardOutput());
+  if (onServer) {  // the server names its schemas where a folder is named
+    const QString schema = environment.value(QStringLiteral("QUENNET_SCHEMA"));
+    transcript.replace(QStringLiteral("schema ") + schema + QStringLiteral("_priv"), QStringLiteral("PRIVDIR"));
+    transcript.replace(QStringLiteral("schema ") + schema, QStringLiteral("WORKDIR"));
+  }
   transcript.replace(workDir, QStringLiteral("WORKDIR"));
   transcript.replace(privDir, QStringLiteral("PRIVDIR"));
   EXPECT_EQ(transcript.toStdString(), expected.toStdString())

@@ -84,6 +84,11 @@ SchemaTables& ServerStore::registryFor(const QString& name, QString* declaredNam
   return *priv ? *private_ : *shared_;
 }
 
+QString ServerStore::placeOf(const QString& name) const {
+  const bool priv = name.trimmed().startsWith(kPrivAlias, Qt::CaseInsensitive);
+  return QStringLiteral("schema ") + (priv ? privateSchema_ : schema_);
+}
+
 bool ServerStore::resolve(const QString& name, ResolvedTable* out, Status* error) {
   QString declared;
   ResolvedTable resolved;
@@ -274,14 +279,17 @@ bool ServerStore::finishInterruptedDeletes(const QString&, Status*) {
 std::unique_ptr<StoreTableWriter> ServerStore::tableWriter() { return std::make_unique<ServerTableWriter>(*this); }
 
 bool ServerStore::checkTable(const QString& name, Status* why) {
+  Status ignored;  // a caller that asks only whether the table is whole passes none
+  if (!why) why = &ignored;
   ResolvedTable table;
   Status found;
   if (!resolve(name, &table, &found)) {
     const QString display = (name.trimmed().startsWith(kPrivAlias, Qt::CaseInsensitive) ? kPrivAlias : QString()) +
                             Session::canonicalTableName(name);
-    *why = found.code() == StatusCode::NotFound
-               ? Status{StatusCode::NotFound, QStringLiteral("Table %1 does not exist\nin %2").arg(display, schema_)}
-               : Status{StatusCode::Io, QStringLiteral("Table %1 cannot be read:\n%2").arg(display, found.message())};
+    *why =
+        found.code() == StatusCode::NotFound
+            ? Status{StatusCode::NotFound, QStringLiteral("Table %1 does not exist\nin %2").arg(display, placeOf(name))}
+            : Status{StatusCode::Io, QStringLiteral("Table %1 cannot be read:\n%2").arg(display, found.message())};
     return false;
   }
   const Result read = connection_.query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.qualified));

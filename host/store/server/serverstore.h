@@ -80,6 +80,9 @@ class ServerStore final : public Store {
   const QString& target() const { return target_; }
   const QString& privateSchema() const { return privateSchema_; }
   const QString& schema() const { return schema_; }
+  // Where the named table is, for messages: "schema quennet" (or the private
+  // schema's name), as the folder store names the folder of a file.
+  QString placeOf(const QString& name) const;
 
   // The table a module names: ":PRIV:" for the private schema, ".DB" added to a bare
   // name, case ignored. NotFound ("Table NAME does not exist") when there is none.

@@ -37,6 +37,10 @@ QStringList orderTerms(const ServerDialect& dialect, const TableStructure& struc
 
 bool ServerTableOperations::resolveFor(const QString& name, bool writing, ResolvedTable* out) {
   if (store_.resolve(name, out, &error_)) return true;
+  // The place is named: a copy between the catalogue and the private schema must say
+  // which one lacks the table, as the folder store names the folder.
+  if (error_.code() == StatusCode::NotFound)
+    error_ = {StatusCode::NotFound, error_.message() + QStringLiteral(" in ") + store_.placeOf(name)};
   failedTable_ = name;
   failedWriting_ = writing && error_.code() != StatusCode::NotFound;
   return false;

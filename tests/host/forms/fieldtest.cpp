@@ -115,8 +115,8 @@ TEST_F(FormsTest, PickListFillsFromItsSourceEachTimeTheFormOpens) {
   // "MANULIST.DB" does not exist: the list opens empty, and one box says so.
   EXPECT_TRUE(form.object(QStringLiteral("Manuf1")).entries().isEmpty());
   // The catalogue is named by its folder, or on a server by its schema.
-  const QString where =
-      onServerStore() ? server_.schema() : QDir::toNativeSeparators(host::Session::current().workDir());
+  const QString where = onServerStore() ? QStringLiteral("schema ") + server_.schema()
+                                        : QDir::toNativeSeparators(host::Session::current().workDir());
   EXPECT_EQ(boxes(), QStringList({QStringLiteral("ERROR: Table MANULIST.DB does not exist\nin ") + where}));
   EXPECT_FALSE(form.value(QStringLiteral("DocumentType")).isValid());
   ASSERT_TRUE(form.close());
