@@ -9,6 +9,8 @@
 
 #include "host/forms/form.h"
 #include "host/session.h"
+#include "host/store/server/connection.h"
+#include "host/store/server/serverstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "host/values/values.h"
@@ -143,6 +145,33 @@ void Catalogue::copyReportTemplate() {
   const QString target = QDir(work_.path()).filePath(QStringLiteral("OneRecrd.RDL"));
   QFile::remove(target);
   ASSERT_TRUE(QFile::copy(QStringLiteral(QUENNET_SOURCE_DIR "/data/OneRecrd.RDL"), target));
+}
+
+bool Catalogue::moveTableAway(const QString& tableName) { return renameTable(tableName, true); }
+
+bool Catalogue::bringTableBack(const QString& tableName) { return renameTable(tableName, false); }
+
+bool Catalogue::renameTable(const QString& tableName, bool away) {
+  const QString suffix = QStringLiteral(".away");
+  if (!server_.store()) {
+    const QString path = host::Session::current().resolveTable(tableName);
+    return away ? QFile::rename(path, path + suffix) : QFile::rename(path + suffix, path);
+  }
+  if (away) {
+    host::server::ResolvedTable table;
+    host::Status why;
+    if (!server_.store()->resolve(tableName, &table, &why)) return false;
+    awayOnServer_[tableName] = {table.table.schema, table.table.name};
+  } else if (!awayOnServer_.contains(tableName)) {
+    return false;
+  }
+  const auto [schema, name] = away ? awayOnServer_.value(tableName) : awayOnServer_.take(tableName);
+  host::server::Connection& connection = server_.store()->connection();
+  const QString from = away ? name : name + suffix;
+  const QString to = away ? name + suffix : name;
+  return connection.exec(
+      QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3")
+          .arg(connection.quoteIdentifier(schema), connection.quoteIdentifier(from), connection.quoteIdentifier(to)));
 }
 
 QList<QVariantList> tableRecords(const QString& tableName) {

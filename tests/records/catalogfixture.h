@@ -5,6 +5,8 @@
 // helpers to read the form back as a user sees it.
 
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -47,10 +49,17 @@ class Catalogue {
   void setCounter(qint64 sequenceNo);
   qint64 counter();
   void copyReportTemplate();
+  // Takes a table away (its file renamed; on the server the table renamed in its
+  // schema, so that no name finds it) and brings it back. False when it cannot.
+  bool moveTableAway(const QString& tableName);
+  bool bringTableBack(const QString& tableName);
 
  private:
+  bool renameTable(const QString& tableName, bool away);
+
   host::testing::ServerCatalogue server_;  // open only on the server store
   QTemporaryDir work_, priv_;
+  QMap<QString, QPair<QString, QString>> awayOnServer_;  // table name -> its schema and name while away
   bool ok_ = false;
 };
 

@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -182,13 +181,12 @@ TEST_F(NewItemTest, AMainTableThatCannotBeOpenedGivesTheInsertMessage) {
   catalogue_.addDocuments({1, 2});
   catalogue_.setCounter(3);
   host::Form& form = openForm();
-  const QString path = host::Session::current().resolveTable(records::kMainTable);
-  ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+  ASSERT_TRUE(catalogue_.moveTableAway(records::kMainTable));
 
   push(form, QStringLiteral("New Item"));
   EXPECT_EQ(boxes(), QStringList{QStringLiteral("ERROR: Could NOT Insert/nNew Record!")});
   EXPECT_EQ(catalogue_.counter(), 3);
-  ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+  ASSERT_TRUE(catalogue_.bringTableBack(records::kMainTable));
   EXPECT_EQ(mainIds(), (QList<qint64>{1, 2}));
 }
 

@@ -113,15 +113,19 @@ TEST_F(PrintCurrentTest, WithNoPositionTheAttentionBoxSendsTheUserToResetAndNoth
 
 TEST_F(PrintCurrentTest, AFailureToFillThePrintTableOrToPrintIsReported) {
   catalogue_.addDocuments({1, 2, 3});
+  // The report template is a file of the program's folder, on either store.
+  const QString report = QDir(host::Session::current().workDir()).filePath(QStringLiteral("OneRecrd.RDL"));
   struct Case {
     const char* name;
-    QString file;  // moved away for the case
+    std::function<bool()> moveAway, bringBack;
     const char* box;
   };
   const Case cases[] = {
-      {"print table missing", host::Session::current().resolveTable(kPrintTable),
+      {"print table missing", [&] { return catalogue_.moveTableAway(kPrintTable); },
+       [&] { return catalogue_.bringTableBack(kPrintTable); },
        "ERROR: Could Not Copy Record\nto Table: OneRecrd.DB!\n"},
-      {"report file missing", QDir(catalogue_.workDir()).filePath(QStringLiteral("OneRecrd.RDL")),
+      {"report file missing", [&] { return QFile::rename(report, report + QStringLiteral(".away")); },
+       [&] { return QFile::rename(report + QStringLiteral(".away"), report); },
        "ERROR: Could Not Print\nReport: OneRecrd.RDL!\nOneRecrd.RDL: no report file"},
   };
   host::Form& form = openForm();
@@ -129,12 +133,12 @@ TEST_F(PrintCurrentTest, AFailureToFillThePrintTableOrToPrintIsReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sink_.clear();
-    ASSERT_TRUE(QFile::rename(c.file, c.file + QStringLiteral(".away")));
+    ASSERT_TRUE(c.moveAway());
     push(form, QStringLiteral("Print Current"));
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes()[0].startsWith(QString::fromUtf8(c.box))) << boxes()[0].toStdString();
     EXPECT_TRUE(printOutputs().isEmpty());
-    ASSERT_TRUE(QFile::rename(c.file + QStringLiteral(".away"), c.file));
+    ASSERT_TRUE(c.bringBack());
   }
   EXPECT_TRUE(QDir(pdfs_.path()).entryList(QDir::Files).isEmpty());
 }

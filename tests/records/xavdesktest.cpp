@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -152,10 +151,8 @@ TEST_F(XavDeskTest, ClosingEmptiesEveryWorkTableThatExistsAndGoesOnPastAMissingO
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fillWorkTables();
-    QString missingPath;
     if (c.missing >= 0) {
-      missingPath = host::Session::current().resolveTable(tables[c.missing]);
-      ASSERT_TRUE(QFile::rename(missingPath, missingPath + QStringLiteral(".away")));
+      ASSERT_TRUE(catalogue_.moveTableAway(tables[c.missing]));
     }
     host::Form& form = openForm();
     if (c.byDoneButton)
@@ -173,7 +170,7 @@ TEST_F(XavDeskTest, ClosingEmptiesEveryWorkTableThatExistsAndGoesOnPastAMissingO
       }
     }
     if (c.missing >= 0) {
-      ASSERT_TRUE(QFile::rename(missingPath + QStringLiteral(".away"), missingPath));
+      ASSERT_TRUE(catalogue_.bringTableBack(tables[c.missing]));
     }
     EXPECT_EQ(recordCount(records::kMainTable), 3) << "the catalogue is not touched";
   }
