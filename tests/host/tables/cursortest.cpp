@@ -48,6 +48,7 @@ TEST_F(CursorTest, OpeningAMissingOrDamagedTableFailsWithAReason) {
   EXPECT_FALSE(cursor.isOpen());
   EXPECT_FALSE(cursor.nextRecord());
   EXPECT_EQ(cursor.lastError().code(), StatusCode::WrongMode);
+  if (onServerStore()) return;  // the rest is a damaged file
 
   QFile damaged(workPath(QStringLiteral("BROKEN.DB")));
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));

@@ -65,6 +65,7 @@ TEST_F(TableTest, CopyFailsWithAReasonAndLeavesTheTargetAlone) {
   EXPECT_FALSE(missing.copy(QStringLiteral(":PRIV:X.DB")));
   EXPECT_EQ(missing.lastError().code(), StatusCode::NotFound);
   EXPECT_FALSE(Table(QStringLiteral(":PRIV:X.DB")).exists());
+  if (onServerStore()) return;  // the rest is a folder in the way of a file
 
   // A target that cannot be written: a folder stands where the file would go.
   ASSERT_TRUE(QDir().mkpath(privPath(QStringLiteral("BLOCKED.DB/inside"))));
@@ -85,7 +86,9 @@ TEST_F(TableTest, EmptinessExistenceAndCreationByName) {
   EXPECT_EQ(fresh.lastError().code(), StatusCode::NotFound);
   ASSERT_TRUE(fresh.create(peopleStructure(KeyKind::Index)));
   EXPECT_TRUE(fresh.exists());
-  EXPECT_TRUE(QFile::exists(privPath(QStringLiteral("FRESH.DB"))));
+  if (!onServerStore()) {
+    EXPECT_TRUE(QFile::exists(privPath(QStringLiteral("FRESH.DB"))));
+  }
   EXPECT_TRUE(fresh.isEmpty());
   EXPECT_TRUE(fresh.lastError().isOk());
   EXPECT_FALSE(fresh.create(peopleStructure(KeyKind::Index)));
