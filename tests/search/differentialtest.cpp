@@ -4,7 +4,9 @@
 // step the four work tables, the wait texts, the boxes and the next step must be
 // the same (some runs are compared only at their end, or not at all, so that a
 // candidate table whose copy is deferred stays unread through them). Then the run
-// goes on while another process adds documents.
+// goes on while another process adds documents. With QUENNET_TEST_STORE=server the
+// catalogue is on the test server and each side has a store of its own on it, with a
+// private schema of its own.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@
 
 #include "host/messages/messages.h"
 #include "host/session.h"
+#include "host/store/server/serverstore.h"
+#include "host/tables/internal/currentstore.h"
 #include "host/tables/tcursor.h"
 #include "search/criteriaquery.h"
 #include "search/searchrun.h"
@@ -44,6 +48,7 @@ QStringList contents(const QString& tableName) {
 // One way of running the search: its private folder, work, variables and context.
 struct Side {
   QString privDir;
+  host::Store* store = nullptr;  // on the server: the side's own, else the folder store
   search::TableWork* work;
   search::SearchVars vars;
   std::unique_ptr<TestContext> context;
@@ -51,6 +56,7 @@ struct Side {
 
   void enter() {
     host::Session::current().setPrivDir(privDir);
+    if (store) host::setCurrentStore(store);
     search::useTableWork(work);
     host::setMessageSink(&sink);
   }
@@ -83,6 +89,21 @@ class SearchDifferentialTest : public ::testing::Test {
     reference_.work = &recordByRecord_;
     setWise_.privDir = setWisePriv_.path();
     setWise_.work = nullptr;  // the product's own
+    if (qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server")) {
+      if (!host::testing::ServerCatalogue::serverRuns())
+        GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+      host::Status why;
+      ASSERT_TRUE(server_.open(&why)) << why.message().toStdString();
+      setWiseStore_ = std::make_unique<host::server::ServerStore>();
+      ASSERT_TRUE(setWiseStore_->open(qEnvironmentVariable("QUENNET_TEST_SERVER"), server_.schema(),
+                                      setWisePrivateSchema(), &why))
+          << why.message().toStdString();
+      reference_.store = server_.store();
+      setWise_.store = setWiseStore_.get();
+      // The writer process finds the catalogue by name.
+      qputenv("QUENNET_TEST_SERVER_SCHEMA", server_.schema().toUtf8());
+      reference_.enter();
+    }
     ASSERT_TRUE(createCatalogueTables());
     for (Side* side : {&reference_, &setWise_}) {
       side->enter();
@@ -92,7 +113,13 @@ class SearchDifferentialTest : public ::testing::Test {
   void TearDown() override {
     search::useTableWork(nullptr);
     host::setMessageSink(nullptr);
+    if (!setWiseStore_) return;
+    host::setCurrentStore(server_.store());
+    setWiseStore_.reset();
+    host::testing::ServerCatalogue::drop({setWisePrivateSchema()});
+    server_.close();
   }
+  QString setWisePrivateSchema() const { return server_.schema() + QStringLiteral("_setwise"); }
 
   // When runBoth compares the two sides. Reading a work table makes a copy deferred
   // onto it, so only runs left alone take a deferred candidate table through their
@@ -134,6 +161,8 @@ class SearchDifferentialTest : public ::testing::Test {
   }
 
   QTemporaryDir work_, referencePriv_, setWisePriv_;
+  host::testing::ServerCatalogue server_;  // on the server: the catalogue, and the reference side's store
+  std::unique_ptr<host::server::ServerStore> setWiseStore_;
   reference::RecordByRecordWork recordByRecord_;
   Side reference_, setWise_;
 };

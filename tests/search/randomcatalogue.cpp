@@ -122,6 +122,13 @@ bool addRandomDocuments(QRandomGenerator& random, qint32 firstId, int count, con
 }
 
 bool makeRandomCatalogue(QRandomGenerator& random, qint32 firstId, int count) {
+  // On the server the tables are emptied in place and written there: a private
+  // schema is the store's, not a folder to build in.
+  if (qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server")) {
+    for (const char* name : {"TAVOMAIN.DB", "TAVOMANU.DB", "TAVOKEYS.DB", "TAVONAME.DB"})
+      if (!host::Table(QLatin1String(name)).emptyWhole()) return false;
+    return addRandomDocuments(random, firstId, count);
+  }
   // Built as private tables, whose posts are grouped, then copied whole: posting
   // each record to the shared tables would wait for the disk every time.
   QTemporaryDir builder;

@@ -17,8 +17,8 @@ namespace testing_search {
 // catalogue whose table names start with prefix ("" for the session's working
 // directory). False when a write fails.
 bool addRandomDocuments(QRandomGenerator& random, qint32 firstId, int count, const QString& prefix = {});
-// Replaces the four catalogue tables of the working directory by new ones that
-// hold `count` random documents.
+// Replaces the four catalogue tables of the working directory (on the server: of the
+// session's catalogue) by new ones that hold `count` random documents.
 bool makeRandomCatalogue(QRandomGenerator& random, qint32 firstId, int count);
 
 // Creates every catalogue table in directory (the session's working directory must
