@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "host/session.h"
+#include "host/store/server/connection.h"
+#include "host/store/server/serverstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "records/catalogue.h"
@@ -143,6 +145,20 @@ SearchCatalogue::SearchCatalogue() {
         writePairs(QStringLiteral("TAVOKEYS.DB"), kKeywords) && writePairs(QStringLiteral("TAVONAME.DB"), kNames) &&
         writeList(QStringLiteral("ITEMTYPE.DB"), {QStringLiteral("PLEADINGS"), QStringLiteral("WITNESSES")}) &&
         writeList(QStringLiteral("KEYWORDS.DB"), {QStringLiteral("LUPUS"), QStringLiteral("RUPTURE")});
+}
+
+bool SearchCatalogue::makeUnwritable(const QString& workTable) {
+  if (!server_.store()) {
+    QDir priv(priv_.path());
+    for (const QString& file : priv.entryList({workTable + QLatin1Char('*')}, QDir::Files))
+      if (!priv.remove(file)) return false;
+    return priv.mkdir(workTable);
+  }
+  host::server::ResolvedTable table;
+  host::Status why;
+  if (!server_.store()->resolve(QStringLiteral(":PRIV:") + workTable, &table, &why)) return false;
+  host::server::Connection& connection = server_.store()->connection();
+  return connection.exec(QStringLiteral("REVOKE ALL ON %1 FROM CURRENT_USER").arg(table.qualified));
 }
 
 QList<qint32> allDocuments() {

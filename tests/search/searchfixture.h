@@ -27,6 +27,10 @@ class SearchCatalogue {
   bool isValid() const { return ok_; }
   QString privDir() const { return priv_.path(); }
   QString workDir() const { return work_.path(); }
+  // Makes the private work table one that cannot be written: a folder where its file
+  // would be, or on the server a table its user holds no rights on. False when it
+  // cannot.
+  bool makeUnwritable(const QString& workTable);
 
  private:
   host::testing::ServerCatalogue server_;  // open only on the server store

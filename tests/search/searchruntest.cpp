@@ -214,10 +214,8 @@ TEST_F(SearchRunTest, EveryRunStartsWithAnEmptyHitTable) {
 TEST_F(SearchRunTest, FailedQueryEndsTheRunWithNoDocument) {
   run({});
   ASSERT_EQ(tableIds(kHitTable), kAll);
-  // The answer table cannot be written: a folder stands where its file would be.
-  QDir priv(catalogue_.privDir());
-  for (const QString& file : priv.entryList({"SRCHTMP2*"}, QDir::Files)) ASSERT_TRUE(priv.remove(file));
-  ASSERT_TRUE(priv.mkdir("SRCHTMP2.DB"));
+  // The answer table cannot be written.
+  ASSERT_TRUE(catalogue_.makeUnwritable(QStringLiteral("SRCHTMP2.DB")));
   EXPECT_EQ(run({{"DocumentTitle", "SILICONE"}}),
             (QStringList{"ERROR: Query Failed!", "ATTENTION: No matching records\nwere found!"}));
   EXPECT_TRUE(tableIds(kHitTable).isEmpty());
