@@ -42,6 +42,7 @@ class PrintCurrentTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(pdfs_.isValid());
     host::setPrintToPdfDirectory(pdfs_.path());
   }

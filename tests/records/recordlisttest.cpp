@@ -41,6 +41,7 @@ class RecordListTest : public FormTest {
 
   void SetUp() override {
     FormTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     window_ = std::make_unique<MainWindow>();
     window_->show();
     QList<qint32> ids;

@@ -28,6 +28,7 @@ class SearchFilterTest : public FormTest {
   // that of 150 OKAPI.
   void SetUp() override {
     FormTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     QList<qint32> ids;
     for (qint32 id = 1; id <= 200; ++id) ids << id;
     catalogue_.addDocuments(ids);
