@@ -49,6 +49,14 @@ void ServerCatalogue::close() {
   drop({schema_, schema_ + QStringLiteral("_priv")});
 }
 
+QStringList ServerCatalogue::chooseProgramSchemas(const QString& prefix) {
+  const QString schema = prefix + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12);
+  const QString privateSchema = schema + QStringLiteral("_priv");
+  qputenv("QUENNET_SCHEMA", schema.toUtf8());
+  qputenv("QUENNET_PRIVATE_SCHEMA", privateSchema.toUtf8());
+  return {schema, privateSchema};
+}
+
 void ServerCatalogue::drop(const QStringList& schemas) {
   server::Connection connection;
   Status why;

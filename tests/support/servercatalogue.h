@@ -35,6 +35,11 @@ class ServerCatalogue {
   // The folder store serves again; the schemas are dropped when this made them.
   void close();
   const QString& schema() const { return schema_; }
+  // For a test that makes its catalogue through the program itself (`quennet init`,
+  // host::openServerCatalogue): picks a new schema for the catalogue and one for the
+  // private tables, puts them in QUENNET_SCHEMA and QUENNET_PRIVATE_SCHEMA for this
+  // process and those it starts, and returns both, the catalogue's first.
+  static QStringList chooseProgramSchemas(const QString& prefix);
   // Drops these schemas of the test server with everything in them (what close()
   // does for its own): for catalogues a test made through the program itself.
   static void drop(const QStringList& schemas);

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include "app/commandtable.h"
 #include "servercatalogue.h"
@@ -148,7 +147,6 @@ TEST(CommandLineTest, CommandsRunWithTheirOptionsAnywhereAndNoStartUpNoise) {
   const QString privDir = temp.filePath("private");
   // On a server: a schema of the test's own, and the program's folder (report
   // templates) a folder of its own.
-  const QString schema = QStringLiteral("cl_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
   const QString runIn = onServer ? temp.filePath("run") : QString();
   struct Dropped {
     QStringList schemas;
@@ -158,9 +156,7 @@ TEST(CommandLineTest, CommandsRunWithTheirOptionsAnywhereAndNoStartUpNoise) {
   } dropped;
   if (onServer) {
     ASSERT_TRUE(QDir().mkpath(runIn));
-    qputenv("QUENNET_SCHEMA", schema.toUtf8());
-    qputenv("QUENNET_PRIVATE_SCHEMA", (schema + "_priv").toUtf8());
-    dropped.schemas = {schema, schema + "_priv"};
+    dropped.schemas = host::testing::ServerCatalogue::chooseProgramSchemas(QStringLiteral("cl"));
   }
   const ProcessRun init = quennet({"init", workDir, "--demo", "3"}, {}, true, runIn);
   ASSERT_EQ(init.status, 0) << init.err.toStdString();

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <memory>
 
 #include "app/initcommand.h"
@@ -43,10 +42,7 @@ class StartUpCheckTest : public ::testing::Test {
     if (!onServer()) return;
     if (!host::testing::ServerCatalogue::serverRuns())
       GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
-    const QString schema = QStringLiteral("up_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-    schemas_ = {schema, schema + QStringLiteral("_priv")};
-    qputenv("QUENNET_SCHEMA", schema.toUtf8());
-    qputenv("QUENNET_PRIVATE_SCHEMA", schemas_.last().toUtf8());
+    schemas_ = host::testing::ServerCatalogue::chooseProgramSchemas(QStringLiteral("up"));
     // init puts the report template into the folder the program runs in.
     ASSERT_TRUE(QDir().mkpath(temp_.filePath(QStringLiteral("run"))));
     ASSERT_TRUE(QDir::setCurrent(temp_.filePath(QStringLiteral("run"))));

@@ -6,7 +6,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTextStream>
-#include <QUuid>
 
 #include "app/initcommand.h"
 #include "app/modules.h"
@@ -49,10 +48,7 @@ void WindowTest::SetUp() {
   if (onServer) {
     if (!host::testing::ServerCatalogue::serverRuns())
       GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
-    const QString schema = QStringLiteral("win_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-    serverSchemas_ = {schema, schema + QStringLiteral("_priv")};
-    qputenv("QUENNET_SCHEMA", schema.toUtf8());
-    qputenv("QUENNET_PRIVATE_SCHEMA", serverSchemas_.last().toUtf8());
+    serverSchemas_ = host::testing::ServerCatalogue::chooseProgramSchemas(QStringLiteral("win"));
     catalogue = qEnvironmentVariable("QUENNET_TEST_SERVER");
     // init puts the report template into the folder the program runs in.
     ASSERT_TRUE(QDir().mkpath(folder_.filePath(QStringLiteral("run"))));
