@@ -85,6 +85,10 @@ bool CatalogueLoad::beginRecords(const QString& name) {
   if (!open_ || filling_) return fail({StatusCode::WrongMode, QStringLiteral("No load is open to fill %1").arg(name)});
   Table* table = find(name);
   if (!table) return false;
+  // Nobody can follow a table that no one else can see yet: its change log would
+  // only be pruned again, so the triggers rest while it fills.
+  if (!connection_->exec(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(table->qualified)))
+    return fail(table->table.name, connection_->lastError());
   if (!copy_->begin(table->qualified, table->columns)) return fail(table->table.name, copy_->lastError());
   filling_ = table;
   return true;
@@ -117,6 +121,8 @@ bool CatalogueLoad::endRecords(qint64* added) {
   if (!filling_) return fail({StatusCode::WrongMode, QStringLiteral("No table is being filled")});
   const QString name = filling_->table.name;
   if (!copy_->finish(added)) return fail(name, copy_->lastError());
+  if (!connection_->exec(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(filling_->qualified)))
+    return fail(name, connection_->lastError());
   filling_ = nullptr;
   return true;
 }
