@@ -124,8 +124,9 @@ bool ServerCursor::enter(unsigned needs) {
     replacedSeen_ = store_.tablesReplaced();
     ResolvedTable again;
     if (!store_.resolve(name_, &again, &error_)) return false;
-    if (again.table.oid != oid()) {
+    if (again.table.oid != oid() || !sameStructure(again.table.structure, structure())) {
       pending_ = Pending::None;
+      releaseAllLocks();  // a table given another structure elsewhere keeps its oid
       implicit_ = 0;
       explicit_.clear();
       table_ = std::move(again);
