@@ -26,6 +26,28 @@ const char* escapeOf(char byte) {
   }
 }
 
+// Appends value to line as COPY's text format writes it.
+void appendValue(const QVariant& value, QByteArray* line) {
+  if (!value.isValid() || value.isNull()) {
+    line->append("\\N");
+    return;
+  }
+  if (value.metaType().id() != QMetaType::QString) {
+    line->append(QByteArray::number(value.toLongLong()));
+    return;
+  }
+  const QByteArray text = value.toString().toUtf8();
+  qsizetype plain = 0;  // start of the run of bytes not yet appended
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (const char* escape = escapeOf(text[i])) {
+      line->append(text.constData() + plain, i - plain);
+      line->append(escape);
+      plain = i + 1;
+    }
+  }
+  line->append(text.constData() + plain, text.size() - plain);
+}
+
 }  // namespace
 
 CopyIn::~CopyIn() { abandon(); }
@@ -49,27 +71,6 @@ bool CopyIn::begin(const QString& qualifiedTable, const QString& columns) {
   if (!copying) return failWith(why);
   open_ = true;
   return true;
-}
-
-void CopyIn::appendValue(const QVariant& value, QByteArray* line) {
-  if (!value.isValid() || value.isNull()) {
-    line->append("\\N");
-    return;
-  }
-  if (value.metaType().id() != QMetaType::QString) {
-    line->append(QByteArray::number(value.toLongLong()));
-    return;
-  }
-  const QByteArray text = value.toString().toUtf8();
-  qsizetype plain = 0;  // start of the run of bytes not yet appended
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (const char* escape = escapeOf(text[i])) {
-      line->append(text.constData() + plain, i - plain);
-      line->append(escape);
-      plain = i + 1;
-    }
-  }
-  line->append(text.constData() + plain, text.size() - plain);
 }
 
 bool CopyIn::add(const QVariantList& values) {

@@ -41,9 +41,6 @@ class CopyIn {
   // Ends an open copy as failed; the server rolls the statement back.
   void abandon();
 
-  // Appends value to line as COPY's text format writes it (exposed for the tests).
-  static void appendValue(const QVariant& value, QByteArray* line);
-
   const Status& lastError() const { return error_; }
 
  private:
