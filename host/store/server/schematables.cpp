@@ -102,14 +102,14 @@ bool sameStructure(const TableStructure& a, const TableStructure& b) {
   return true;
 }
 
-QString SchemaTables::columnType(const FieldDef& field) const {
+QString columnType(const FieldDef& field) {
   switch (field.type) {
-    case FieldType::Alpha:
-      return QStringLiteral("text");
     case FieldType::Short:
       return QStringLiteral("smallint");
     case FieldType::LongInteger:
       return QStringLiteral("integer");
+    case FieldType::Alpha:
+      break;
   }
   return QStringLiteral("text");
 }

@@ -46,6 +46,9 @@ struct ServerTable {
 
 // True when the fields (names, types, sizes) and the key are the same.
 bool sameStructure(const TableStructure& a, const TableStructure& b);
+// The server's type of a field's column: text (Alpha, its length checked apart),
+// smallint or integer.
+QString columnType(const FieldDef& field);
 
 class SchemaTables {
  public:
@@ -87,7 +90,6 @@ class SchemaTables {
   Status checkStructure(const QString& name, const TableStructure& structure) const;
   // The column definitions, key index and triggers of a table of this structure,
   // as statements (for create and reshape).
-  QString columnType(const FieldDef& field) const;
   QString keyIndexSql(const QString& relation, const TableStructure& structure) const;
   QString triggersSql(const QString& relation, const TableStructure& structure) const;
   bool registerFields(const QString& name, const TableStructure& structure, Status* error);
