@@ -36,6 +36,12 @@ bool fillDemo(host::server::CatalogueLoad& load, const records::SeedLists& seeds
   const DemoGenerator generator(seeds.itemTypes, seeds.keywords, seeds.manufacturerCodes);
   DemoDocument d;
   const int step = std::max(1, count / 100);
+  // Each pass shows how far it is, with the table it fills.
+  const auto progress = [&](int id, const QString& table) {
+    if (id % step != 0 && id != count) return;
+    err << "\rdemo: " << id << " / " << count << " documents (" << table << ")";
+    err.flush();
+  };
   const bool main = fill(load, records::kMainTable, [&](host::server::CatalogueLoad& into) {
     for (int id = 1; id <= count; ++id) {
       generator.makeDocument(id, &d);
@@ -56,10 +62,7 @@ bool fillDemo(host::server::CatalogueLoad& load, const records::SeedLists& seeds
                                 textOrBlank(d.summary),
                                 textOrBlank(d.xrefs)};
       if (!into.add(record)) return false;
-      if (id % step == 0 || id == count) {
-        err << "\rdemo: " << id << " / " << count << " documents";
-        err.flush();
-      }
+      progress(id, records::kMainTable);
     }
     return true;
   });
@@ -74,12 +77,16 @@ bool fillDemo(host::server::CatalogueLoad& load, const records::SeedLists& seeds
         generator.makeDocument(id, &d);
         for (const std::string& entry : d.*entries)
           if (!into.add({qint64(d.id), textOrBlank(entry)})) return false;
+        progress(id, table);
       }
       return true;
     });
     if (!filled) return false;
   }
-  if (count > 0) err << "\n";
+  if (count > 0) {
+    err << "\n";
+    err.flush();
+  }
   return true;
 }
 
