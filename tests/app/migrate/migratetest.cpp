@@ -149,18 +149,32 @@ TEST_F(MigrateTest, ATargetThatHoldsACatalogueIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(dumped(server_, {}), onServer);
 }
 
-// The item-type list, copied after the main table and its details, holds a value its
-// field cannot: the program refuses it in the middle of the list's COPY, after the
-// earlier tables went in, and says which table and field; nothing is left.
+// A value the server store cannot take, in the middle of a table's COPY after the
+// earlier tables went in: the program refuses it, naming table and field, and
+// nothing is left. The item-type list (copied after the main table and its details)
+// holds a value too long for its field; then a title holds a NUL character, which a
+// text on the server cannot (the main table goes first, so the earlier fault waits).
 TEST_F(MigrateTest, AValueThatDoesNotFitFailsTheCopyNamingTableAndFieldAndLeavesNothing) {
-  changeSource(QStringLiteral("ITEMTYPE.DB"),
-               QStringLiteral("INSERT INTO records(\"ItemType\") VALUES ('%1')").arg(QString(41, 'x')));
-  const ProgramRun run = quennet({"migrate", "--from", demo_, "--to", server_});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-  EXPECT_TRUE(run.err.contains("ITEMTYPE.DB: ItemType: 41 characters, at most 40 fit")) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains("nothing was left on the server")) << run.err.toStdString();
-  EXPECT_FALSE(schemaExists());
+  const struct {
+    const char* table;
+    QString sql;
+    const char* reason;
+  } cases[] = {
+      {"ITEMTYPE.DB", QStringLiteral("INSERT INTO records(\"ItemType\") VALUES ('%1')").arg(QString(41, 'x')),
+       "ITEMTYPE.DB: ItemType: 41 characters, at most 40 fit"},
+      {"TAVOMAIN.DB", QStringLiteral("UPDATE records SET \"Title\" = 'A' || char(0) || 'B' WHERE \"ID\" = 30"),
+       "TAVOMAIN.DB: Title: holds a NUL character"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    changeSource(QString::fromLatin1(c.table), c.sql);
+    const ProgramRun run = quennet({"migrate", "--from", demo_, "--to", server_});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("nothing was left on the server")) << run.err.toStdString();
+    EXPECT_FALSE(schemaExists());
+  }
 }
 
 // A source whose key index was lost holds one ID twice: nothing in the program
