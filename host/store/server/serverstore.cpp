@@ -115,25 +115,13 @@ bool ServerStore::createTable(const QString& name, const TableStructure& structu
   return true;
 }
 
-namespace {
-
-bool sameStructure(const TableStructure& a, const TableStructure& b) {
-  if (a.keyKind != b.keyKind || a.keyFieldCount != b.keyFieldCount || a.fields.size() != b.fields.size()) return false;
-  for (int i = 0; i < a.fields.size(); ++i) {
-    const FieldDef& x = a.fields[i];
-    const FieldDef& y = b.fields[i];
-    if (x.name != y.name || x.type != y.type || x.size != y.size) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool ServerStore::replaceTable(const QString& name, const TableStructure& structure, ResolvedTable* out,
                                Status* error) {
   ResolvedTable old;
   Status missing;
-  if (resolve(name, &old, &missing) && sameStructure(old.table.structure, structure)) {
+  if (!resolve(name, &old, &missing))
+    return dropTable(name, error) && createTable(name, structure, error) && resolve(name, out, error);
+  if (sameStructure(old.table.structure, structure)) {
     if (!connection_.exec(QStringLiteral("TRUNCATE %1").arg(old.qualified))) {
       *error = connection_.lastError();
       return false;
@@ -143,7 +131,14 @@ bool ServerStore::replaceTable(const QString& name, const TableStructure& struct
     *out = std::move(old);
     return true;
   }
-  return dropTable(name, error) && createTable(name, structure, error) && resolve(name, out, error);
+  if (old.priv) return dropTable(name, error) && createTable(name, structure, error) && resolve(name, out, error);
+  // A shared table keeps its identity, which other users' cursors, locks and change
+  // log know it by, and takes the new structure in place.
+  if (!shared_->reshape(old.table, structure, error)) return false;
+  forgetLocks(old.table.oid);
+  noteWrite(old.table.oid);
+  ++replaced_;
+  return resolve(name, out, error);
 }
 
 bool ServerStore::dropTable(const QString& name, Status* error) {
@@ -184,9 +179,17 @@ void ServerStore::endSnapshot() {
 void ServerStore::takeNotices() {
   if (!notices_) return;
   QList<quint32> tables;
+  QList<quint32> reshaped;
   Status ignored;  // a broken connection shows itself at the next statement
-  if (!notices_->take(0, &tables, &ignored)) return;
+  if (!notices_->take(0, &tables, &ignored, &reshaped)) return;
   for (quint32 table : tables) ++counts_[table];
+  // Cursors find a table given another structure again, as one replaced here.
+  if (!reshaped.isEmpty()) ++replaced_;
+}
+
+quint64 ServerStore::tablesReplaced() {
+  takeNotices();
+  return replaced_;
 }
 
 quint64 ServerStore::changeCount(quint32 table) {
