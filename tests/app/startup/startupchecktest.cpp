@@ -64,8 +64,11 @@ class StartUpCheckTest : public ::testing::Test {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     ASSERT_EQ(runInitCommand({workDir()}, outStream, errStream), 0) << err.toStdString();
-    // On a server the program's own folder is the one it runs in.
-    if (onServer()) host::Session::current().setWorkDir(QDir::currentPath());
+    if (!onServer()) return;
+    // Opened as the program opens it; the program's own folder is the one it runs in.
+    host::Status why;
+    ASSERT_TRUE(host::openServerCatalogue(workDir(), &why)) << why.message().toStdString();
+    host::Session::current().setWorkDir(QDir::currentPath());
   }
   // Takes a table away from the catalogue, or a work table from the user's private
   // folder (on the server: from their schemas, as an administrator might).

@@ -59,6 +59,10 @@ void WindowTest::SetUp() {
   ASSERT_EQ(runInitCommand({catalogue, QStringLiteral("--demo"), QStringLiteral("40")}, outStream, errStream), 0)
       << err.toStdString();
   host::Session::current().setWorkDir(onServer ? QDir::currentPath() : catalogue);
+  if (onServer) {  // opened as the program opens it
+    host::Status why;
+    ASSERT_TRUE(host::openServerCatalogue(catalogue, &why)) << why.message().toStdString();
+  }
   host::Session::current().setPrivDir(folder_.filePath(QStringLiteral("private")));
   registerModules();
   host::setMessageSink(&sink_);
