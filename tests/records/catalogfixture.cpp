@@ -1,6 +1,7 @@
 #include "tests/records/catalogfixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -172,6 +173,30 @@ bool Catalogue::renameTable(const QString& tableName, bool away) {
   return connection.exec(
       QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3")
           .arg(connection.quoteIdentifier(schema), connection.quoteIdentifier(from), connection.quoteIdentifier(to)));
+}
+
+bool Catalogue::refuseInserts(const QString& tableName) {
+  if (!server_.store()) {
+    sqlite3* db = nullptr;
+    const QByteArray path = host::Session::current().resolveTable(tableName).toLocal8Bit();
+    bool ok = sqlite3_open(path.constData(), &db) == SQLITE_OK &&
+              sqlite3_exec(db,
+                           "CREATE TRIGGER refuse_inserts BEFORE INSERT ON records "
+                           "BEGIN INSERT INTO no_such_table VALUES (1); END",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+  }
+  host::server::ResolvedTable table;
+  host::Status why;
+  if (!server_.store()->resolve(tableName, &table, &why)) return false;
+  host::server::Connection& connection = server_.store()->connection();
+  const QString function = connection.quoteIdentifier(table.table.schema) + QStringLiteral(".refuse_inserts");
+  return connection.exec(
+      QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                     "$$BEGIN RAISE EXCEPTION 'the disk is full'; END$$;"
+                     "CREATE TRIGGER refuse_inserts BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+          .arg(function, table.qualified));
 }
 
 QList<QVariantList> tableRecords(const QString& tableName) {

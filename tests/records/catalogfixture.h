@@ -53,6 +53,9 @@ class Catalogue {
   // schema, so that no name finds it) and brings it back. False when it cannot.
   bool moveTableAway(const QString& tableName);
   bool bringTableBack(const QString& tableName);
+  // Makes the table refuse every new record, as a damaged or full disk would: a
+  // trigger that fails each insert. False when it cannot.
+  bool refuseInserts(const QString& tableName);
 
  private:
   bool renameTable(const QString& tableName, bool away);

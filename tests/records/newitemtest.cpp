@@ -214,19 +214,8 @@ TEST_F(NewItemTest, NoNumberIsTakenWhenTheShownRecordOrTheNewOneCannotBeStored) 
   ASSERT_TRUE(holder.waitForFinished(30000));
   ASSERT_TRUE(form.cancelChange());
 
-  // The main table refuses every new record, as a damaged or full disk would: a
-  // trigger that writes into a table that is not there.
-  {
-    sqlite3* db = nullptr;
-    const QByteArray path = host::Session::current().resolveTable(records::kMainTable).toLocal8Bit();
-    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER refuse_inserts BEFORE INSERT ON records "
-                           "BEGIN INSERT INTO no_such_table VALUES (1); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
+  // The main table refuses every new record, as a damaged or full disk would.
+  ASSERT_TRUE(catalogue_.refuseInserts(records::kMainTable));
   sink_.clear();
   push(form, QStringLiteral("New Item"));
   ASSERT_EQ(boxes().size(), 1);
