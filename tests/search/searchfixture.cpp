@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <algorithm>
+#include <utility>
 
 #include "host/session.h"
+#include "host/store/folder/internal/tablefaults.h"
 #include "host/store/server/connection.h"
 #include "host/store/server/serverstore.h"
 #include "host/tables/table.h"
@@ -159,6 +161,25 @@ bool SearchCatalogue::makeUnwritable(const QString& workTable) {
   if (!server_.store()->resolve(QStringLiteral(":PRIV:") + workTable, &table, &why)) return false;
   host::server::Connection& connection = server_.store()->connection();
   return connection.exec(QStringLiteral("REVOKE ALL ON %1 FROM CURRENT_USER").arg(table.qualified));
+}
+
+bool SearchCatalogue::makeUnreadable(const QString& tableName) {
+  if (!server_.store()) {
+    host::TableFaults::failAfter(tableName, host::TableFaults::Operation::Read);
+    return true;
+  }
+  host::server::ResolvedTable table;
+  host::Status why;
+  if (!server_.store()->resolve(tableName, &table, &why)) return false;
+  unreadable_ << table.qualified;
+  return server_.store()->connection().exec(
+      QStringLiteral("REVOKE SELECT ON %1 FROM CURRENT_USER").arg(table.qualified));
+}
+
+void SearchCatalogue::makeReadableAgain() {
+  host::TableFaults::clear();
+  for (const QString& table : std::exchange(unreadable_, {}))
+    server_.store()->connection().exec(QStringLiteral("GRANT SELECT ON %1 TO CURRENT_USER").arg(table));
 }
 
 QList<qint32> allDocuments() {

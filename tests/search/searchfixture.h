@@ -31,11 +31,16 @@ class SearchCatalogue {
   // would be, or on the server a table its user holds no rights on. False when it
   // cannot.
   bool makeUnwritable(const QString& workTable);
+  // From now on, reading the table (":PRIV:" allowed) fails, until it is readable
+  // again: a read fault of its file, or on the server a right to read it taken away.
+  bool makeUnreadable(const QString& tableName);
+  void makeReadableAgain();
 
  private:
   host::testing::ServerCatalogue server_;  // open only on the server store
   QTemporaryDir work_, priv_;
   bool ok_ = false;
+  QStringList unreadable_;  // on the server: the qualified tables made unreadable
 };
 
 // Every document ID of the fixture, in order.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "host/messages/messages.h"
-#include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/tcursor.h"
 #include "search/searchrun.h"
 #include "tests/search/searchfixture.h"
@@ -242,22 +241,25 @@ TEST_F(SearchRunTest, AnUnreadableWorkTableIsAnErrorNotAnEmptyTable) {
   // Arms the fault on the table once the run shows the wait text.
   class ArmingContext : public TestContext {
    public:
-    ArmingContext(const Case& c) : TestContext(c.criteria), case_(c) {}
+    ArmingContext(const Case& c, SearchCatalogue& catalogue)
+        : TestContext(c.criteria), case_(c), catalogue_(catalogue) {}
     void showWaitMessage(const QString& text) override {
       TestContext::showWaitMessage(text);
-      if (text == QLatin1String(case_.armedAt))
-        host::TableFaults::failAfter(case_.table, host::TableFaults::Operation::Read);
+      if (text == QLatin1String(case_.armedAt)) {
+        EXPECT_TRUE(catalogue_.makeUnreadable(case_.table));
+      }
     }
 
    private:
     const Case& case_;
+    SearchCatalogue& catalogue_;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sink_.clear();
-    ArmingContext context(c);
+    ArmingContext context(c, catalogue_);
     search::runSearch(vars_, context);
-    host::TableFaults::clear();
+    catalogue_.makeReadableAgain();
     const QStringList shown = boxes(sink_);
     EXPECT_EQ(shown.size(), c.boxes.size() + 1) << shown.join(" / ").toStdString();
     EXPECT_TRUE(shown.value(0).startsWith(unreadable.arg(c.table))) << shown.value(0).toStdString();
