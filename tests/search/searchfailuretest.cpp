@@ -1,6 +1,8 @@
 // The search run when a table it needs cannot be used: the run says so in one box,
 // titled "ERROR", that names the table and gives the reason, and never shows a count
-// or "No matching records" made from a step done in part.
+// or "No matching records" made from a step done in part. The cases of a missing
+// table run on the server too (the table dropped there); those of damaged files, a
+// full disk and a read-only folder are the folder store's alone.
 
 #include <gtest/gtest.h>
 
@@ -23,14 +25,12 @@ struct FailureCase {
   const char* heading;      // the box's first lines: "Could Not Read\nTable: NAME!"
   const char* reason;       // a part of the reason that follows them
   bool hitsEmptied = true;  // false where the hit table itself cannot be written
+  bool filesOnly = false;   // a fault of the folder store's files
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+bool onServerStore() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
 
-void removeTable(const QString& folder, const QString& file) {
-  QDir dir(folder);
-  for (const QString& name : dir.entryList({file + QStringLiteral("*")}, QDir::Files)) ASSERT_TRUE(dir.remove(name));
-}
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 void fillWithGarbage(const QString& path) {
   for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(path + side);
@@ -42,18 +42,18 @@ void fillWithGarbage(const QString& path) {
 const FailureCase kFailureCases[] = {
     // A private folder that WORKPREP never prepared.
     {"CandidateTableMissing",
-     [](const SearchCatalogue& c) { removeTable(c.privDir(), QStringLiteral("SRCHTEMP.DB")); },
+     [](const SearchCatalogue& c) { ASSERT_TRUE(c.removeTable(QStringLiteral(":PRIV:SRCHTEMP.DB"))); },
      {{"DocumentTitle", "SILICONE"}},
      "Could Not Read\nTable: :PRIV:SrchTemp.DB!",
      ":PRIV:SRCHTEMP.DB does not exist"},
     {"HitTableMissing",
-     [](const SearchCatalogue& c) { removeTable(c.privDir(), QStringLiteral("SRCHHITS.DB")); },
+     [](const SearchCatalogue& c) { ASSERT_TRUE(c.removeTable(QStringLiteral(":PRIV:SRCHHITS.DB"))); },
      {{"DocumentTitle", "SILICONE"}},
      "Could Not Write\nTable: :PRIV:SrchHits.DB!",
      ":PRIV:SRCHHITS.DB does not exist",
      false},
     {"PassTableMissing",
-     [](const SearchCatalogue& c) { removeTable(c.privDir(), QStringLiteral("SRCHHIT2.DB")); },
+     [](const SearchCatalogue& c) { ASSERT_TRUE(c.removeTable(QStringLiteral(":PRIV:SRCHHIT2.DB"))); },
      {{"Manuf1", "BM"}},
      "Could Not Read\nTable: :PRIV:SrchHit2.DB!",
      ":PRIV:SRCHHIT2.DB does not exist"},
@@ -62,15 +62,19 @@ const FailureCase kFailureCases[] = {
      [](const SearchCatalogue& c) { fillWithGarbage(QDir(c.workDir()).filePath(QStringLiteral("TAVOMAIN.DB"))); },
      {{"StartYear", 93}, {"EndYear", 95}},
      "Could Not Read\nTable: TavoMain.DB!",
-     "file is not a database"},
+     "file is not a database",
+     true,
+     true},
     {"MainTableDamagedNoDates",
      [](const SearchCatalogue& c) { fillWithGarbage(QDir(c.workDir()).filePath(QStringLiteral("TAVOMAIN.DB"))); },
      {{"DocumentTitle", "SILICONE"}},
      "Could Not Copy\nTable: TavoMain.DB!",
-     "file is not a database"},
+     "file is not a database",
+     true,
+     true},
     // A detail table missing is no document without that entry.
     {"ManufacturersMissing",
-     [](const SearchCatalogue& c) { removeTable(c.workDir(), QStringLiteral("TAVOMANU.DB")); },
+     [](const SearchCatalogue& c) { ASSERT_TRUE(c.removeTable(QStringLiteral("TAVOMANU.DB"))); },
      {{"Manuf1", "BM"}},
      "Could Not Read\nTable: TavoManu.DB!",
      "TAVOMANU.DB does not exist"},
@@ -80,18 +84,23 @@ const FailureCase kFailureCases[] = {
      },
      {{"StartYear", 93}, {"EndYear", 95}},
      "Could Not Write\nTable: :PRIV:SrchTemp.DB!",
-     "database or disk is full"},
+     "database or disk is full",
+     true,
+     true},
     {"PrivateFolderReadOnly",
      [](const SearchCatalogue& c) { host::TableFaults::setReadOnlyFolder(c.privDir(), true); },
      {{"DocumentTitle", "SILICONE"}},
      "Could Not Write\nTable: :PRIV:SrchHits.DB!",
      "is read-only",
-     false},
+     false,
+     true},
 };
 
 class SearchFailureCases : public ::testing::TestWithParam<FailureCase> {
  protected:
   void SetUp() override {
+    if (noServerForTheRun()) GTEST_SKIP() << "No test server: scripts/test starts one";
+    if (onServerStore() && GetParam().filesOnly) GTEST_SKIP() << "a fault of the folder store's files";
     ASSERT_TRUE(catalogue_.isValid());
     host::setMessageSink(&sink_);
   }
@@ -131,9 +140,10 @@ INSTANTIATE_TEST_SUITE_P(Tables, SearchFailureCases, ::testing::ValuesIn(kFailur
 
 // A detail table that no value asks for is not needed: its loss fails nothing.
 TEST(SearchFailureTest, ADetailTableNoValueNeedsIsNotMissed) {
+  if (noServerForTheRun()) GTEST_SKIP() << "No test server: scripts/test starts one";
   SearchCatalogue catalogue;
   ASSERT_TRUE(catalogue.isValid());
-  removeTable(catalogue.workDir(), QStringLiteral("TAVONAME.DB"));
+  ASSERT_TRUE(catalogue.removeTable(QStringLiteral("TAVONAME.DB")));
   host::RecordingSink sink;
   host::setMessageSink(&sink);
   search::SearchVars vars;

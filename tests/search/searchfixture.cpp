@@ -1,6 +1,7 @@
 #include "tests/search/searchfixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <utility>
 
@@ -180,6 +181,16 @@ void SearchCatalogue::makeReadableAgain() {
   host::TableFaults::clear();
   for (const QString& table : std::exchange(unreadable_, {}))
     server_.store()->connection().exec(QStringLiteral("GRANT SELECT ON %1 TO CURRENT_USER").arg(table));
+}
+
+bool SearchCatalogue::removeTable(const QString& tableName) const {
+  host::Status why;
+  if (server_.store()) return server_.store()->dropTable(tableName, &why);
+  const QFileInfo file(host::Session::current().resolveTable(tableName));
+  QDir folder = file.dir();
+  for (const QString& name : folder.entryList({file.fileName() + QLatin1Char('*')}, QDir::Files))
+    if (!folder.remove(name)) return false;
+  return !file.exists();
 }
 
 QList<qint32> allDocuments() {

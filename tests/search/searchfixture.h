@@ -35,6 +35,9 @@ class SearchCatalogue {
   // again: a read fault of its file, or on the server a right to read it taken away.
   bool makeUnreadable(const QString& tableName);
   void makeReadableAgain();
+  // Takes the table (":PRIV:" allowed) away: its file removed, or on the server the
+  // table dropped. False when it cannot.
+  bool removeTable(const QString& tableName) const;
 
  private:
   host::testing::ServerCatalogue server_;  // open only on the server store
