@@ -1,6 +1,8 @@
 // Criteria as SQL conditions: every case runs the translated condition on a real
 // SQLite table and compares the rows it lets through, so a wrong reading of the
-// syntax, of case or of quoting shows as a wrong row set.
+// syntax, of case or of quoting shows as a wrong row set. With
+// QUENNET_TEST_STORE=server the same rows are a table on the test server and each
+// criterion is a cursor's filter there, translated by the server's dialect.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,10 @@
 #include "host/criteria/criterionparser.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/folderdialect.h"
+#include "host/tables/table.h"
+#include "host/tables/tcursor.h"
 #include "host/values/textfold.h"
+#include "servercatalogue.h"
 
 namespace {
 
@@ -39,9 +44,15 @@ const Row kRows[] = {
     {19, ".5 MM"},
 };
 
+bool onServerStore() { return qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server"); }
+
 class CriterionTest : public testing::Test {
  protected:
   void SetUp() override {
+    if (onServerStore()) {
+      makeServerTable();
+      return;
+    }
     host::Status status;
     ASSERT_TRUE(db_.open(QStringLiteral(":memory:"), Database::Mode::Create, &status))
         << status.message().toStdString();
@@ -56,8 +67,43 @@ class CriterionTest : public testing::Test {
     }
   }
 
+  void makeServerTable() {
+    if (!host::testing::ServerCatalogue::serverRuns())
+      GTEST_SKIP() << "No test server for the server store's run: scripts/test starts one";
+    host::Status why;
+    ASSERT_TRUE(server_.open(&why)) << why.message().toStdString();
+    host::TableStructure structure;
+    structure.fields = {{QStringLiteral("N"), FieldType::LongInteger, 0}, {QStringLiteral("T"), FieldType::Alpha, 60}};
+    host::Table table(kServerTable);
+    ASSERT_TRUE(table.create(structure)) << table.lastError().message().toStdString();
+    host::tCursor cursor;
+    ASSERT_TRUE(cursor.open(kServerTable) && cursor.edit());
+    for (const Row& row : kRows) {
+      ASSERT_TRUE(cursor.insertRecord() && cursor.setFieldValue(1, qint64(row.number)));
+      if (row.text) {
+        ASSERT_TRUE(cursor.setFieldValue(2, QString::fromUtf8(row.text)));
+      }
+      ASSERT_TRUE(cursor.updateRecord()) << cursor.errorText().toStdString();
+    }
+  }
+  std::set<int> selectOnServer(const QString& criterion, FieldType type) {
+    std::set<int> numbers;
+    host::tCursor cursor;
+    EXPECT_TRUE(cursor.open(kServerTable)) << cursor.errorText().toStdString();
+    EXPECT_TRUE(
+        cursor.setGenFilter({{type == FieldType::Alpha ? QStringLiteral("T") : QStringLiteral("N"), criterion}}))
+        << criterion.toStdString() << ": " << cursor.errorText().toStdString();
+    EXPECT_TRUE(cursor.scan([&] {
+      numbers.insert(int(cursor.fieldValue(1).toLongLong()));
+      return true;
+    })) << criterion.toStdString()
+        << ": " << cursor.errorText().toStdString();
+    return numbers;
+  }
+
   // The numbers of the rows that the criterion on column T (Alpha) or N lets through.
   std::set<int> select(const QString& criterion, FieldType type) {
+    if (server_.store()) return selectOnServer(criterion, type);
     SqlCondition condition;
     host::Status status;
     const QString column = type == FieldType::Alpha ? QStringLiteral("r.\"T\"") : QStringLiteral("r.\"N\"");
@@ -74,7 +120,9 @@ class CriterionTest : public testing::Test {
     return numbers;
   }
 
+  static constexpr const char* kServerTable = "ROWS.DB";
   Database db_;
+  host::testing::ServerCatalogue server_;  // open only on the server store
 };
 
 struct SelectCase {
