@@ -92,13 +92,11 @@ QList<Sample> measureRecordForm(int runs, int filterIds) {
   return samples;
 }
 
-int recordFormWorker(const QString& directory, int runs, int filterIds) {
+int recordFormWorker(const Catalogue& catalogue, int runs, int filterIds) {
   QElapsedTimer whole;
   whole.start();
-  useCatalogue(directory);
-  // A private folder of its own: nothing the parent process left there is read.
-  host::Session::current().setPrivDir(QDir(directory).filePath(QStringLiteral("bench-private-form")));
-  host::runScript(QStringLiteral("WORKPREP"));
+  // A private space of its own: nothing the parent process left there is read.
+  useCatalogue(catalogue, QStringLiteral("form"));
   host::RecordingSink sink;
   host::setMessageSink(&sink);
   long processPeak = peakMemoryKilobytes();  // before the first measurement resets the mark
@@ -121,10 +119,10 @@ int recordFormWorker(const QString& directory, int runs, int filterIds) {
   return 0;
 }
 
-QList<Sample> measureRecordFormInOwnProcess(const QString& executable, const QString& directory, int runs,
+QList<Sample> measureRecordFormInOwnProcess(const QString& executable, const Catalogue& catalogue, int runs,
                                             int filterIds) {
-  return samplesOfWorker(executable, {QStringLiteral("--record-form-worker"), directory, QString::number(runs),
-                                      QString::number(filterIds)});
+  return samplesOfWorker(executable, {QStringLiteral("--record-form-worker"), catalogue.folder, QString::number(runs),
+                                      QString::number(filterIds), catalogue.schema});
 }
 
 }  // namespace bench
