@@ -323,6 +323,18 @@ bool ServerCursor::rebuildMap() {
   logSeq_ = seq;
   mapValid_ = true;
   ++stamp_;
+  if (follow) store_.keyMaps().keep(oid(), entries_, seq);
+  return true;
+}
+
+bool ServerCursor::adoptSharedMap() {
+  if (!logged_ || !filter_.isEmpty()) return false;
+  const SharedKeyMaps::Map kept = store_.keyMaps().find(oid());
+  if (!kept.keys) return false;
+  entries_ = *kept.keys;
+  logSeq_ = kept.logSeq;
+  mapValid_ = true;
+  ++stamp_;
   return true;
 }
 
@@ -330,6 +342,8 @@ bool ServerCursor::ensureMap() {
   const quint64 count = store_.changeCount(oid());
   if (mapValid_ && mapCount_ == count) return true;
   const bool changedElsewhere = mapValid_;
+  // The process's last map of the table, caught up below like one of this cursor's own.
+  if (!mapValid_) adoptSharedMap();
   bool caughtUp = false;
   if (mapValid_ && logged_ && filter_.isEmpty()) {
     ServerChangeLog log(db_, store_.schema());
@@ -349,6 +363,8 @@ bool ServerCursor::ensureMap() {
       logSeq_ = last;
       ++stamp_;
       caughtUp = true;
+      // A long catch-up is kept, so that the next cursor does not repeat it.
+      if (changes.size() >= kKeepAfterChanges) store_.keyMaps().keep(oid(), entries_, logSeq_);
     } else if (why.code() != StatusCode::Conflict) {
       return fail(why.code(), QStringLiteral("Cannot read %1: %2").arg(table_.displayName, why.message()));
     }

@@ -37,6 +37,8 @@ namespace host::server {
 class ServerCursor final : public StoreCursor {
  public:
   static constexpr int kScanBatch = 500;  // records a scan fetches at a time
+  // A catch-up of at least this many changes leaves its map to the store's shared maps.
+  static constexpr size_t kKeepAfterChanges = 64;
 
   explicit ServerCursor(ServerStore& store);
   ~ServerCursor() override;
@@ -121,6 +123,9 @@ class ServerCursor final : public StoreCursor {
   // Position map.
   bool ensureMap();
   bool rebuildMap();
+  // Starts from the store's last whole map of the table (sharedkeymaps.h); false when
+  // there is none or this cursor's map is filtered.
+  bool adoptSharedMap();
   QString mapQuery() const;
   qint64 positionOf(qint64 entry) const;
   void insertEntry(qint64 entry);
