@@ -288,6 +288,8 @@ void ServerCursor::invalidateMap() {
   mapValid_ = false;
   entries_.clear();
   ++stamp_;
+  locateRun_.clear();
+  runRow_ = -1;
 }
 
 QString ServerCursor::mapQuery() const {
@@ -847,6 +849,14 @@ bool ServerCursor::locate(int index, const QVariant& value, bool next) {
   if (next && !hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("No current record to go on from"));
   const FieldDef& field = structure.fields[index];
   const QVariant stored = structure.storedValue(index, value);
+  const auto notFound = [&] {
+    return fail(StatusCode::NotFound,
+                QStringLiteral("No %1record with %2 %3")
+                    .arg(next ? QStringLiteral("further ") : QString(), field.name, displayValue(stored)));
+  };
+  bool found = false;
+  if (field.type != FieldType::Alpha && !stored.isNull() && locateFromRun(index, stored.toLongLong(), next, &found))
+    return found || notFound();
   const ServerDialect& dialect = store_.serverDialect();
   const QString column = dialect.quoteIdentifier(field.name);
   QStringList conditions;
@@ -868,15 +878,48 @@ bool ServerCursor::locate(int index, const QVariant& value, bool next) {
     for (int i = 0; i + 1 < keyTerms_.size(); ++i) values << values_[i];
     values << rowid_;
   }
-  const Result found =
+  const Result result =
       run(selectRow_ + QStringLiteral("%1 ORDER BY %2 LIMIT 1").arg(where(conditions), orderBy_), values);
-  if (!found.isOk()) return failResult(QStringLiteral("Cannot read"), found);
-  if (found.rowCount() == 0)
-    return fail(StatusCode::NotFound,
-                QStringLiteral("No %1record with %2 %3")
-                    .arg(next ? QStringLiteral("further ") : QString(), field.name, displayValue(stored)));
-  takeRow(found, 0);
+  if (!result.isOk()) return failResult(QStringLiteral("Cannot read"), result);
+  if (result.rowCount() == 0) return notFound();
+  takeRow(result, 0);
   return true;
+}
+
+bool ServerCursor::locateFromRun(int index, qint64 value, bool next, bool* found) {
+  const quint64 count = store_.changeCount(oid());
+  const auto answer = [&](int row, bool absent) {
+    if (row < 0 && !absent) return false;
+    locateRun_.answered();
+    *found = row >= 0;
+    if (*found) {
+      takeRow(locateRun_.rows(), row);
+      runRow_ = row;
+      runRowid_ = rowid_;
+    }
+    return true;
+  };
+  bool absent = false;
+  if (next) {
+    if (!hasCurrent_ || runRow_ < 0 || rowid_ != runRowid_) return false;
+    const int row = locateRun_.next(index, value, runRow_, count, &absent);
+    return answer(row, absent);
+  }
+  int row = locateRun_.first(index, value, count, &absent);
+  if (answer(row, absent)) return true;
+  if (!locateRun_.wantsWindow(index, value)) return false;
+  // A run of locates: the next records from this value upwards, in one statement.
+  const QString column = store_.serverDialect().quoteIdentifier(structure().fields[index].name);
+  QVariantList values = filterValues_;
+  values << value;
+  Result rows = run(selectRow_ + QStringLiteral("%1 ORDER BY %2, %3 LIMIT %4")
+                                     .arg(where({column + QStringLiteral(" >= ?")}), column, orderBy_)
+                                     .arg(LocateRun::kRows),
+                    values);
+  if (!rows.isOk()) return false;  // the single locate says why, if it fails too
+  locateRun_.fill(index, value, count, std::move(rows));
+  row = locateRun_.first(index, value, count, &absent);
+  return answer(row, absent);
 }
 
 bool ServerCursor::refusedInScan(const char* operation) const {

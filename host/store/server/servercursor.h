@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "host/status.h"
+#include "host/store/server/locaterun.h"
 #include "host/store/server/serverstore.h"
 #include "host/store/server/statement.h"
 #include "host/store/storecursor.h"
@@ -145,6 +146,11 @@ class ServerCursor final : public StoreCursor {
   void releaseImplicit();
   bool releaseAllLocks();
 
+  // A locate on a number field answered from the rows of a run (locaterun.h), read
+  // ahead when a run begins. False when the rows cannot answer; *found then says
+  // nothing. Otherwise *found is the locate's outcome.
+  bool locateFromRun(int index, qint64 value, bool next, bool* found);
+
   bool orderFields(const QStringList& names, QList<int>* fields);
   bool readKeys(const QString& sql, const QVariantList& values, std::vector<qint64>* keys);
 
@@ -190,6 +196,10 @@ class ServerCursor final : public StoreCursor {
   qint64 logSeq_ = 0;
   quint64 stamp_ = 1;
   std::vector<qint64> entries_;
+
+  LocateRun locateRun_;
+  int runRow_ = -1;  // the row of locateRun_ the current record came from
+  qint64 runRowid_ = 0;
 
   int scanDepth_ = 0;
   qint64 ownWrites_ = 0;
