@@ -57,14 +57,7 @@ bool CursorImpl::open(const QString& tableName) {
     error_ = failure;
     return false;
   }
-  if (!loadFirst(false) && error_.code() != StatusCode::NotFound) {
-    const Status failure = error_;
-    abandon();
-    error_ = failure;
-    return false;
-  }
-  error_ = {};
-  return true;
+  return openOnFirst();
 }
 
 bool CursorImpl::close() {
@@ -147,11 +140,9 @@ void CursorImpl::dropConnection() {
   hasCurrent_ = false;
 }
 
-bool CursorImpl::enter(unsigned needs) {
+bool CursorImpl::refresh(unsigned needs) {
   Q_ASSERT_X(!open_ || thread_ == QThread::currentThread(), "tCursor", "used on a thread that did not open it");
   materialize();  // whatever comes next may move or reset the statement on the row
-  error_ = {};
-  if ((needs & NeedOpen) && !open_) return fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
   // What another cursor of this process wrote to the work table is committed first.
   if (open_ && scratch_) {
     ScratchWrites::instance().commit(path_, &transactions_);
@@ -168,12 +159,6 @@ bool CursorImpl::enter(unsigned needs) {
     error_ = {};
   }
   if (!(needs & KeepRead)) transactions_.endLingeringRead();
-  if ((needs & NeedEdit) && !edit_) return fail(StatusCode::WrongMode, QStringLiteral("Not in edit mode"));
-  if ((needs & NeedWrite) && readOnly_) {
-    // Refused before anything is begun, so no lock is taken and nothing is half-done.
-    return fail(StatusCode::ReadOnly, scratch_ ? QStringLiteral("Table %1 is read-only").arg(displayName_)
-                                               : QStringLiteral("The catalogue is read-only"));
-  }
   return true;
 }
 
@@ -181,11 +166,6 @@ bool CursorImpl::takeKeptFailure() {
   Status failure;
   if (!ScratchWrites::instance().takeFailure(path_, &failure)) return true;
   error_ = failure;
-  return false;
-}
-
-bool CursorImpl::fail(StatusCode code, const QString& message) const {
-  error_ = {code, message};
   return false;
 }
 
@@ -215,7 +195,7 @@ void CursorImpl::beforeTransactionEnds(bool keep) {
   if (keep) {
     materialize();
   } else {
-    dropLazyRow();
+    dropRow();
   }
 }
 
@@ -235,18 +215,6 @@ void CursorImpl::groupLost(const Status& failure) {
 // ---------------------------------------------------------------------------
 // Current record and positions
 
-QString CursorImpl::where(const QStringList& extra) const {
-  QStringList parts;
-  if (!filter_.isEmpty()) parts << filter_.condition();
-  parts << extra;
-  if (parts.isEmpty()) return {};
-  return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-}
-
-qint64 CursorImpl::entryOf(qint64 rowid, const QVariantList& values) const {
-  return positions_.mode() == PositionMap::Mode::IntegerKey ? values.value(0).toLongLong() : rowid;
-}
-
 bool CursorImpl::loadRow(qint64 rowid) {
   Statement* statement = prepared(loadRowSql_);
   if (!statement) return false;
@@ -261,7 +229,7 @@ bool CursorImpl::loadRow(qint64 rowid) {
 }
 
 void CursorImpl::takeRow(const Statement& statement, qint64 rowid) {
-  dropLazyRow();
+  dropRow();
   values_.resize(structure_.fields.size());
   for (int i = 0; i < structure_.fields.size(); ++i) values_[i] = statement.value(i + 1);
   rowid_ = rowid;
@@ -272,7 +240,7 @@ void CursorImpl::takeRow(const Statement& statement, qint64 rowid) {
 }
 
 void CursorImpl::takeRowLazily(Statement& statement, qint64 rowid, bool resetAfter) {
-  dropLazyRow();
+  dropRow();
   // In place: a scan takes one row per record, and reusing the list spares an
   // allocation each time. Only the key is read now (the map needs it).
   const int count = static_cast<int>(structure_.fields.size());
@@ -296,21 +264,30 @@ void CursorImpl::materialize() const {
   for (int i = 0; i < values_.size(); ++i) {
     if (!decoded_[static_cast<size_t>(i)]) values_[i] = lazyRow_->value(i + 1);
   }
-  dropLazyRow();
+  dropRow();
 }
 
-void CursorImpl::dropLazyRow() const {
+QVariant CursorImpl::currentValue(int index) const {
+  if (lazyRow_ && !decoded_[static_cast<size_t>(index)]) {
+    values_[index] = lazyRow_->value(index + 1);
+    decoded_[static_cast<size_t>(index)] = true;
+  }
+  return values_[index];
+}
+
+void CursorImpl::dropRow() const {
   if (!lazyRow_) return;
   if (lazyReset_) lazyRow_->reset();
   lazyRow_ = nullptr;
 }
 
-bool CursorImpl::loadAt(qint64 position) {
+bool CursorImpl::loadRecordAt(qint64 position) {
   const qint64 entry = map().entryAt(position);
-  qint64 rowid = entry;
-  if (positions_.mode() == PositionMap::Mode::IntegerKey) {
-    Statement* statement = prepared(rowidOfKeySql_);
-    if (!statement) return false;
+  if (positions_.mode() != PositionMap::Mode::IntegerKey) return loadRow(entry);
+  Statement* statement = prepared(rowidOfKeySql_);
+  if (!statement) return false;
+  qint64 rowid = 0;
+  {
     Use use(statement);
     statement->bind(1, entry);
     if (!statement->step()) {
@@ -319,11 +296,7 @@ bool CursorImpl::loadAt(qint64 position) {
     }
     rowid = statement->integer(0);
   }
-  if (!loadRow(rowid)) return false;
-  position_ = position;
-  positionStamp_ = map().stamp();
-  lastPosition_ = position;
-  return true;
+  return loadRow(rowid);
 }
 
 bool CursorImpl::loadFirst(bool last) {
@@ -354,22 +327,6 @@ bool CursorImpl::loadFirst(bool last) {
   return true;
 }
 
-void CursorImpl::clearCurrent() {
-  dropLazyRow();
-  hasCurrent_ = false;
-  rowid_ = 0;
-  entry_ = 0;
-  values_.resize(structure_.fields.size());
-  for (QVariant& value : values_) value = QVariant();
-  dirty_.fill(false);
-  positionStamp_ = 0;
-}
-
-bool CursorImpl::reloadCurrent() {
-  if (!hasCurrent_) return true;
-  return loadRow(rowid_);
-}
-
 bool CursorImpl::ensureMap() {
   const qint64 version = dataVersion();
   if (version < 0) return false;
@@ -395,35 +352,6 @@ QString CursorImpl::mapQuery() const {
 
 void CursorImpl::mapAfterWrite(bool current) { positions_.afterWrite(current, !filter_.isEmpty()); }
 
-qint64 CursorImpl::currentPosition() {
-  if (!hasCurrent_) return 0;
-  if (!ensureMap()) return 0;
-  if (positionStamp_ == map().stamp() && position_ > 0) return position_;
-  const qint64 position = map().positionOf(entry_);
-  if (position == 0) {
-    // The record left the table (or the view) meanwhile: stand on its neighbour.
-    if (!standNear(lastPosition_)) return 0;
-    return hasCurrent_ ? position_ : 0;
-  }
-  position_ = position;
-  positionStamp_ = map().stamp();
-  lastPosition_ = position;
-  return position;
-}
-
-bool CursorImpl::standNear(qint64 position) {
-  if (!ensureMap()) {
-    clearCurrent();
-    return false;
-  }
-  if (map().size() == 0) {
-    clearCurrent();
-    lastPosition_ = 1;
-    return true;
-  }
-  return loadAt(std::clamp<qint64>(position, 1, map().size()));
-}
-
 bool CursorImpl::isVisible(qint64 rowid) {
   if (filter_.isEmpty()) return true;
   Statement* statement =
@@ -437,32 +365,7 @@ bool CursorImpl::isVisible(qint64 rowid) {
 }
 
 // ---------------------------------------------------------------------------
-// Edit mode and posting
-
-bool CursorImpl::edit() {
-  if (!enter(NeedOpen)) return false;
-  edit_ = true;
-  return true;
-}
-
-bool CursorImpl::endEdit() {
-  if (!enter(NeedOpen)) return false;
-  if (!post()) return false;
-  edit_ = false;
-  return true;
-}
-
-bool CursorImpl::post() {
-  switch (pending_) {
-    case Pending::None:
-      return true;
-    case Pending::Insert:
-      return postInsert();
-    case Pending::Change:
-      return postChange();
-  }
-  return true;
-}
+// Posting
 
 bool CursorImpl::postInsert() {
   qint64 rowid = 0;
@@ -474,31 +377,12 @@ bool CursorImpl::postInsert() {
   const bool visible = isVisible(rowid);
   mapAfterWrite(mapCurrent);
   if (mapCurrent && visible) map().insertEntry(entryOf(rowid, values_));
-  pending_ = Pending::None;
-  if (visible) {
-    // values_ hold the stored values (checked and converted on assignment), which
-    // is what reading the record back would give.
-    rowid_ = rowid;
-    hasCurrent_ = true;
-    entry_ = entryOf(rowid, values_);
-    dirty_.fill(false);
-    positionStamp_ = 0;
-    error_ = {};
-    return true;
-  }
-  // Posted, but the filter does not let it through: back to where the cursor stood.
-  if (!savedHasCurrent_ || !loadRow(savedRowid_)) standNear(savedPosition_);
-  error_ = {};
-  return true;
+  return insertPosted(rowid, visible);
 }
 
 bool CursorImpl::postChange() {
   if (!writes_.keyFilled(values_, &dirty_, &error_)) return false;
-  if (!dirty_.contains(true)) {
-    pending_ = Pending::None;
-    locks_.releaseImplicit();
-    return true;
-  }
+  if (!dirty_.contains(true)) return nothingToPost();
   const qint64 oldPosition = filter_.isEmpty() ? 0 : currentPosition();
   const qint64 oldEntry = entry_;
   bool wrote = false;
@@ -514,50 +398,13 @@ bool CursorImpl::postChange() {
     map().removeEntry(oldEntry);
     if (visible) map().insertEntry(newEntry);
   }
-  pending_ = Pending::None;
-  locks_.releaseImplicit();
-  if (visible) {
-    loadRow(rowid_);
-  } else {
-    hasCurrent_ = false;
-    standNear(oldPosition);
-  }
-  error_ = {};
-  return true;
-}
-
-bool CursorImpl::ensureChangeLock() {
-  if (scratch_ || pending_ != Pending::None || !hasCurrent_) return true;
-  if (locks_.holds(rowid_)) return true;
-  Status status;
-  if (!locks_.takeImplicit(rowid_, &status)) {
-    error_ = status;
-    return false;
-  }
-  // Change what is on disk now, not what was read before the lock was had.
-  if (!reloadCurrent()) {
-    const Status failure = error_;
-    locks_.releaseImplicit();
-    error_ = failure;
-    return false;
-  }
-  return true;
-}
-
-bool CursorImpl::releaseAllLocks() {
-  Status status;
-  const bool ok = locks_.releaseAll(&status);
-  if (!ok) error_ = status;
-  return ok;
+  return changePosted(visible, oldPosition);
 }
 
 // ---------------------------------------------------------------------------
 // Records
 
-bool CursorImpl::empty() {
-  if (!enter(NeedOpen | NeedWrite)) return false;
-  pending_ = Pending::None;
-  locks_.releaseImplicit();
+bool CursorImpl::emptyTable() {
   transactions_.beforeWrite(true);
   Status status;
   bool ok = true;
@@ -584,8 +431,6 @@ bool CursorImpl::empty() {
   } else {
     map().invalidate();
   }
-  clearCurrent();
-  lastPosition_ = 1;
   return true;
 }
 
@@ -602,220 +447,22 @@ bool CursorImpl::isEmpty() {
   return true;
 }
 
-qint64 CursorImpl::nRecords() {
-  if (!enter(NeedOpen)) return 0;
-  if (!ensureMap()) return 0;
-  return map().size();
-}
-
-bool CursorImpl::insertRecord() {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
-  if (!post()) return false;
-  savedPosition_ = hasCurrent_ ? currentPosition() : lastPosition_;
-  savedHasCurrent_ = hasCurrent_;
-  savedRowid_ = rowid_;
-  error_ = {};
-  clearCurrent();
-  pending_ = Pending::Insert;
-  return true;
-}
-
-bool CursorImpl::updateRecord() {
-  if (!enter(NeedOpen)) return false;
-  return post();
-}
-
-bool CursorImpl::cancelRecord() {
-  if (!enter(NeedOpen)) return false;
-  const Pending was = pending_;
-  pending_ = Pending::None;
-  if (was == Pending::Insert) {
-    if (!savedHasCurrent_ || !loadRow(savedRowid_)) standNear(savedPosition_);
-    error_ = {};
-  } else if (was == Pending::Change) {
-    if (!reloadCurrent()) {
-      hasCurrent_ = false;
-      standNear(lastPosition_);
-      error_ = {};
-    }
-  }
-  locks_.releaseImplicit();
-  return true;
-}
-
-bool CursorImpl::deleteRecord() {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
-  if (pending_ == Pending::Insert) return cancelRecord();
-  if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to delete"));
-  if (pending_ == Pending::Change) {
-    pending_ = Pending::None;
-    reloadCurrent();
-  }
-  if (!ensureChangeLock()) return false;
-  const qint64 position = currentPosition();
-  if (!hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
+bool CursorImpl::removeCurrent() {
   const bool removed = writes_.remove(rowid_, &error_);
   positions_.forgetWholeKeys();
   if (!removed) return false;
-  const qint64 record = rowid_;
-  locks_.releaseDeleted(record);
+  locks_.releaseDeleted(rowid_);
   const qint64 version = dataVersion();
   const bool mapCurrent = map().isValid() && map().dataVersion() == version;
   mapAfterWrite(mapCurrent);
   if (mapCurrent) map().removeEntry(entry_);
-  hasCurrent_ = false;
-  standNear(position);
-  error_ = {};
-  return true;
-}
-
-int CursorImpl::fieldIndex(const QString& name) const {
-  const int index = structure_.fieldIndex(name.trimmed());
-  if (index < 0) error_ = {StatusCode::NotFound, QStringLiteral("%1 has no field %2").arg(displayName_, name)};
-  return index;
-}
-
-QVariant CursorImpl::fieldValue(int index) const {
-  if (!open_) {
-    fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
-    return {};
-  }
-  if (index < 0 || index >= structure_.fields.size()) {
-    fail(StatusCode::NotFound, QStringLiteral("%1 has no field number %2").arg(displayName_).arg(index + 1));
-    return {};
-  }
-  error_ = {};
-  if (!hasCurrent_ && pending_ != Pending::Insert) return {};
-  if (lazyRow_ && !decoded_[static_cast<size_t>(index)]) {
-    values_[index] = lazyRow_->value(index + 1);
-    decoded_[static_cast<size_t>(index)] = true;
-  }
-  return values_[index];
-}
-
-bool CursorImpl::setFieldValue(int index, const QVariant& value) {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
-  if (index < 0 || index >= structure_.fields.size()) {
-    return fail(StatusCode::NotFound, QStringLiteral("%1 has no field number %2").arg(displayName_).arg(index + 1));
-  }
-  if (!hasCurrent_ && pending_ != Pending::Insert)
-    return fail(StatusCode::WrongMode, QStringLiteral("No current record"));
-  const Status check = structure_.checkValue(index, value);
-  if (!check.isOk()) {
-    error_ = check;
-    return false;
-  }
-  if (!ensureChangeLock()) return false;
-  values_[index] = structure_.storedValue(index, value);
-  dirty_[index] = true;
-  if (pending_ == Pending::None) pending_ = Pending::Change;
-  return true;
-}
-
-bool CursorImpl::recordValues(QVariantList* values) const {
-  if (!open_ || (!hasCurrent_ && pending_ != Pending::Insert)) return false;
-  materialize();
-  *values = values_;
-  return true;
-}
-
-bool CursorImpl::copyRecord(const StoreCursor& other) {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
-  if (!other.isOpen()) return fail(StatusCode::WrongMode, QStringLiteral("The cursor to copy from is not open"));
-  QVariantList source;  // other may be this cursor
-  if (!other.recordValues(&source)) {
-    return fail(StatusCode::NotFound, QStringLiteral("The cursor to copy from has no current record"));
-  }
-  if (!hasCurrent_ && pending_ != Pending::Insert)
-    return fail(StatusCode::WrongMode, QStringLiteral("No current record"));
-  const int count = std::min<int>(structure_.fields.size(), source.size());
-  for (int i = 0; i < count; ++i) {
-    const Status check = structure_.checkValue(i, source[i]);
-    if (!check.isOk()) {
-      error_ = check;
-      return false;
-    }
-  }
-  if (!ensureChangeLock()) return false;
-  for (int i = 0; i < count; ++i) {
-    values_[i] = structure_.storedValue(i, source[i]);
-    dirty_[i] = true;
-  }
-  if (pending_ == Pending::None) pending_ = Pending::Change;
   return true;
 }
 
 // ---------------------------------------------------------------------------
-// Moves
+// Locates and scans
 
-bool CursorImpl::home() {
-  if (!enter(NeedOpen) || !post()) return false;
-  return loadFirst(false);
-}
-
-bool CursorImpl::end() {
-  if (!enter(NeedOpen) || !post()) return false;
-  return loadFirst(true);
-}
-
-bool CursorImpl::nextRecord() {
-  if (!enter(NeedOpen) || !post()) return false;
-  const qint64 position = currentPosition();
-  if (position == 0) return error_.isOk() ? fail(StatusCode::NotFound, QStringLiteral("No current record")) : false;
-  if (position >= map().size()) return fail(StatusCode::NotFound, QStringLiteral("At the last record"));
-  return loadAt(position + 1);
-}
-
-bool CursorImpl::priorRecord() {
-  if (!enter(NeedOpen) || !post()) return false;
-  const qint64 position = currentPosition();
-  if (position == 0) return error_.isOk() ? fail(StatusCode::NotFound, QStringLiteral("No current record")) : false;
-  if (position <= 1) return fail(StatusCode::NotFound, QStringLiteral("At the first record"));
-  return loadAt(position - 1);
-}
-
-bool CursorImpl::atLast() {
-  if (!enter(NeedOpen)) return false;
-  const qint64 position = currentPosition();
-  if (!error_.isOk()) return false;  // the map could not be read: no answer
-  return position == 0 || position == map().size();
-}
-
-qint64 CursorImpl::recNo() {
-  if (!enter(NeedOpen)) return 0;
-  if (pending_ == Pending::Insert) return ensureMap() ? map().size() + 1 : 0;
-  // Standing where loadFirst put it, with no map and no write since: record 1, and
-  // no map needs building to say so.
-  if (hasCurrent_ && !map().isValid() && position_ == 1 && positionStamp_ == map().stamp() && firstVersion_ >= 0 &&
-      firstVersion_ == dataVersion()) {
-    return 1;
-  }
-  return currentPosition();
-}
-
-bool CursorImpl::moveToRecord(qint64 recordNumber) {
-  if (!enter(NeedOpen) || !post()) return false;
-  if (!ensureMap()) return false;
-  if (recordNumber < 1 || recordNumber > map().size()) {
-    return fail(StatusCode::NotFound,
-                QStringLiteral("No record number %1 (%2 records)").arg(recordNumber).arg(map().size()));
-  }
-  return loadAt(recordNumber);
-}
-
-bool CursorImpl::locate(int index, const QVariant& value, bool next) {
-  if (!enter(NeedOpen | KeepRead) || !post()) return false;
-  if (index < 0 || index >= structure_.fields.size()) {
-    return fail(StatusCode::NotFound, QStringLiteral("%1 has no field number %2").arg(displayName_).arg(index + 1));
-  }
-  const Status check = structure_.checkValue(index, value);
-  if (!check.isOk()) {
-    error_ = check;
-    return false;
-  }
-  if (next && !hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("No current record to go on from"));
-  const FieldDef& field = structure_.fields[index];
-  const QVariant stored = structure_.storedValue(index, value);
+bool CursorImpl::findRecord(int index, const QVariant& stored, bool next, bool* found) {
   // A run of locates shares one read transaction; start a fresh one when it is old or
   // another cursor of this process has written the file since.
   transactions_.refreshLingeringRead();
@@ -826,7 +473,8 @@ bool CursorImpl::locate(int index, const QVariant& value, bool next) {
   const QVariantList& parameters = filter_.parameters();
   for (const QVariant& parameter : parameters) statement->bind(++position, parameter);
   if (!stored.isNull()) {
-    statement->bind(++position, field.type == FieldType::Alpha ? QVariant(foldText(stored.toString())) : stored);
+    const bool folded = structure_.fields[index].type == FieldType::Alpha;
+    statement->bind(++position, folded ? QVariant(foldText(stored.toString())) : stored);
   }
   if (next) {
     if (positions_.mode() != PositionMap::Mode::RowidOrder) {
@@ -837,13 +485,13 @@ bool CursorImpl::locate(int index, const QVariant& value, bool next) {
   if (!statement->step()) {
     Use use(statement);
     if (!statement->done()) return failSql(QStringLiteral("Cannot read"));
-    return fail(StatusCode::NotFound,
-                QStringLiteral("No %1record with %2 %3")
-                    .arg(next ? QStringLiteral("further ") : QString(), field.name, displayValue(stored)));
+    *found = false;
+    return true;
   }
   // The record is read from the same step; its fields are decoded when asked for,
   // and the statement is reset by the cursor's next operation.
   takeRowLazily(*statement, statement->integer(0), true);
+  *found = true;
   return true;
 }
 
@@ -878,13 +526,6 @@ Statement* CursorImpl::locateStatement(int index, bool next, bool blank) {
       slot, QStringLiteral("%1%2 ORDER BY %3 LIMIT 1").arg(selectRow_, where(conditions), orderBy_));
   if (!statement) failSql(QStringLiteral("Cannot read"));
   return statement;
-}
-
-bool CursorImpl::refusedInScan(const char* operation) const {
-  if (transactions_.scanDepth() == 0) return false;
-  fail(StatusCode::WrongMode, QStringLiteral("%1 is not allowed while a scan visits the records of %2")
-                                  .arg(QLatin1String(operation), displayName_));
-  return true;
 }
 
 bool CursorImpl::scan(const std::function<bool()>& body) {
@@ -952,18 +593,6 @@ bool CursorImpl::scan(const std::function<bool()>& body) {
 // ---------------------------------------------------------------------------
 // Ordered key lists
 
-bool CursorImpl::orderFields(const QStringList& names, QList<int>* fields) {
-  if (structure_.fields.isEmpty() || structure_.fields[0].type == FieldType::Alpha) {
-    return fail(StatusCode::WrongMode, QStringLiteral("%1 has no number as its first field").arg(displayName_));
-  }
-  for (const QString& name : names) {
-    const int index = fieldIndex(name);
-    if (index < 0) return fail(StatusCode::NotFound, QStringLiteral("%1 has no field %2").arg(displayName_, name));
-    fields->append(index);
-  }
-  return true;
-}
-
 bool CursorImpl::orderConnection(Database* side) {
   // Without a filter the order is read on a connection of its own that sorts in
   // temporary files: this one keeps its temporary data in memory (for filters), and
@@ -1010,39 +639,7 @@ bool CursorImpl::orderedGroupKeys(const QString& fieldName, const QString& separ
 }
 
 // ---------------------------------------------------------------------------
-// Locks and filter
-
-bool CursorImpl::lockRecord() {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite) || !post()) return false;
-  if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to lock"));
-  Status status;
-  bool taken = false;
-  if (!locks_.takeExplicit(rowid_, &taken, &status)) {
-    error_ = status;
-    return false;
-  }
-  // The holder of the lock reads what is on disk now: another user may have changed
-  // the record between this cursor's read and the lock.
-  if (taken && !reloadCurrent()) {
-    const Status failure = error_;
-    locks_.releaseExplicit(rowid_, &status);
-    error_ = failure;
-    return false;
-  }
-  return true;
-}
-
-bool CursorImpl::unlockRecord() {
-  if (!enter(NeedOpen) || !post()) return false;
-  if (hasCurrent_) {
-    Status status;
-    if (!locks_.releaseExplicit(rowid_, &status)) {
-      error_ = status;
-      return false;
-    }
-  }
-  return true;
-}
+// Filter
 
 bool CursorImpl::setGenFilter(const GenFilter& filter) {
   if (!enter(NeedOpen) || !post()) return false;
@@ -1056,8 +653,7 @@ bool CursorImpl::setGenFilter(const GenFilter& filter) {
   filter_ = std::move(built);
   genFilter_ = filter;
   map().invalidate();
-  if (!loadFirst(false) && error_.code() == StatusCode::NotFound) error_ = {};
-  return error_.isOk();
+  return firstAfterFilter();
 }
 
 }  // namespace host

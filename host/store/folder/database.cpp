@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/store/boundkind.h"
 #include "host/values/textfold.h"
 
 namespace host {
@@ -194,21 +195,16 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 void Statement::bind(int position, const QVariant& value) {
-  if (!value.isValid() || value.isNull()) {
-    sqlite3_bind_null(statement_, position);
-    return;
-  }
-  switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::Bool:
+  switch (boundKind(value)) {
+    case BoundKind::Null:
+      sqlite3_bind_null(statement_, position);
+      return;
+    case BoundKind::Integer:
+    case BoundKind::Boolean:
       sqlite3_bind_int64(statement_, position, value.toLongLong());
       return;
-    default: {
+    case BoundKind::Real:  // bound as its text
+    case BoundKind::Text: {
       const QByteArray text = value.toString().toUtf8();
       sqlite3_bind_text(statement_, position, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }

@@ -1,5 +1,7 @@
 #include "host/store/server/boundvalues.h"
 
+#include "host/store/boundkind.h"
+
 namespace host::server {
 
 namespace {
@@ -13,30 +15,24 @@ constexpr unsigned int kFloat8Oid = 701;
 BoundValues::BoundValues(const QVariantList& values) {
   texts.reserve(values.size());
   for (const QVariant& value : values) {
-    if (!value.isValid() || value.isNull()) {
-      texts.emplace_back();
-      types.push_back(0);
-      continue;
-    }
-    switch (value.metaType().id()) {
-      case QMetaType::Int:
-      case QMetaType::LongLong:
-      case QMetaType::UInt:
-      case QMetaType::Short:
-      case QMetaType::UShort:
-      case QMetaType::Long:
+    switch (boundKind(value)) {
+      case BoundKind::Null:
+        texts.emplace_back();
+        types.push_back(0);
+        break;
+      case BoundKind::Integer:
         texts.push_back(QByteArray::number(value.toLongLong()));
         types.push_back(kInt8Oid);
         break;
-      case QMetaType::Bool:
+      case BoundKind::Boolean:
         texts.push_back(value.toBool() ? "true" : "false");
         types.push_back(kBoolOid);
         break;
-      case QMetaType::Double:
+      case BoundKind::Real:
         texts.push_back(QByteArray::number(value.toDouble(), 'g', 17));
         types.push_back(kFloat8Oid);
         break;
-      default:
+      case BoundKind::Text:
         texts.push_back(value.toString().toUtf8());
         types.push_back(0);
     }

@@ -27,22 +27,14 @@
 #include <vector>
 
 #include "host/status.h"
+#include "host/store/tablechanges.h"
 
 namespace host::server {
 
 class Connection;
 
-class ServerChangeLog {
+class ServerChangeLog : public TableChanges {
  public:
-  static constexpr qint64 kKeep = 4096;
-
-  enum Op : int { Emptied = 0, Added = 1, Removed = 2 };
-  struct Change {
-    qint64 key = 0;
-    int op = Added;
-    bool operator==(const Change& other) const { return key == other.key && op == other.op; }
-  };
-
   // The statements that make the log tables and the trigger function in schema.
   static QString catalogueSql(const Connection& connection, const QString& schema);
   // The statements that put the log triggers on one table (quoted, qualified),

@@ -23,7 +23,7 @@ QString caseFreeTerm(const ServerDialect& dialect, const FieldDef& field) {
 
 }  // namespace
 
-ServerCursor::ServerCursor(ServerStore& store) : store_(store), db_(store.connection()) {}
+ServerCursor::ServerCursor(ServerStore& store) : store_(store), db_(store.connection()), locks_(store, this) {}
 
 ServerCursor::~ServerCursor() {
   if (!close()) abandon();
@@ -53,14 +53,7 @@ bool ServerCursor::open(const QString& tableName) {
   readOnly_ = !writable.boolean(0, 0);
   open_ = true;
   edit_ = false;
-  if (!loadFirst(false) && error_.code() != StatusCode::NotFound) {
-    const Status failure = error_;
-    abandon();
-    error_ = failure;
-    return false;
-  }
-  error_ = {};
-  return true;
+  return openOnFirst();
 }
 
 void ServerCursor::setUp() {
@@ -87,6 +80,7 @@ void ServerCursor::setUp() {
   statements_.clear();
   values_ = QVariantList(structure.fields.size());
   dirty_ = QList<bool>(structure.fields.size(), false);
+  locks_.setTable(oid(), scratch());
   invalidateMap();
 }
 
@@ -110,49 +104,35 @@ void ServerCursor::abandon() {
   filterValues_.clear();
   invalidateMap();
   hasCurrent_ = false;
-  implicit_ = 0;
-  explicit_.clear();
+  locks_.forget();
   name_.clear();
   table_ = {};
+  locks_.setTable(0, false);
 }
 
-bool ServerCursor::enter(unsigned needs) {
-  error_ = {};
-  if ((needs & NeedOpen) && !open_) return fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
-  if (open_ && store_.tablesReplaced() != replacedSeen_) {
-    // This process dropped or replaced a table: when it was this one, read the new one.
-    replacedSeen_ = store_.tablesReplaced();
-    ResolvedTable again;
-    if (!store_.resolve(name_, &again, &error_)) return false;
-    if (again.table.oid != oid()) {
-      pending_ = Pending::None;
-      implicit_ = 0;
-      explicit_.clear();
-      table_ = std::move(again);
-      setUp();
-      if (!genFilter_.isEmpty()) {
-        const GenFilter kept = genFilter_;
-        genFilter_.clear();
-        filter_.clear();
-        filterValues_.clear();
-        setGenFilter(kept);
-      }
-      error_ = {};
-      loadFirst(false);
-      error_ = {};
+bool ServerCursor::refresh(unsigned) {
+  if (!open_ || store_.tablesReplaced() == replacedSeen_) return true;
+  // This process dropped or replaced a table: when it was this one, read the new one.
+  replacedSeen_ = store_.tablesReplaced();
+  ResolvedTable again;
+  if (!store_.resolve(name_, &again, &error_)) return false;
+  if (again.table.oid != oid()) {
+    pending_ = Pending::None;
+    locks_.forget();
+    table_ = std::move(again);
+    setUp();
+    if (!genFilter_.isEmpty()) {
+      const GenFilter kept = genFilter_;
+      genFilter_.clear();
+      filter_.clear();
+      filterValues_.clear();
+      setGenFilter(kept);
     }
-  }
-  if ((needs & NeedEdit) && !edit_) return fail(StatusCode::WrongMode, QStringLiteral("Not in edit mode"));
-  if ((needs & NeedWrite) && readOnly_) {
-    return fail(StatusCode::ReadOnly, scratch() ? QStringLiteral("Table %1 is read-only").arg(table_.displayName)
-                                                : QStringLiteral("The catalogue is read-only"));
+    error_ = {};
+    loadFirst(false);
+    error_ = {};
   }
   return true;
-}
-
-bool ServerCursor::fail(StatusCode code, const QString& message) const {
-  error_ = {code, message};
-  return false;
 }
 
 bool ServerCursor::failResult(const QString& what, const Result& result) const {
@@ -170,20 +150,8 @@ Result ServerCursor::run(const QString& sql, const QVariantList& values) {
   return it->second->run(values);
 }
 
-QString ServerCursor::where(const QStringList& extra) const {
-  QStringList parts;
-  if (!filter_.isEmpty()) parts << filter_;
-  parts << extra;
-  if (parts.isEmpty()) return {};
-  return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-}
-
 // ---------------------------------------------------------------------------
 // Current record
-
-qint64 ServerCursor::entryOf(qint64 rowid, const QVariantList& values) const {
-  return mode_ == Mode::IntegerKey ? values.value(0).toLongLong() : rowid;
-}
 
 void ServerCursor::takeRow(const Result& result, int row) {
   const int count = int(table_.table.structure.fields.size());
@@ -204,23 +172,16 @@ bool ServerCursor::loadRow(qint64 rowid) {
   return true;
 }
 
-bool ServerCursor::loadAt(qint64 position) {
+bool ServerCursor::loadRecordAt(qint64 position) {
   const qint64 entry = entries_[size_t(position - 1)];
-  if (mode_ == Mode::IntegerKey) {
-    const Result found =
-        run(selectRow_ +
-                QStringLiteral(" WHERE %1 = ?").arg(store_.serverDialect().quoteIdentifier(structure().fields[0].name)),
-            {entry});
-    if (!found.isOk()) return failResult(QStringLiteral("Cannot read a record"), found);
-    if (found.rowCount() == 0)
-      return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
-    takeRow(found, 0);
-  } else if (!loadRow(entry)) {
-    return false;
-  }
-  position_ = position;
-  positionStamp_ = stamp_;
-  lastPosition_ = position;
+  if (mode_ != Mode::IntegerKey) return loadRow(entry);
+  const Result found =
+      run(selectRow_ +
+              QStringLiteral(" WHERE %1 = ?").arg(store_.serverDialect().quoteIdentifier(structure().fields[0].name)),
+          {entry});
+  if (!found.isOk()) return failResult(QStringLiteral("Cannot read a record"), found);
+  if (found.rowCount() == 0) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
+  takeRow(found, 0);
   return true;
 }
 
@@ -243,33 +204,6 @@ bool ServerCursor::loadFirst(bool last) {
     lastPosition_ = 1;
   }
   return true;
-}
-
-bool ServerCursor::standNear(qint64 position) {
-  if (!ensureMap()) {
-    clearCurrent();
-    return false;
-  }
-  if (entries_.empty()) {
-    clearCurrent();
-    lastPosition_ = 1;
-    return true;
-  }
-  return loadAt(std::clamp<qint64>(position, 1, qint64(entries_.size())));
-}
-
-void ServerCursor::clearCurrent() {
-  hasCurrent_ = false;
-  rowid_ = 0;
-  entry_ = 0;
-  for (QVariant& value : values_) value = QVariant();
-  dirty_.fill(false);
-  positionStamp_ = 0;
-}
-
-bool ServerCursor::reloadCurrent() {
-  if (!hasCurrent_) return true;
-  return loadRow(rowid_);
 }
 
 bool ServerCursor::isVisible(qint64 rowid) {
@@ -382,7 +316,7 @@ bool ServerCursor::ensureMap() {
   return true;
 }
 
-qint64 ServerCursor::positionOf(qint64 entry) const {
+qint64 ServerCursor::mapPositionOf(qint64 entry) const {
   if (mode_ == Mode::OtherOrder) {
     const auto it = std::find(entries_.begin(), entries_.end(), entry);
     return it == entries_.end() ? 0 : qint64(it - entries_.begin()) + 1;
@@ -416,49 +350,8 @@ void ServerCursor::mapWritten(bool wasCurrent) {
   // A logged map that missed another write catches up from the log, this one included.
 }
 
-qint64 ServerCursor::currentPosition() {
-  if (!hasCurrent_) return 0;
-  if (!ensureMap()) return 0;
-  if (positionStamp_ == stamp_ && position_ > 0) return position_;
-  const qint64 position = positionOf(entry_);
-  if (position == 0) {
-    // The record left the table (or the view) meanwhile: stand on its neighbour.
-    if (!standNear(lastPosition_)) return 0;
-    return hasCurrent_ ? position_ : 0;
-  }
-  position_ = position;
-  positionStamp_ = stamp_;
-  lastPosition_ = position;
-  return position;
-}
-
 // ---------------------------------------------------------------------------
-// Edit mode and posting
-
-bool ServerCursor::edit() {
-  if (!enter(NeedOpen)) return false;
-  edit_ = true;
-  return true;
-}
-
-bool ServerCursor::endEdit() {
-  if (!enter(NeedOpen)) return false;
-  if (!post()) return false;
-  edit_ = false;
-  return true;
-}
-
-bool ServerCursor::post() {
-  switch (pending_) {
-    case Pending::None:
-      return true;
-    case Pending::Insert:
-      return postInsert();
-    case Pending::Change:
-      return postChange();
-  }
-  return true;
-}
+// Posting
 
 bool ServerCursor::postInsert() {
   const TableStructure& structure = this->structure();
@@ -487,20 +380,7 @@ bool ServerCursor::postInsert() {
     else
       insertEntry(entryOf(rowid, values_));
   }
-  pending_ = Pending::None;
-  if (visible) {
-    rowid_ = rowid;
-    hasCurrent_ = true;
-    entry_ = entryOf(rowid, values_);
-    dirty_.fill(false);
-    positionStamp_ = 0;
-    error_ = {};
-    return true;
-  }
-  // Posted, but the filter does not let it through: back to where the cursor stood.
-  if (!savedHasCurrent_ || !loadRow(savedRowid_)) standNear(savedPosition_);
-  error_ = {};
-  return true;
+  return insertPosted(rowid, visible);
 }
 
 bool ServerCursor::postChange() {
@@ -517,11 +397,7 @@ bool ServerCursor::postChange() {
     assignments << dialect.quoteIdentifier(structure.fields[i].name) + QStringLiteral(" = ?");
     values << values_[i];
   }
-  if (assignments.isEmpty()) {
-    pending_ = Pending::None;
-    releaseImplicit();
-    return true;
-  }
+  if (assignments.isEmpty()) return nothingToPost();
   const qint64 oldPosition = filter_.isEmpty() ? 0 : currentPosition();
   const qint64 oldEntry = entry_;
   const bool current = mapIsCurrent();
@@ -552,69 +428,18 @@ bool ServerCursor::postChange() {
              dirty_.mid(0, structure.keyFieldCount).contains(true)) {
     invalidateMap();  // a text key changed: its place in the order may have moved
   }
-  pending_ = Pending::None;
-  releaseImplicit();
-  if (visible) {
-    loadRow(rowid_);
-  } else {
-    hasCurrent_ = false;
-    standNear(oldPosition);
-  }
-  error_ = {};
-  return true;
-}
-
-bool ServerCursor::ensureChangeLock() {
-  if (scratch() || pending_ != Pending::None || !hasCurrent_) return true;
-  if (implicit_ == rowid_ || explicit_.contains(rowid_)) return true;
-  Status status;
-  if (!store_.lock(oid(), rowid_, this, &status)) {
-    error_ = status;
-    return false;
-  }
-  implicit_ = rowid_;
-  // Change what the table holds now, not what was read before the lock was had.
-  if (!reloadCurrent()) {
-    const Status failure = error_;
-    releaseImplicit();
-    error_ = failure;
-    return false;
-  }
-  return true;
-}
-
-void ServerCursor::releaseImplicit() {
-  if (implicit_ == 0) return;
-  const qint64 record = implicit_;
-  implicit_ = 0;
-  if (explicit_.contains(record)) return;
-  Status ignored;
-  store_.unlock(oid(), record, this, &ignored);
-}
-
-bool ServerCursor::releaseAllLocks() {
-  implicit_ = 0;
-  explicit_.clear();
-  if (oid() == 0) return true;
-  Status status;
-  if (store_.unlockAll(this, oid(), &status)) return true;
-  error_ = status;
-  return false;
+  return changePosted(visible, oldPosition);
 }
 
 // ---------------------------------------------------------------------------
 // Records
 
-bool ServerCursor::empty() {
-  if (!enter(NeedOpen | NeedWrite)) return false;
-  pending_ = Pending::None;
-  releaseImplicit();
+bool ServerCursor::emptyTable() {
   const Result emptied = run(QStringLiteral("DELETE FROM %1").arg(table_.qualified), {});
   if (!emptied.isOk()) return failResult(QStringLiteral("Cannot empty the table"), emptied);
   const bool current = mapIsCurrent();
   store_.forgetLocks(oid());
-  explicit_.clear();
-  implicit_ = 0;
+  locks_.forget();
   mapWritten(current);
   if (current && mapValid_) {
     entries_.clear();
@@ -622,8 +447,6 @@ bool ServerCursor::empty() {
   } else {
     invalidateMap();
   }
-  clearCurrent();
-  lastPosition_ = 1;
   return true;
 }
 
@@ -634,66 +457,11 @@ bool ServerCursor::isEmpty() {
   return found.rowCount() == 0;
 }
 
-qint64 ServerCursor::nRecords() {
-  if (!enter(NeedOpen)) return 0;
-  if (!ensureMap()) return 0;
-  return qint64(entries_.size());
-}
-
-bool ServerCursor::insertRecord() {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
-  if (!post()) return false;
-  savedPosition_ = hasCurrent_ ? currentPosition() : lastPosition_;
-  savedHasCurrent_ = hasCurrent_;
-  savedRowid_ = rowid_;
-  error_ = {};
-  clearCurrent();
-  pending_ = Pending::Insert;
-  return true;
-}
-
-bool ServerCursor::updateRecord() {
-  if (!enter(NeedOpen)) return false;
-  return post();
-}
-
-bool ServerCursor::cancelRecord() {
-  if (!enter(NeedOpen)) return false;
-  const Pending was = pending_;
-  pending_ = Pending::None;
-  if (was == Pending::Insert) {
-    if (!savedHasCurrent_ || !loadRow(savedRowid_)) standNear(savedPosition_);
-    error_ = {};
-  } else if (was == Pending::Change) {
-    if (!reloadCurrent()) {
-      hasCurrent_ = false;
-      standNear(lastPosition_);
-      error_ = {};
-    }
-  }
-  releaseImplicit();
-  return true;
-}
-
-bool ServerCursor::deleteRecord() {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
-  if (pending_ == Pending::Insert) return cancelRecord();
-  if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to delete"));
-  if (pending_ == Pending::Change) {
-    pending_ = Pending::None;
-    reloadCurrent();
-  }
-  if (!ensureChangeLock()) return false;
-  const qint64 position = currentPosition();
-  if (!hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("The record is no longer in the table"));
+bool ServerCursor::removeCurrent() {
   const bool current = mapIsCurrent();
   const Result deleted = run(QStringLiteral("DELETE FROM %1 WHERE quennet_row = ?").arg(table_.qualified), {rowid_});
   if (!deleted.isOk()) return failResult(QStringLiteral("Cannot delete the record"), deleted);
-  const qint64 record = rowid_;
-  implicit_ = 0;
-  explicit_.remove(record);
-  Status ignored;
-  if (!scratch()) store_.unlock(oid(), record, this, &ignored);
+  locks_.releaseDeleted(rowid_);
   mapWritten(current);
   if (current && mapValid_) {
     if (mode_ == Mode::OtherOrder) {
@@ -703,162 +471,17 @@ bool ServerCursor::deleteRecord() {
       removeEntry(entry_);
     }
   }
-  hasCurrent_ = false;
-  standNear(position);
-  error_ = {};
-  return true;
-}
-
-int ServerCursor::fieldIndex(const QString& name) const {
-  const int index = structure().fieldIndex(name.trimmed());
-  if (index < 0) error_ = {StatusCode::NotFound, QStringLiteral("%1 has no field %2").arg(table_.displayName, name)};
-  return index;
-}
-
-QVariant ServerCursor::fieldValue(int index) const {
-  if (!open_) {
-    fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
-    return {};
-  }
-  if (index < 0 || index >= structure().fields.size()) {
-    fail(StatusCode::NotFound, QStringLiteral("%1 has no field number %2").arg(table_.displayName).arg(index + 1));
-    return {};
-  }
-  error_ = {};
-  if (!hasCurrent_ && pending_ != Pending::Insert) return {};
-  return values_[index];
-}
-
-bool ServerCursor::setFieldValue(int index, const QVariant& value) {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
-  if (index < 0 || index >= structure().fields.size())
-    return fail(StatusCode::NotFound,
-                QStringLiteral("%1 has no field number %2").arg(table_.displayName).arg(index + 1));
-  if (!hasCurrent_ && pending_ != Pending::Insert)
-    return fail(StatusCode::WrongMode, QStringLiteral("No current record"));
-  const Status check = structure().checkValue(index, value);
-  if (!check.isOk()) {
-    error_ = check;
-    return false;
-  }
-  if (!ensureChangeLock()) return false;
-  values_[index] = structure().storedValue(index, value);
-  dirty_[index] = true;
-  if (pending_ == Pending::None) pending_ = Pending::Change;
-  return true;
-}
-
-bool ServerCursor::recordValues(QVariantList* values) const {
-  if (!open_ || (!hasCurrent_ && pending_ != Pending::Insert)) return false;
-  *values = values_;
-  return true;
-}
-
-bool ServerCursor::copyRecord(const StoreCursor& other) {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite)) return false;
-  if (!other.isOpen()) return fail(StatusCode::WrongMode, QStringLiteral("The cursor to copy from is not open"));
-  QVariantList source;
-  if (!other.recordValues(&source))
-    return fail(StatusCode::NotFound, QStringLiteral("The cursor to copy from has no current record"));
-  if (!hasCurrent_ && pending_ != Pending::Insert)
-    return fail(StatusCode::WrongMode, QStringLiteral("No current record"));
-  const int count = std::min<int>(structure().fields.size(), source.size());
-  for (int i = 0; i < count; ++i) {
-    const Status check = structure().checkValue(i, source[i]);
-    if (!check.isOk()) {
-      error_ = check;
-      return false;
-    }
-  }
-  if (!ensureChangeLock()) return false;
-  for (int i = 0; i < count; ++i) {
-    values_[i] = structure().storedValue(i, source[i]);
-    dirty_[i] = true;
-  }
-  if (pending_ == Pending::None) pending_ = Pending::Change;
   return true;
 }
 
 // ---------------------------------------------------------------------------
-// Moves
+// Locates and scans
 
-bool ServerCursor::home() {
-  if (!enter(NeedOpen) || !post()) return false;
-  return loadFirst(false);
-}
-
-bool ServerCursor::end() {
-  if (!enter(NeedOpen) || !post()) return false;
-  return loadFirst(true);
-}
-
-bool ServerCursor::nextRecord() {
-  if (!enter(NeedOpen) || !post()) return false;
-  const qint64 position = currentPosition();
-  if (position == 0) return error_.isOk() ? fail(StatusCode::NotFound, QStringLiteral("No current record")) : false;
-  if (position >= qint64(entries_.size())) return fail(StatusCode::NotFound, QStringLiteral("At the last record"));
-  return loadAt(position + 1);
-}
-
-bool ServerCursor::priorRecord() {
-  if (!enter(NeedOpen) || !post()) return false;
-  const qint64 position = currentPosition();
-  if (position == 0) return error_.isOk() ? fail(StatusCode::NotFound, QStringLiteral("No current record")) : false;
-  if (position <= 1) return fail(StatusCode::NotFound, QStringLiteral("At the first record"));
-  return loadAt(position - 1);
-}
-
-bool ServerCursor::atLast() {
-  if (!enter(NeedOpen)) return false;
-  const qint64 position = currentPosition();
-  if (!error_.isOk()) return false;
-  return position == 0 || position == qint64(entries_.size());
-}
-
-qint64 ServerCursor::recNo() {
-  if (!enter(NeedOpen)) return 0;
-  if (pending_ == Pending::Insert) return ensureMap() ? qint64(entries_.size()) + 1 : 0;
-  // Standing where loadFirst put it, with no map and no change since: record 1, and
-  // no map needs reading to say so.
-  if (hasCurrent_ && !mapValid_ && position_ == 1 && positionStamp_ == stamp_ &&
-      firstCount_ == store_.changeCount(oid()))
-    return 1;
-  return currentPosition();
-}
-
-bool ServerCursor::moveToRecord(qint64 recordNumber) {
-  if (!enter(NeedOpen) || !post()) return false;
-  if (!ensureMap()) return false;
-  const qint64 size = qint64(entries_.size());
-  if (recordNumber < 1 || recordNumber > size)
-    return fail(StatusCode::NotFound, QStringLiteral("No record number %1 (%2 records)").arg(recordNumber).arg(size));
-  return loadAt(recordNumber);
-}
-
-bool ServerCursor::locate(int index, const QVariant& value, bool next) {
-  if (!enter(NeedOpen) || !post()) return false;
-  const TableStructure& structure = this->structure();
-  if (index < 0 || index >= structure.fields.size())
-    return fail(StatusCode::NotFound,
-                QStringLiteral("%1 has no field number %2").arg(table_.displayName).arg(index + 1));
-  const Status check = structure.checkValue(index, value);
-  if (!check.isOk()) {
-    error_ = check;
-    return false;
-  }
-  if (next && !hasCurrent_) return fail(StatusCode::NotFound, QStringLiteral("No current record to go on from"));
-  const FieldDef& field = structure.fields[index];
-  const QVariant stored = structure.storedValue(index, value);
-  const auto notFound = [&] {
-    return fail(StatusCode::NotFound,
-                QStringLiteral("No %1record with %2 %3")
-                    .arg(next ? QStringLiteral("further ") : QString(), field.name, displayValue(stored)));
-  };
-  bool found = false;
-  if (field.type != FieldType::Alpha && !stored.isNull() && locateFromRun(index, stored.toLongLong(), next, &found))
-    return found || notFound();
-  const ServerDialect& dialect = store_.serverDialect();
-  const QString column = dialect.quoteIdentifier(field.name);
+bool ServerCursor::findRecord(int index, const QVariant& stored, bool next, bool* found) {
+  const FieldDef& field = structure().fields[index];
+  if (field.type != FieldType::Alpha && !stored.isNull() && locateFromRun(index, stored.toLongLong(), next, found))
+    return true;
+  const QString column = store_.serverDialect().quoteIdentifier(field.name);
   QStringList conditions;
   QVariantList values = filterValues_;
   if (stored.isNull()) {
@@ -878,11 +501,11 @@ bool ServerCursor::locate(int index, const QVariant& value, bool next) {
     for (int i = 0; i + 1 < keyTerms_.size(); ++i) values << values_[i];
     values << rowid_;
   }
-  const Result result =
+  const Result rows =
       run(selectRow_ + QStringLiteral("%1 ORDER BY %2 LIMIT 1").arg(where(conditions), orderBy_), values);
-  if (!result.isOk()) return failResult(QStringLiteral("Cannot read"), result);
-  if (result.rowCount() == 0) return notFound();
-  takeRow(result, 0);
+  if (!rows.isOk()) return failResult(QStringLiteral("Cannot read"), rows);
+  *found = rows.rowCount() > 0;
+  if (*found) takeRow(rows, 0);
   return true;
 }
 
@@ -920,13 +543,6 @@ bool ServerCursor::locateFromRun(int index, qint64 value, bool next, bool* found
   locateRun_.fill(index, value, count, std::move(rows));
   row = locateRun_.first(index, value, count, &absent);
   return answer(row, absent);
-}
-
-bool ServerCursor::refusedInScan(const char* operation) const {
-  if (scanDepth_ == 0) return false;
-  fail(StatusCode::WrongMode, QStringLiteral("%1 is not allowed while a scan visits the records of %2")
-                                  .arg(QLatin1String(operation), table_.displayName));
-  return true;
 }
 
 bool ServerCursor::scan(const std::function<bool()>& body) {
@@ -994,18 +610,6 @@ bool ServerCursor::scan(const std::function<bool()>& body) {
 // ---------------------------------------------------------------------------
 // Ordered key lists
 
-bool ServerCursor::orderFields(const QStringList& names, QList<int>* fields) {
-  if (structure().fields.isEmpty() || structure().fields[0].type == FieldType::Alpha)
-    return fail(StatusCode::WrongMode, QStringLiteral("%1 has no number as its first field").arg(table_.displayName));
-  for (const QString& name : names) {
-    const int index = fieldIndex(name);
-    if (index < 0)
-      return fail(StatusCode::NotFound, QStringLiteral("%1 has no field %2").arg(table_.displayName, name));
-    fields->append(index);
-  }
-  return true;
-}
-
 bool ServerCursor::readKeys(const QString& sql, const QVariantList& values, std::vector<qint64>* keys) {
   const Result found = db_.query(numberedParameters(sql), values);
   if (!found.isOk())
@@ -1049,49 +653,7 @@ bool ServerCursor::orderedGroupKeys(const QString& fieldName, const QString& sep
 }
 
 // ---------------------------------------------------------------------------
-// Locks and filter
-
-bool ServerCursor::lockRecord() {
-  if (!enter(NeedOpen | NeedEdit | NeedWrite) || !post()) return false;
-  if (!hasCurrent_) return fail(StatusCode::WrongMode, QStringLiteral("No current record to lock"));
-  if (explicit_.contains(rowid_)) return true;
-  if (implicit_ == rowid_) {
-    implicit_ = 0;
-    explicit_.insert(rowid_);
-    return true;
-  }
-  if (!scratch()) {
-    Status status;
-    if (!store_.lock(oid(), rowid_, this, &status)) {
-      error_ = status;
-      return false;
-    }
-  }
-  explicit_.insert(rowid_);
-  // The holder reads what the table holds now: another user may have changed the
-  // record between this cursor's read and the lock.
-  if (!reloadCurrent()) {
-    const Status failure = error_;
-    explicit_.remove(rowid_);
-    Status ignored;
-    store_.unlock(oid(), rowid_, this, &ignored);
-    error_ = failure;
-    return false;
-  }
-  return true;
-}
-
-bool ServerCursor::unlockRecord() {
-  if (!enter(NeedOpen) || !post()) return false;
-  if (hasCurrent_ && explicit_.remove(rowid_) && !scratch()) {
-    Status status;
-    if (!store_.unlock(oid(), rowid_, this, &status)) {
-      error_ = status;
-      return false;
-    }
-  }
-  return true;
-}
+// Filter
 
 bool ServerCursor::setGenFilter(const GenFilter& filter) {
   if (!enter(NeedOpen) || !post()) return false;
@@ -1115,8 +677,23 @@ bool ServerCursor::setGenFilter(const GenFilter& filter) {
   filter_ = conditions.join(QStringLiteral(" AND "));
   filterValues_ = values;
   invalidateMap();
-  if (!loadFirst(false) && error_.code() == StatusCode::NotFound) error_ = {};
-  return error_.isOk();
+  return firstAfterFilter();
+}
+
+// ---------------------------------------------------------------------------
+// Record locks
+
+bool ServerCursorLocks::acquire(qint64 record, Status* error) {
+  return scratch_ || store_.lock(oid_, record, owner_, error);
+}
+
+bool ServerCursorLocks::release(qint64 record, Status* error) {
+  return scratch_ || store_.unlock(oid_, record, owner_, error);
+}
+
+bool ServerCursorLocks::releaseEvery(const std::set<qint64>&, Status* error) {
+  // The store frees every lock this cursor holds on the table at once.
+  return oid_ == 0 || store_.unlockAll(owner_, oid_, error);
 }
 
 }  // namespace host::server

@@ -1,7 +1,8 @@
 #pragma once
 // The cursor engine of the server store (storecursor.h gives the contract, which is
-// tCursor's). It keeps the current record as its values and its quennet_row, and
-// reads and writes through the store's one connection, every value bound:
+// tCursor's; what every store's engine does alike is CursorEngine's). Its rowid is
+// the record's quennet_row; it reads and writes through the store's one connection,
+// every value bound:
 //
 //   - record order is the folder store's: the unique key's fields (text in byte
 //     order, as SQLite compares it), then quennet_row; quennet_row alone otherwise;
@@ -20,7 +21,6 @@
 //     the table's oid and quennet_row; work tables (":PRIV:") are the user's alone
 //     and take no locks.
 
-#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <map>
@@ -28,14 +28,36 @@
 #include <vector>
 
 #include "host/status.h"
+#include "host/store/cursorengine.h"
+#include "host/store/recordlockset.h"
 #include "host/store/server/locaterun.h"
 #include "host/store/server/serverstore.h"
 #include "host/store/server/statement.h"
-#include "host/store/storecursor.h"
 
 namespace host::server {
 
-class ServerCursor final : public StoreCursor {
+// The record locks of one cursor as the store's advisory locks on one table; a work
+// table's records are the user's alone and take none.
+class ServerCursorLocks final : public RecordLockSet {
+ public:
+  ServerCursorLocks(ServerStore& store, const void* owner) : store_(store), owner_(owner) {}
+  void setTable(quint32 oid, bool scratch) {
+    oid_ = oid;
+    scratch_ = scratch;
+  }
+
+ private:
+  bool acquire(qint64 record, Status* error) override;
+  bool release(qint64 record, Status* error) override;
+  bool releaseEvery(const std::set<qint64>& records, Status* error) override;
+
+  ServerStore& store_;
+  const void* owner_;
+  quint32 oid_ = 0;
+  bool scratch_ = false;
+};
+
+class ServerCursor final : public CursorEngine {
  public:
   static constexpr int kScanBatch = 500;  // records a scan fetches at a time
   // A catch-up of at least this many changes leaves its map to the store's shared maps.
@@ -46,123 +68,84 @@ class ServerCursor final : public StoreCursor {
 
   bool open(const QString& tableName) override;
   bool close() override;
-  bool isOpen() const override { return open_; }
-  const QString& tableName() const override { return name_; }
   const TableStructure& structure() const override { return table_.table.structure; }
 
-  bool edit() override;
-  bool endEdit() override;
-  bool isEdit() const override { return edit_; }
-  bool checkWritable() override { return enter(NeedOpen | NeedWrite); }
-
-  bool empty() override;
   bool isEmpty() override;
-  qint64 nRecords() override;
 
-  bool insertRecord() override;
-  bool updateRecord() override;
-  bool cancelRecord() override;
-  bool hasPendingRecord() const override { return pending_ != Pending::None; }
-  bool deleteRecord() override;
-
-  QVariant fieldValue(int index) const override;
-  int fieldIndex(const QString& name) const override;
-  bool setFieldValue(int index, const QVariant& value) override;
-  bool recordValues(QVariantList* values) const override;
-  bool copyRecord(const StoreCursor& other) override;
-
-  bool home() override;
-  bool end() override;
-  bool nextRecord() override;
-  bool priorRecord() override;
-  bool atLast() override;
-  qint64 recNo() override;
-  bool moveToRecord(qint64 recordNumber) override;
-
-  bool locate(int index, const QVariant& value, bool next) override;
   bool scan(const std::function<bool()>& body) override;
 
   bool orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys) override;
   bool orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys) override;
 
-  bool lockRecord() override;
-  bool unlockRecord() override;
-
   bool setGenFilter(const GenFilter& filter) override;
-  const GenFilter& genFilter() const override { return genFilter_; }
-  bool refusedInScan(const char* operation) const override;
-
-  const Status& lastError() const override { return error_; }
 
  private:
-  enum class Pending { None, Insert, Change };
   enum class Mode { IntegerKey, RowidOrder, OtherOrder };
-  enum Needs : unsigned { NeedOpen = 1, NeedEdit = 2, NeedWrite = 4 };
 
-  bool enter(unsigned needs);
-  bool fail(StatusCode code, const QString& message) const;
+  // After this process dropped or replaced the table: reads the new one.
+  bool refresh(unsigned needs) override;
+  void abandon() override;
+  const QString& displayName() const override { return table_.displayName; }
+  bool isScratch() const override { return table_.priv; }
+  bool integerKeyed() const override { return mode_ == Mode::IntegerKey; }
+  bool filtered() const override { return !filter_.isEmpty(); }
+  QString filterCondition() const override { return filter_; }
+  RecordLockSet& locks() override { return locks_; }
+  int scanDepth() const override { return scanDepth_; }
+
   bool failResult(const QString& what, const Result& result) const;
-  void abandon();
   void setUp();
   // Runs sql (written with "?") with values, prepared once per cursor.
   Result run(const QString& sql, const QVariantList& values);
-  QString where(const QStringList& extra = {}) const;
   quint32 oid() const { return table_.table.oid; }
   bool scratch() const { return table_.priv; }
 
   // Current record.
-  bool loadRow(qint64 rowid);
+  bool loadRow(qint64 rowid) override;
   void takeRow(const Result& result, int row);
-  bool loadAt(qint64 position);
-  bool loadFirst(bool last);
-  bool standNear(qint64 position);
-  void clearCurrent();
-  bool reloadCurrent();
-  qint64 entryOf(qint64 rowid, const QVariantList& values) const;
+  bool loadRecordAt(qint64 position) override;
+  bool loadFirst(bool last) override;
+  bool findRecord(int index, const QVariant& stored, bool next, bool* found) override;
   bool isVisible(qint64 rowid);
 
   // Position map.
-  bool ensureMap();
+  bool ensureMap() override;
+  bool mapIsValid() const override { return mapValid_; }
+  qint64 mapSize() const override { return qint64(entries_.size()); }
+  quint64 mapStamp() const override { return stamp_; }
+  qint64 mapPositionOf(qint64 entry) const override;
+  bool firstStillStands() override { return firstCount_ == store_.changeCount(oid()); }
   bool rebuildMap();
   // Starts from the store's last whole map of the table (sharedkeymaps.h); false when
   // there is none or this cursor's map is filtered.
   bool adoptSharedMap();
   QString mapQuery() const;
-  qint64 positionOf(qint64 entry) const;
   void insertEntry(qint64 entry);
   void removeEntry(qint64 entry);
   void invalidateMap();
-  qint64 currentPosition();
   // Before a write: whether the map is current; after it, the write is applied to
   // the map by the caller only when it was (mapWritten then marks it current again).
   bool mapIsCurrent();
   void mapWritten(bool wasCurrent);
 
-  // Posting and locks.
-  bool post();
-  bool postInsert();
-  bool postChange();
-  bool ensureChangeLock();
-  void releaseImplicit();
-  bool releaseAllLocks();
+  // Posting.
+  bool postInsert() override;
+  bool postChange() override;
+  bool removeCurrent() override;
+  bool emptyTable() override;
 
   // A locate on a number field answered from the rows of a run (locaterun.h), read
   // ahead when a run begins. False when the rows cannot answer; *found then says
   // nothing. Otherwise *found is the locate's outcome.
   bool locateFromRun(int index, qint64 value, bool next, bool* found);
 
-  bool orderFields(const QStringList& names, QList<int>* fields);
   bool readKeys(const QString& sql, const QVariantList& values, std::vector<qint64>* keys);
 
   ServerStore& store_;
   Connection& db_;
-  mutable Status error_;
+  ServerCursorLocks locks_;
 
-  QString name_;
   ResolvedTable table_;
-  bool open_ = false;
-  bool edit_ = false;
-  bool readOnly_ = false;
   quint64 replacedSeen_ = 0;
   QString columns_;       // quoted field names
   QString selectRow_;     // SELECT quennet_row, fields FROM table
@@ -171,22 +154,9 @@ class ServerCursor final : public StoreCursor {
   QStringList keyTerms_;  // the record order's terms, for "after the current record"
   std::map<QString, std::unique_ptr<Statement>> statements_;
 
-  GenFilter genFilter_;
   QString filter_;  // one condition with "?"; empty for none
   QVariantList filterValues_;
 
-  bool hasCurrent_ = false;
-  qint64 rowid_ = 0;
-  qint64 entry_ = 0;
-  QVariantList values_;
-  QList<bool> dirty_;
-  Pending pending_ = Pending::None;
-  qint64 position_ = 0;
-  quint64 positionStamp_ = 0;
-  qint64 lastPosition_ = 1;
-  bool savedHasCurrent_ = false;
-  qint64 savedRowid_ = 0;
-  qint64 savedPosition_ = 1;
   quint64 firstCount_ = ~0ULL;  // change count when loadFirst stood on record 1
 
   Mode mode_ = Mode::RowidOrder;
@@ -203,8 +173,6 @@ class ServerCursor final : public StoreCursor {
 
   int scanDepth_ = 0;
   qint64 ownWrites_ = 0;
-  qint64 implicit_ = 0;
-  QSet<qint64> explicit_;
 };
 
 }  // namespace host::server

@@ -22,20 +22,13 @@
 #include "host/status.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/keylist.h"
+#include "host/store/tablechanges.h"
 #include "host/store/tablestructure.h"
 
 namespace host {
 
-class ChangeLog {
+class ChangeLog : public TableChanges {
  public:
-  static constexpr qint64 kKeep = 4096;
-
-  enum Op : int { Emptied = 0, Added = 1, Removed = 2 };
-  struct Change {
-    qint64 key = 0;
-    int op = Added;
-  };
-
   // The log id of the file, making the log when it has none (one write
   // transaction). keyColumn is the quoted integer key field, or "rowid". Empty when
   // the file cannot have a log (read only, locked too long).

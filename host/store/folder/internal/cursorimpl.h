@@ -1,7 +1,8 @@
 #pragma once
-// The engine behind tCursor (see tcursor.h for the contract): the current record,
-// edit mode, moves, locates, scans and posting. It holds the current record as its
-// values and its rowid, and hands the other jobs to one class each:
+// The folder store's engine behind tCursor (see tcursor.h for the contract): what
+// every store's engine does alike is CursorEngine's (cursorengine.h); this class
+// reads and posts records of one SQLite table file, scans it and reads its orders,
+// and hands the other jobs to one class each:
 //   TableConnection    the cursor's own connection and its prepared statements
 //   TransactionPolicy  when read and write transactions begin and end, grouped
 //                      writes to work tables
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "host/status.h"
+#include "host/store/cursorengine.h"
 #include "host/store/folder/internal/cursorfilter.h"
 #include "host/store/folder/internal/cursorlocks.h"
 #include "host/store/folder/internal/cursormap.h"
@@ -26,14 +28,13 @@
 #include "host/store/folder/internal/tableconnection.h"
 #include "host/store/folder/internal/tableregistry.h"
 #include "host/store/folder/internal/transactionpolicy.h"
-#include "host/store/storecursor.h"
 #include "host/store/tablestructure.h"
 
 class QThread;
 
 namespace host {
 
-class CursorImpl final : public StoreCursor, public TableFileUser, private TransactionUser {
+class CursorImpl final : public CursorEngine, public TableFileUser, private TransactionUser {
  public:
   // How long a run of locates reads one snapshot: what other processes post shows
   // up even in a long loop that never returns to the event loop.
@@ -44,70 +45,34 @@ class CursorImpl final : public StoreCursor, public TableFileUser, private Trans
 
   bool open(const QString& tableName) override;
   bool close() override;
-  void abandon();  // closes, discarding a pending record that cannot be posted
-  bool isOpen() const override { return open_; }
-  const QString& tableName() const override { return name_; }
+  void abandon() override;  // closes, discarding a pending record that cannot be posted
   const TableStructure& structure() const override { return structure_; }
 
-  bool edit() override;
-  bool endEdit() override;
-  bool isEdit() const override { return edit_; }
-  bool checkWritable() override { return enter(NeedOpen | NeedWrite); }
-
-  bool empty() override;
   bool isEmpty() override;
-  qint64 nRecords() override;
 
-  bool insertRecord() override;
-  bool updateRecord() override;
-  bool cancelRecord() override;
-  bool hasPendingRecord() const override { return pending_ != Pending::None; }
-  bool deleteRecord() override;
-
-  QVariant fieldValue(int index) const override;  // index from 0
-  int fieldIndex(const QString& name) const override;
-  bool setFieldValue(int index, const QVariant& value) override;
-
-  bool home() override;
-  bool end() override;
-  bool nextRecord() override;
-  bool priorRecord() override;
-  bool atLast() override;
-  qint64 recNo() override;
-  bool moveToRecord(qint64 recordNumber) override;
-
-  bool locate(int index, const QVariant& value, bool next) override;
   bool scan(const std::function<bool()>& body) override;
 
   bool orderedKeys(const QStringList& fieldNames, std::vector<qint64>* keys) override;
   bool orderedGroupKeys(const QString& fieldName, const QString& separator, std::vector<qint64>* keys) override;
 
-  bool lockRecord() override;
-  bool unlockRecord() override;
-  bool recordValues(QVariantList* values) const override;
-  bool copyRecord(const StoreCursor& other) override;
-
   bool setGenFilter(const GenFilter& filter) override;
-  const GenFilter& genFilter() const override { return genFilter_; }
 
-  // True, with WrongMode kept, while a scan of this cursor runs: the operations that
-  // a scan body may not use (see tCursor::scan) ask this first.
-  bool refusedInScan(const char* operation) const override;
-
-  const Status& lastError() const override { return error_; }
   void setError(const Status& status) const { error_ = status; }
 
   void dropConnection() override;
 
  private:
-  enum class Pending { None, Insert, Change };
-  // NeedWrite: the operation changes the table, which a read-only file refuses.
-  enum Needs : unsigned { NeedOpen = 1, NeedEdit = 2, KeepRead = 4, NeedWrite = 8 };
+  // Reconnects after the file was replaced, commits what other cursors of this
+  // process grouped on a work table, ends a lingering read transaction.
+  bool refresh(unsigned needs) override;
+  const QString& displayName() const override { return displayName_; }
+  bool isScratch() const override { return scratch_; }
+  bool integerKeyed() const override { return positions_.mode() == PositionMap::Mode::IntegerKey; }
+  bool filtered() const override { return !filter_.isEmpty(); }
+  QString filterCondition() const override { return filter_.condition(); }
+  RecordLockSet& locks() override { return locks_; }
+  int scanDepth() const override { return transactions_.scanDepth(); }
 
-  // Starts an operation: clears the last error, checks what it needs, reconnects
-  // after the file was replaced, ends a lingering read transaction.
-  bool enter(unsigned needs);
-  bool fail(StatusCode code, const QString& message) const;
   // The failure of a lost group commit that is kept for this file (scratchwrites.h)
   // becomes this operation's error: false then.
   bool takeKeptFailure();
@@ -131,50 +96,44 @@ class CursorImpl final : public StoreCursor, public TableFileUser, private Trans
   void groupLost(const Status& failure) override;
 
   // Current record.
-  bool loadRow(qint64 rowid);                              // false with NotFound when it is gone
+  bool loadRow(qint64 rowid) override;
   void takeRow(const Statement& statement, qint64 rowid);  // values from columns 1..n
   // The current record is the row statement stands on; its fields are decoded when
   // read. resetAfter: the statement is reset once the row is done with.
   void takeRowLazily(Statement& statement, qint64 rowid, bool resetAfter);
   // Reads the fields not yet decoded and lets go of the statement. Every operation
   // that may move or reset it does this first (enter, endRead, disconnect).
-  void materialize() const;
-  void dropLazyRow() const;         // lets go of the statement without reading
-  bool loadAt(qint64 position);     // needs a valid map
-  bool loadFirst(bool last);        // by SQL, no map needed; false when none
-  bool standNear(qint64 position);  // the record at position, clamped to the view
-  void clearCurrent();
-  bool reloadCurrent();  // fresh values of the current record
-  qint64 entryOf(qint64 rowid, const QVariantList& values) const;
-  bool ensureMap();          // cursormap.h
+  void materialize() const override;
+  void dropRow() const override;  // lets go of the statement without reading
+  QVariant currentValue(int index) const override;
+  bool loadRecordAt(qint64 position) override;
+  bool loadFirst(bool last) override;
+  bool findRecord(int index, const QVariant& stored, bool next, bool* found) override;
+  bool ensureMap() override;  // cursormap.h
+  bool mapIsValid() const override { return positions_.map().isValid(); }
+  qint64 mapSize() const override { return positions_.map().size(); }
+  quint64 mapStamp() const override { return positions_.map().stamp(); }
+  qint64 mapPositionOf(qint64 entry) const override { return positions_.map().positionOf(entry); }
+  bool firstStillStands() override { return firstVersion_ >= 0 && firstVersion_ == dataVersion(); }
   QString mapQuery() const;  // the entries of the visible records, in record order
   PositionMap& map() { return positions_.map(); }
   // After a write of this cursor: applied in place while nobody else has written
   // since the map was current; a logged map otherwise waits to catch up.
   void mapAfterWrite(bool current);
-  qint64 currentPosition();
   bool isVisible(qint64 rowid);
-  // For the ordered key lists: the field indexes of names, checked; false with the reason.
-  bool orderFields(const QStringList& names, QList<int>* fields);
   // Opens side as the connection an order is read on; false: read it on db_.
   bool orderConnection(Database* side);
-  QString where(const QStringList& extra = {}) const;  // " WHERE filter AND extra..." or ""
 
   // Posting.
-  bool post();
-  bool postInsert();
-  bool postChange();
-  bool ensureChangeLock();
-  bool releaseAllLocks();
+  bool postInsert() override;
+  bool postChange() override;
+  bool removeCurrent() override;
+  bool emptyTable() override;
 
   // Identity.
-  QString name_;
   QString path_;
   QString displayName_;
-  bool scratch_ = false;
-  bool readOnly_ = false;  // the file or its folder is write-protected
-  bool open_ = false;
-  bool edit_ = false;
+  bool scratch_ = false;  // readOnly_: the file or its folder is write-protected
   TableStructure structure_;
   QString columns_;        // quoted field names, comma separated
   QString selectRow_;      // SELECT rowid, fields FROM records
@@ -187,29 +146,12 @@ class CursorImpl final : public StoreCursor, public TableFileUser, private Trans
   TransactionPolicy transactions_;
   CursorLocks locks_;
   RecordWrites writes_;
-  mutable Status error_;
-
-  // Filter.
-  GenFilter genFilter_;
   CursorFilter filter_;
 
-  // Current record.
-  bool hasCurrent_ = false;
-  qint64 rowid_ = 0;
-  qint64 entry_ = 0;
-  mutable QVariantList values_;  // fields not yet decoded are filled from lazyRow_ on read
-  QList<bool> dirty_;
+  // Current record: fields of values_ not yet decoded are filled from lazyRow_ on read.
   mutable Statement* lazyRow_ = nullptr;  // the row the current record still stands on
   bool lazyReset_ = false;
   mutable std::vector<bool> decoded_;
-  Pending pending_ = Pending::None;
-  qint64 position_ = 0;  // cached position, valid while positionStamp_ == map_.stamp()
-  quint64 positionStamp_ = 0;
-  qint64 lastPosition_ = 1;  // where to stand when the current record vanishes
-  // Where the cursor stood before a pending insert, for cancelRecord.
-  bool savedHasCurrent_ = false;
-  qint64 savedRowid_ = 0;
-  qint64 savedPosition_ = 1;
 
   CursorMap positions_;
   qint64 firstVersion_ = -1;  // PRAGMA data_version when loadFirst stood on record 1
