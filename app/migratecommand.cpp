@@ -11,6 +11,8 @@
 #include "app/initstaging.h"
 #include "host/session.h"
 #include "host/store/folder/folderbulkwriter.h"
+#include "host/store/server/catalogueload.h"
+#include "host/store/server/connectiontarget.h"
 #include "host/tables/storechoice.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
@@ -57,7 +59,7 @@ bool openSource(std::vector<SourceTable>* tables, QString* reason) {
 }
 
 // Hands each record of the table, values by field position as stored (null for
-// blank, qint64 or QString), to add.
+// blank, qint64 or QString), to add, whose refusal names the table itself.
 bool copyRecords(SourceTable& table, const AddRecord& add, QString* reason) {
   const QList<host::FieldDef>& fields = table.definition.structure.fields;
   host::Status why;
@@ -78,7 +80,7 @@ bool copyRecords(SourceTable& table, const AddRecord& add, QString* reason) {
     return added;
   });
   if (!added) {
-    *reason = QStringLiteral("cannot write %1: %2").arg(table.definition.fileName, why.message());
+    *reason = why.message();
     return false;
   }
   if (!read) {
@@ -88,15 +90,13 @@ bool copyRecords(SourceTable& table, const AddRecord& add, QString* reason) {
   return true;
 }
 
-// Compares each table's count on the session's store with the source's.
-bool countsMatch(const std::vector<SourceTable>& tables, QString* reason) {
+using CountRecords = std::function<bool(const QString& table, qint64* records, QString* reason)>;
+
+// Compares each table's count on the target, as count reads it, with the source's.
+bool countsMatch(const std::vector<SourceTable>& tables, const CountRecords& count, QString* reason) {
   for (const SourceTable& table : tables) {
-    host::Table target(table.definition.fileName);
     qint64 records = 0;
-    if (!target.recordCount(&records)) {
-      *reason = QStringLiteral("cannot count %1: %2").arg(table.definition.fileName, target.lastError().message());
-      return false;
-    }
+    if (!count(table.definition.fileName, &records, reason)) return false;
     if (records != table.records) {
       *reason = QStringLiteral("%1 holds %2 records, the source %3")
                     .arg(table.definition.fileName)
@@ -126,9 +126,11 @@ int failed(const CommandCall& call, const QString& reason) {
   return 1;
 }
 
-// The server's catalogue is made as init makes it, then filled table by table, each
-// in one transaction of its writer; when one fails, the catalogue made here is
-// dropped whole, so the server is as it was.
+// The server's catalogue is made and filled in one transaction of the server store's
+// catalogue load: the schema and every table as init makes them, each table's
+// records by COPY, each table's count compared with the source's before the commit.
+// A failure, or the end of this process, before the commit leaves the server as it
+// was.
 int migrateToServer(const CommandCall& call, const QString& from, const QString& to) {
   const QString folder = QDir::cleanPath(QFileInfo(from).absoluteFilePath());
   if (!QFileInfo(folder).isDir()) return failed(call, QStringLiteral("%1 is not a folder").arg(folder));
@@ -137,41 +139,35 @@ int migrateToServer(const CommandCall& call, const QString& from, const QString&
   QString reason;
   if (!openSource(&tables, &reason))
     return failed(call, QStringLiteral("%1 holds no whole catalogue: %2").arg(folder, reason));
-  host::Status why;
-  if (!host::createServerCatalogue(to, call.value(QStringLiteral("team")), &why))
-    return failed(call, why.message() + QStringLiteral("; nothing was changed"));
+  host::server::CatalogueLoad load;
+  if (!load.begin(to, host::serverSchema(), call.value(QStringLiteral("team"))))
+    return failed(call, load.lastError().message() + QStringLiteral("; nothing was changed"));
   auto giveUp = [&](const QString& what) {
-    host::Status dropWhy;
-    if (!host::dropServerCatalogue(to, &dropWhy))
-      return failed(
-          call, what + QStringLiteral("; the catalogue made on the server could not be removed: ") + dropWhy.message());
     return failed(call, what + QStringLiteral("; nothing was left on the server"));
   };
-  if (!host::openServerCatalogue(to, &why)) return giveUp(why.message());
-  const QString target = host::serverCatalogue();
-  for (SourceTable& table : tables) {
-    host::Table made(table.definition.fileName);
-    if (!made.create(table.definition.structure)) return giveUp(made.lastError().message());
+  for (const SourceTable& table : tables) {
+    if (!load.createTable(table.definition.fileName, table.definition.structure))
+      return giveUp(load.lastError().message());
   }
+  const AddRecord add = [&load](const QVariantList& values, host::Status* error) {
+    if (load.add(values)) return true;
+    *error = load.lastError();
+    return false;
+  };
   for (SourceTable& table : tables) {
-    std::unique_ptr<host::StoreTableWriter> writer = host::newTableWriter();
-    if (!writer->open(table.definition.fileName)) return giveUp(writer->lastError().message());
-    const AddRecord add = [&writer](const QVariantList& values, host::Status* error) {
-      if (writer->insert(values)) return true;
-      *error = writer->lastError();
-      return false;
-    };
-    // The writer's open transaction would hold its table against the drop.
-    if (!copyRecords(table, add, &reason)) {
-      writer->rollback();
-      return giveUp(reason);
-    }
-    if (!writer->commit())
-      return giveUp(
-          QStringLiteral("cannot write %1: %2").arg(table.definition.fileName, writer->lastError().message()));
+    qint64 added = 0;
+    if (!load.beginRecords(table.definition.fileName)) return giveUp(load.lastError().message());
+    if (!copyRecords(table, add, &reason)) return giveUp(reason);
+    if (!load.endRecords(&added)) return giveUp(load.lastError().message());
   }
-  if (!countsMatch(tables, &reason)) return giveUp(reason);
-  reportCopied(call, tables, target);
+  const CountRecords count = [&load](const QString& table, qint64* records, QString* why) {
+    if (load.recordCount(table, records)) return true;
+    *why = load.lastError().message();
+    return false;
+  };
+  if (!countsMatch(tables, count, &reason)) return giveUp(reason);
+  if (!load.commit()) return giveUp(load.lastError().message());
+  reportCopied(call, tables, host::server::withoutPasswords(to));
   return 0;
 }
 
@@ -207,7 +203,7 @@ int migrateToFolder(const CommandCall& call, const QString& from, const QString&
     host::FolderBulkWriter writer;
     if (!host::createFolderTable(file, table.definition.structure, &why) || !writer.open(file, fields.size(), &why))
       return giveUp(why.message());
-    const AddRecord add = [&writer, &fields](const QVariantList& values, host::Status* error) {
+    const AddRecord add = [&](const QVariantList& values, host::Status* error) {
       for (int field = 0; field < fields.size(); ++field) {
         const QVariant& value = values[field];
         if (fields[field].type != host::FieldType::Alpha && !value.isNull())
@@ -215,7 +211,9 @@ int migrateToFolder(const CommandCall& call, const QString& from, const QString&
         else
           writer.bindText(field + 1, value.toString());
       }
-      return writer.insert(error);
+      if (writer.insert(error)) return true;
+      *error = {error->code(), QStringLiteral("cannot write %1: %2").arg(table.definition.fileName, error->message())};
+      return false;
     };
     if (!copyRecords(table, add, &reason)) return giveUp(reason);
     if (!writer.commit(&why))
@@ -226,7 +224,13 @@ int migrateToFolder(const CommandCall& call, const QString& from, const QString&
   // differ, its tables are taken out again.
   host::useFolderStore();
   host::Session::current().setWorkDir(path);
-  if (!countsMatch(tables, &reason)) {
+  const CountRecords count = [](const QString& name, qint64* records, QString* why) {
+    host::Table table(name);
+    if (table.recordCount(records)) return true;
+    *why = QStringLiteral("cannot count %1: %2").arg(name, table.lastError().message());
+    return false;
+  };
+  if (!countsMatch(tables, count, &reason)) {
     for (const SourceTable& table : tables) {
       for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(QDir(path).filePath(table.definition.fileName + suffix));

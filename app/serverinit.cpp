@@ -1,10 +1,12 @@
 #include "app/serverinit.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/demogenerator.h"
+#include "host/store/server/catalogueload.h"
+#include "host/store/server/connectiontarget.h"
 #include "host/tables/storechoice.h"
-#include "host/tables/table.h"
 
 namespace {
 
@@ -12,110 +14,104 @@ QVariant textOrBlank(const std::string& text) {
   return text.empty() ? QVariant() : QVariant(QString::fromStdString(text));
 }
 
-// One table's records through the store's bulk writer; false with the reason.
-class Filling {
- public:
-  bool open(const QString& table, host::Status* error) {
-    writer_ = host::newTableWriter();
-    if (writer_->open(table)) return true;
-    *error = writer_->lastError();
-    return false;
-  }
-  bool add(const QVariantList& values, host::Status* error) {
-    if (writer_->insert(values)) return true;
-    *error = writer_->lastError();
-    return false;
-  }
-  bool commit(host::Status* error) {
-    if (writer_->commit()) return true;
-    *error = writer_->lastError();
-    return false;
-  }
-
- private:
-  std::unique_ptr<host::StoreTableWriter> writer_;
-};
-
-bool fillList(const QString& table, const QStringList& entries, host::Status* error) {
-  Filling filling;
-  if (!filling.open(table, error)) return false;
-  for (const QString& entry : entries)
-    if (!filling.add({entry.isEmpty() ? QVariant() : QVariant(entry)}, error)) return false;
-  return filling.commit(error);
+// One table's records into the load; false (the load given up) with the reason in it.
+bool fill(host::server::CatalogueLoad& load, const QString& table,
+          const std::function<bool(host::server::CatalogueLoad&)>& records) {
+  qint64 added = 0;
+  return load.beginRecords(table) && records(load) && load.endRecords(&added);
 }
 
-bool fillDemo(const records::SeedLists& seeds, int count, QTextStream& err, host::Status* error) {
-  Filling main, manufacturers, keywords, names;
-  if (!main.open(records::kMainTable, error) || !manufacturers.open(records::kManufacturerTable, error) ||
-      !keywords.open(records::kKeywordTable, error) || !names.open(records::kNameTable, error))
-    return false;
+bool fillList(host::server::CatalogueLoad& load, const QString& table, const QStringList& entries) {
+  return fill(load, table, [&](host::server::CatalogueLoad& into) {
+    for (const QString& entry : entries)
+      if (!into.add({entry.isEmpty() ? QVariant() : QVariant(entry)})) return false;
+    return true;
+  });
+}
+
+// The documents go in one table at a time, since one connection copies into one
+// table at a time: the main table, then each detail table, every pass making the
+// documents again from their numbers (cheaper than holding millions of detail rows).
+bool fillDemo(host::server::CatalogueLoad& load, const records::SeedLists& seeds, int count, QTextStream& err) {
   const DemoGenerator generator(seeds.itemTypes, seeds.keywords, seeds.manufacturerCodes);
   DemoDocument d;
   const int step = std::max(1, count / 100);
-  auto details = [&](Filling& filling, const std::vector<std::string>& entries) {
-    for (const std::string& entry : entries)
-      if (!filling.add({qint64(d.id), textOrBlank(entry)}, error)) return false;
-    return true;
+  // Each pass shows how far it is, with the table it fills.
+  const auto progress = [&](int id, const QString& table) {
+    if (id % step != 0 && id != count) return;
+    err << "\rdemo: " << id << " / " << count << " documents (" << table << ")";
+    err.flush();
   };
-  for (int id = 1; id <= count; ++id) {
-    generator.makeDocument(id, &d);
-    const QVariantList record{qint64(d.id),
-                              textOrBlank(d.itemType),
-                              qint64(d.month),
-                              qint64(d.day),
-                              qint64(d.year),
-                              textOrBlank(d.title),
-                              textOrBlank(d.source),
-                              textOrBlank(d.court),
-                              textOrBlank(d.caseNum),
-                              textOrBlank(d.caseName),
-                              textOrBlank(d.pubName),
-                              textOrBlank(d.volumeNum),
-                              textOrBlank(d.issueNum),
-                              textOrBlank(d.seeAlso),
-                              textOrBlank(d.summary),
-                              textOrBlank(d.xrefs)};
-    if (!main.add(record, error) || !details(manufacturers, d.manufacturers) || !details(keywords, d.keywords) ||
-        !details(names, d.names))
-      return false;
-    if (id % step == 0 || id == count) {
-      err << "\rdemo: " << id << " / " << count << " documents";
-      err.flush();
+  const bool main = fill(load, records::kMainTable, [&](host::server::CatalogueLoad& into) {
+    for (int id = 1; id <= count; ++id) {
+      generator.makeDocument(id, &d);
+      const QVariantList record{qint64(d.id),
+                                textOrBlank(d.itemType),
+                                qint64(d.month),
+                                qint64(d.day),
+                                qint64(d.year),
+                                textOrBlank(d.title),
+                                textOrBlank(d.source),
+                                textOrBlank(d.court),
+                                textOrBlank(d.caseNum),
+                                textOrBlank(d.caseName),
+                                textOrBlank(d.pubName),
+                                textOrBlank(d.volumeNum),
+                                textOrBlank(d.issueNum),
+                                textOrBlank(d.seeAlso),
+                                textOrBlank(d.summary),
+                                textOrBlank(d.xrefs)};
+      if (!into.add(record)) return false;
+      progress(id, records::kMainTable);
     }
+    return true;
+  });
+  if (!main) return false;
+  using Entries = std::vector<std::string> DemoDocument::*;
+  const std::pair<QString, Entries> details[] = {{records::kManufacturerTable, &DemoDocument::manufacturers},
+                                                 {records::kKeywordTable, &DemoDocument::keywords},
+                                                 {records::kNameTable, &DemoDocument::names}};
+  for (const auto& [table, entries] : details) {
+    const bool filled = fill(load, table, [&](host::server::CatalogueLoad& into) {
+      for (int id = 1; id <= count; ++id) {
+        generator.makeDocument(id, &d);
+        for (const std::string& entry : d.*entries)
+          if (!into.add({qint64(d.id), textOrBlank(entry)})) return false;
+        progress(id, table);
+      }
+      return true;
+    });
+    if (!filled) return false;
   }
-  if (count > 0) err << "\n";
-  return main.commit(error) && manufacturers.commit(error) && keywords.commit(error) && names.commit(error);
+  if (count > 0) {
+    err << "\n";
+    err.flush();
+  }
+  return true;
 }
 
 }  // namespace
 
 int initServerCatalogue(const QString& target, const QString& teamRole, int demoCount, const records::SeedLists& seeds,
                         QTextStream& out, QTextStream& err) {
-  host::Status why;
-  if (!host::createServerCatalogue(target, teamRole, &why) || !host::openServerCatalogue(target, &why)) {
-    err << "init: " << why.message() << "\n";
-    return 1;
-  }
+  host::server::CatalogueLoad load;
+  bool made = load.begin(target, host::serverSchema(), teamRole);
   for (const auto& group : {records::catalogueTables(), records::workTableTemplates()}) {
-    for (const records::TableDefinition& table : group) {
-      host::Table made(table.fileName);
-      if (!made.create(table.structure)) {
-        err << "init: " << made.lastError().message() << "\n";
-        return 1;
-      }
-    }
+    for (const records::TableDefinition& table : group)
+      made = made && load.createTable(table.fileName, table.structure);
   }
-  Filling counter;
-  const bool filled = counter.open(records::kCounterTable, &why) && counter.add({qint64(demoCount) + 1}, &why) &&
-                      counter.commit(&why) && fillList(records::kItemTypeList, seeds.itemTypes, &why) &&
-                      fillList(records::kKeywordList, seeds.keywords, &why) &&
-                      fillList(records::kManufacturerList, seeds.manufacturerCodes, &why) &&
-                      (demoCount == 0 || fillDemo(seeds, demoCount, err, &why));
-  if (!filled) {
-    err << "init: " << why.message() << "\n";
+  made = made &&
+         fill(load, records::kCounterTable,
+              [&](host::server::CatalogueLoad& into) { return into.add({qint64(demoCount) + 1}); }) &&
+         fillList(load, records::kItemTypeList, seeds.itemTypes) &&
+         fillList(load, records::kKeywordList, seeds.keywords) &&
+         fillList(load, records::kManufacturerList, seeds.manufacturerCodes) &&
+         (demoCount == 0 || fillDemo(load, seeds, demoCount, err)) && load.commit();
+  if (!made) {
+    err << "\ninit: " << load.lastError().message() << "; nothing was left on the server\n";
     return 1;
   }
-  out << "Catalogue made on " << host::serverCatalogue();
+  out << "Catalogue made on " << host::server::withoutPasswords(target.trimmed());
   if (demoCount > 0) out << " with " << demoCount << " demo documents";
   out << "\n";
   out.flush();

@@ -1,6 +1,5 @@
 #include "host/tables/storechoice.h"
 
-#include "host/store/server/connection.h"
 #include "host/store/server/connectiontarget.h"
 #include "host/store/server/serverstore.h"
 #include "host/tables/internal/currentstore.h"
@@ -45,14 +44,7 @@ bool createServerCatalogue(const QString& catalogue, const QString& teamRole, St
   return server::ServerStore::createCatalogue(catalogue.trimmed(), schemaName(), teamRole, error);
 }
 
-bool dropServerCatalogue(const QString& catalogue, Status* error) {
-  server::Connection connection;
-  if (!connection.open(catalogue.trimmed(), error)) return false;
-  if (connection.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(connection.quoteIdentifier(schemaName()))))
-    return true;
-  if (error) *error = connection.lastError();
-  return false;
-}
+QString serverSchema() { return schemaName(); }
 
 void useFolderStore() { setCurrentStore(nullptr); }
 

@@ -24,10 +24,8 @@ bool openServerCatalogue(const QString& catalogue, Status* error);
 // Makes a new, empty catalogue on the server (its schema, functions and registry);
 // its tables belong to teamRole when one is given. KeyViolation when one is there.
 bool createServerCatalogue(const QString& catalogue, const QString& teamRole, Status* error);
-// Drops the catalogue's schema from the server, with every table in it: what a
-// migration does to the catalogue it made when the copy into it failed. False with
-// the reason.
-bool dropServerCatalogue(const QString& catalogue, Status* error);
+// The schema a server catalogue lives in: "quennet", or the one QUENNET_SCHEMA names.
+QString serverSchema();
 // The folder store serves every table made from now on again.
 void useFolderStore();
 // True while the session's tables live on a server; serverCatalogue() names it.

@@ -6,6 +6,9 @@
 // own notices are dropped here. A notice says only "this table changed": the
 // listener re-reads what it shows.
 //
+// A table given another structure in place (SchemaTables::reshape) sends one notice
+// more, "OID reshaped", so that listeners read its structure again.
+//
 // A listening connection should have no transaction open for long: notices reach
 // it between transactions.
 
@@ -29,6 +32,9 @@ class ChangeNotices {
   static QString triggerSql(const Connection& connection, const QString& functionsSchema,
                             const QString& qualifiedTable);
 
+  // The payload of the notice that a table was given another structure.
+  static QString reshapedPayload(quint32 table);
+
   explicit ChangeNotices(Connection& connection) : connection_(connection) {}
 
   // Starts listening on the connection.
@@ -39,14 +45,14 @@ class ChangeNotices {
   void unwatch(quint32 table) { watched_.remove(table); }
   // The oids of the tables that other connections changed since the last call,
   // each once, in the order their first notice came. Waits up to waitMs for the
-  // first notice when none has come yet (0: does not wait). False when the
-  // connection fails.
-  bool take(int waitMs, QList<quint32>* tables, Status* error);
+  // first notice when none has come yet (0: does not wait). *reshaped, when given,
+  // gets those of them given another structure. False when the connection fails.
+  bool take(int waitMs, QList<quint32>* tables, Status* error, QList<quint32>* reshaped = nullptr);
   // The connection's socket, for a QSocketNotifier that calls take(0, ...).
   int socket() const;
 
  private:
-  bool collect(QList<quint32>* tables);
+  bool collect(QList<quint32>* tables, QList<quint32>* reshaped);
 
   Connection& connection_;
   QSet<quint32> watched_;

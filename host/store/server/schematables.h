@@ -44,6 +44,12 @@ struct ServerTable {
   TableStructure structure;
 };
 
+// True when the fields (names, types, sizes) and the key are the same.
+bool sameStructure(const TableStructure& a, const TableStructure& b);
+// The server's type of a field's column: text (Alpha, its length checked apart),
+// smallint or integer.
+QString columnType(const FieldDef& field);
+
 class SchemaTables {
  public:
   // The registry of schema; its text functions live in functionsSchema (the
@@ -57,6 +63,14 @@ class SchemaTables {
   // Makes table name with this structure. KeyViolation when a table of that name,
   // in any case, exists; InvalidValue for a structure the store cannot keep.
   bool create(const QString& name, const TableStructure& structure, Status* error);
+  // Gives an existing table this structure, emptied, in place: it stays the same
+  // table on the server (its oid, which keys its record locks, change notices and
+  // change log), so that other connections follow it across a copy of another
+  // structure. Columns are renamed and retyped rather than dropped, and those left
+  // over stay as spare columns (quennet_spare_N, blank, in no structure) for a later
+  // one, so a table never outgrows the server's limit of columns. In the caller's
+  // transaction when one is open. InvalidValue for a structure the store cannot keep.
+  bool reshape(const ServerTable& table, const TableStructure& structure, Status* error);
   // Finds the table whose name equals name ignoring case. NotFound when none.
   bool find(const QString& name, ServerTable* table, Status* error);
   // Removes the table and its structure. NotFound when none.
@@ -74,6 +88,11 @@ class SchemaTables {
 
  private:
   Status checkStructure(const QString& name, const TableStructure& structure) const;
+  // The column definitions, key index and triggers of a table of this structure,
+  // as statements (for create and reshape).
+  QString keyIndexSql(const QString& relation, const TableStructure& structure) const;
+  QString triggersSql(const QString& relation, const TableStructure& structure) const;
+  bool registerFields(const QString& name, const TableStructure& structure, Status* error);
 
   Connection& connection_;
   QString schema_;

@@ -112,13 +112,14 @@ void ServerCursor::abandon() {
 
 bool ServerCursor::refresh(unsigned) {
   if (!open_ || store_.tablesReplaced() == replacedSeen_) return true;
-  // This process dropped or replaced a table: when it was this one, read the new one.
+  // This process dropped or replaced a table, or another gave one another structure:
+  // when it was this one, read the new one.
   replacedSeen_ = store_.tablesReplaced();
   ResolvedTable again;
   if (!store_.resolve(name_, &again, &error_)) return false;
-  if (again.table.oid != oid()) {
+  if (again.table.oid != oid() || !sameStructure(again.table.structure, structure())) {
     pending_ = Pending::None;
-    locks_.forget();
+    releaseAllLocks();  // a table given another structure elsewhere keeps its oid
     table_ = std::move(again);
     setUp();
     if (!genFilter_.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "host/store/server/serverqueryrun.h"
 
+#include "host/store/server/schematables.h"
 #include "host/store/server/servertable.h"
 #include "host/store/server/transaction.h"
 
@@ -25,22 +26,6 @@ bool ServerQueryRun::addInput(const QString& name, int* input, QString* schema, 
   *structure = table.table.structure;
   return true;
 }
-
-namespace {
-
-QString columnType(const FieldDef& field) {
-  switch (field.type) {
-    case FieldType::Short:
-      return QStringLiteral("smallint");
-    case FieldType::LongInteger:
-      return QStringLiteral("integer");
-    case FieldType::Alpha:
-      break;
-  }
-  return QStringLiteral("text");
-}
-
-}  // namespace
 
 bool ServerQueryRun::writeAnswer(const QString& answerTable, const QueryStatement& statement, Status* error) {
   Connection& db = store_.connection();

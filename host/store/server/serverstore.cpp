@@ -157,27 +157,17 @@ bool ServerStore::createTable(const QString& name, const TableStructure& structu
   return true;
 }
 
-namespace {
-
-bool sameStructure(const TableStructure& a, const TableStructure& b) {
-  if (a.keyKind != b.keyKind || a.keyFieldCount != b.keyFieldCount || a.fields.size() != b.fields.size()) return false;
-  for (int i = 0; i < a.fields.size(); ++i) {
-    const FieldDef& x = a.fields[i];
-    const FieldDef& y = b.fields[i];
-    if (x.name != y.name || x.type != y.type || x.size != y.size) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool ServerStore::replaceTable(const QString& name, const TableStructure& structure, ResolvedTable* out,
                                Status* error) {
   ResolvedTable old;
   Status missing;
-  const bool exists = resolve(name, &old, &missing, Deferred::Leave);
-  if (exists) deferred_.forget(old.table.oid);  // replaced whole: the copy is not wanted
-  if (exists && sameStructure(old.table.structure, structure)) {
+  if (!resolve(name, &old, &missing, Deferred::Leave))
+    return dropTable(name, error) && createTable(name, structure, error) && resolve(name, out, error);
+  // Replaced whole: a deferred copy onto it is not wanted, and a map of its keys may
+  // be of another kind of key now.
+  deferred_.forget(old.table.oid);
+  keyMaps_.forget(old.table.oid);
+  if (sameStructure(old.table.structure, structure)) {
     if (!connection_.exec(QStringLiteral("TRUNCATE %1").arg(old.qualified))) {
       *error = connection_.lastError();
       return false;
@@ -187,7 +177,14 @@ bool ServerStore::replaceTable(const QString& name, const TableStructure& struct
     *out = std::move(old);
     return true;
   }
-  return dropTable(name, error) && createTable(name, structure, error) && resolve(name, out, error);
+  if (old.priv) return dropTable(name, error) && createTable(name, structure, error) && resolve(name, out, error);
+  // A shared table keeps its identity, which other users' cursors, locks and change
+  // log know it by, and takes the new structure in place.
+  if (!shared_->reshape(old.table, structure, error)) return false;
+  forgetLocks(old.table.oid);
+  noteWrite(old.table.oid);
+  ++replaced_;
+  return resolve(name, out, error);
 }
 
 bool ServerStore::dropTable(const QString& name, Status* error) {
@@ -230,9 +227,17 @@ void ServerStore::endSnapshot() {
 void ServerStore::takeNotices() {
   if (!notices_) return;
   QList<quint32> tables;
+  QList<quint32> reshaped;
   Status ignored;  // a broken connection shows itself at the next statement
-  if (!notices_->take(0, &tables, &ignored)) return;
+  if (!notices_->take(0, &tables, &ignored, &reshaped)) return;
   for (quint32 table : tables) ++counts_[table];
+  // Cursors find a table given another structure again, as one replaced here.
+  if (!reshaped.isEmpty()) ++replaced_;
+}
+
+quint64 ServerStore::tablesReplaced() {
+  takeNotices();
+  return replaced_;
 }
 
 quint64 ServerStore::changeCount(quint32 table) {

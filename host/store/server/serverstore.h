@@ -105,9 +105,10 @@ class ServerStore final : public Store {
   // Makes a table; KeyViolation when one of that name exists.
   bool createTable(const QString& name, const TableStructure& structure, Status* error);
   // Makes the named table empty with this structure, in the caller's transaction: a
-  // table of the same structure is emptied in place (TRUNCATE: it keeps its identity,
-  // so other users' cursors follow by the change log), any other is dropped and made
-  // anew. *out gets the table.
+  // table of the same structure is emptied in place (TRUNCATE), a shared table of
+  // another structure is given it in place (SchemaTables::reshape); either keeps its
+  // identity, so other users' cursors, locks and change log follow it. A private
+  // table of another structure is dropped and made anew. *out gets the table.
   bool replaceTable(const QString& name, const TableStructure& structure, ResolvedTable* out, Status* error);
   // Drops the named table when it exists; the change count of replaced tables moves on.
   bool dropTable(const QString& name, Status* error);
@@ -123,9 +124,10 @@ class ServerStore final : public Store {
     ++local_[table];
   }
   quint64 localWrites(quint32 table) const { return local_.value(table); }
-  // Moves on whenever this process drops or replaces a table: cursors then find
-  // their table again by name.
-  quint64 tablesReplaced() const { return replaced_; }
+  // Moves on whenever this process drops or replaces a table, or another gives a
+  // shared table another structure (a notice, taken first): cursors then find their
+  // table again by name.
+  quint64 tablesReplaced();
 
   // The connection a scan reads on, in a REPEATABLE READ transaction of its own that
   // lasts as long as the scan: the scan reads one state of the catalogue while posts

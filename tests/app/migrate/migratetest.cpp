@@ -1,14 +1,19 @@
 // `quennet migrate`: a folder catalogue onto the test server and back into a new
-// folder, with the same tables; a target that holds a catalogue refused and left as
-// it was; a copy that fails part-way leaving the server without the catalogue. Each
-// test has a catalogue schema of its own (QUENNET_SCHEMA, which the processes
-// inherit) and drops it at the end.
+// folder, with the same tables and every kind of text value; a target that holds a
+// catalogue refused and left as it was; a copy that fails part-way (a value the
+// program refuses, a key the server refuses in the middle of a COPY, the process
+// killed in the middle of one) leaving the server without the catalogue. Each test
+// has a catalogue schema of its own (QUENNET_SCHEMA, which the processes inherit)
+// and drops it at the end.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include "host/store/folder/internal/database.h"
@@ -75,6 +80,14 @@ class MigrateTest : public ::testing::Test {
     return result.isOk() && result.boolean(0, 0);
   }
   QString folderDump(const QString& folder) { return dumped(folder, privDir_.path()); }
+  // Runs statements on a table file of the demo catalogue, as a damaged or hand-made
+  // source would hold them.
+  void changeSource(const QString& table, const QString& sql) {
+    host::Database file;
+    host::Status why;
+    ASSERT_TRUE(file.open(QDir(demo_).filePath(table), host::Database::Mode::ReadWrite, &why));
+    ASSERT_TRUE(file.exec(sql, &why)) << why.message().toStdString();
+  }
 
   QString server_;
   QString schema_;
@@ -85,7 +98,15 @@ class MigrateTest : public ::testing::Test {
 };
 
 TEST_F(MigrateTest, AFolderCatalogueGoesToTheServerAndBackWithTheSameTables) {
+  // Text that COPY must escape: tab, newline, carriage return, backslashes (one
+  // before N, as COPY writes NULL), letters beyond ASCII; and a blank.
+  changeSource(QStringLiteral("TAVOMAIN.DB"),
+               QStringLiteral("UPDATE records SET \"Title\" = 'tab' || char(9) || 'line' || char(10) || 'cr' || "
+                              "char(13) || 'end', \"Summary\" = char(92) || 'N', \"Source\" = "
+                              "'C:' || char(92) || char(92) || 'Akten ß é Ωμέγα 😀', \"Court\" = NULL "
+                              "WHERE \"ID\" = 7"));
   const QString before = folderDump(demo_);
+  ASSERT_TRUE(before.contains(QStringLiteral("Ωμέγα"))) << before.toStdString();
   EXPECT_GT(before.count(QLatin1Char('\n')), 200);
 
   const ProgramRun toServer = quennet(
@@ -128,24 +149,87 @@ TEST_F(MigrateTest, ATargetThatHoldsACatalogueIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(dumped(server_, {}), onServer);
 }
 
-// The item-type list, copied after the main table and its details, holds a value its
-// field cannot: the server refuses it, so the copy fails with the earlier tables
-// written, and the catalogue made for it goes again.
-TEST_F(MigrateTest, ACopyThatFailsPartWayLeavesNoCatalogueAndSaysWhy) {
-  {
-    host::Database table;
-    host::Status why;
-    ASSERT_TRUE(table.open(QDir(demo_).filePath("ITEMTYPE.DB"), host::Database::Mode::ReadWrite, &why));
-    ASSERT_TRUE(
-        table.exec(QStringLiteral("INSERT INTO records(\"ItemType\") VALUES ('%1')").arg(QString(41, 'x')), &why))
-        << why.message().toStdString();
+// A value the server store cannot take, in the middle of a table's COPY after the
+// earlier tables went in: the program refuses it, naming table and field, and
+// nothing is left. The item-type list (copied after the main table and its details)
+// holds a value too long for its field; then a title holds a NUL character, which a
+// text on the server cannot (the main table goes first, so the earlier fault waits).
+TEST_F(MigrateTest, AValueThatDoesNotFitFailsTheCopyNamingTableAndFieldAndLeavesNothing) {
+  const struct {
+    const char* table;
+    QString sql;
+    const char* reason;
+  } cases[] = {
+      {"ITEMTYPE.DB", QStringLiteral("INSERT INTO records(\"ItemType\") VALUES ('%1')").arg(QString(41, 'x')),
+       "ITEMTYPE.DB: ItemType: 41 characters, at most 40 fit"},
+      {"TAVOMAIN.DB", QStringLiteral("UPDATE records SET \"Title\" = 'A' || char(0) || 'B' WHERE \"ID\" = 30"),
+       "TAVOMAIN.DB: Title: holds a NUL character"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    changeSource(QString::fromLatin1(c.table), c.sql);
+    const ProgramRun run = quennet({"migrate", "--from", demo_, "--to", server_});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("nothing was left on the server")) << run.err.toStdString();
+    EXPECT_FALSE(schemaExists());
   }
+}
+
+// A source whose key index was lost holds one ID twice: nothing in the program
+// checks that, so the server's unique index refuses the row in the middle of the
+// main table's COPY, and the whole transaction goes.
+TEST_F(MigrateTest, AKeyTheServerRefusesInTheMiddleOfACopyLeavesNothing) {
+  changeSource(QStringLiteral("TAVOMAIN.DB"),
+               QStringLiteral("DROP INDEX records_key; INSERT INTO records(\"ID\", \"Title\") VALUES (20, 'again')"));
   const ProgramRun run = quennet({"migrate", "--from", demo_, "--to", server_});
   EXPECT_EQ(run.code, 1);
-  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-  EXPECT_TRUE(run.err.contains("ITEMTYPE.DB")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("TAVOMAIN.DB")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("Key (\"ID\")=(20) already exists")) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("nothing was left on the server")) << run.err.toStdString();
   EXPECT_FALSE(schemaExists());
+
+  // The server is as it was: the same catalogue, whole, goes in afterwards.
+  changeSource(QStringLiteral("TAVOMAIN.DB"), QStringLiteral("DELETE FROM records WHERE \"Title\" = 'again'"));
+  const ProgramRun again = quennet({"migrate", "--from", demo_, "--to", server_});
+  EXPECT_EQ(again.code, 0) << again.err.toStdString();
+}
+
+// The program is killed while its COPY runs: the server ends the connection and
+// rolls back its one transaction, so nothing of the catalogue is ever seen, and a
+// new migration finds the target free.
+TEST_F(MigrateTest, AMigrationKilledInTheMiddleOfACopyLeavesNothing) {
+  const QString large = path("large");
+  ASSERT_EQ(quennet({"init", large, "--demo", "20000"}).code, 0);
+  QProcess migration;
+  migration.start(QStringLiteral(QUENNET_EXE), {"migrate", "--from", large, "--to", server_});
+  ASSERT_TRUE(migration.waitForStarted());
+  // The migration's server process, once it has copied rows of its first table.
+  const QString copying = QStringLiteral(
+      "SELECT p.pid FROM pg_stat_progress_copy p JOIN pg_stat_activity a ON a.pid = p.pid "
+      "WHERE a.application_name LIKE 'quennet %' AND p.tuples_processed > 0");
+  QElapsedTimer clock;
+  clock.start();
+  qint64 backend = 0;
+  while (backend == 0 && clock.elapsed() < 60000 && migration.state() == QProcess::Running) {
+    host::server::Result found = connection_.query(copying);
+    if (found.isOk() && found.rowCount() > 0) backend = found.integer(0, 0);
+  }
+  ASSERT_NE(backend, 0) << "the migration was not seen copying";
+  ::kill(pid_t(migration.processId()), SIGKILL);
+  ASSERT_TRUE(migration.waitForFinished());
+  EXPECT_EQ(migration.exitStatus(), QProcess::CrashExit) << "the migration ended before it was killed";
+  // The server sees the socket close and ends the session.
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    host::server::Result alive =
+        connection_.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1"), {backend});
+    if (alive.isOk() && alive.integer(0, 0) == 0) break;
+    QThread::msleep(10);
+  }
+  EXPECT_FALSE(schemaExists());
+  const ProgramRun again = quennet({"migrate", "--from", demo_, "--to", server_});
+  EXPECT_EQ(again.code, 0) << again.err.toStdString();
 }
 
 }  // namespace

@@ -4,22 +4,26 @@
 
 #include <QProcess>
 #include <QSysInfo>
+#include <QThread>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "host/session.h"
 #include "host/store/lockholder.h"
+#include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 
 namespace host::testing {
 namespace {
 
-// The helper: QUENNET_TEST_HELPER is "lock" (lockRecord on record 1 of COUNTER.DB) or
-// "edit" (start changing record 1 in edit mode); QUENNET_TEST_WORKDIR is the working
-// directory. Prints "ready" once it holds the lock, then obeys lines: "post" writes
-// and frees, "quit" ends.
+// The helper: QUENNET_TEST_HELPER is "lock" (lockRecord on record 1 of COUNTER.DB),
+// "edit" (start changing record 1 in edit mode) or "watch" (only keep COUNTER.DB
+// open); QUENNET_TEST_WORKDIR is the working directory. Prints "ready" once it holds
+// the lock, then obeys lines: "post" writes and frees, "show" tells what record 1
+// holds ("2 records, Name=counter": the count, the second field and its value),
+// "lock" locks record 1 in edit mode, "quit" ends.
 TEST(LockHelper, HoldLockForTheParentTest) {
   const QString role = qEnvironmentVariable("QUENNET_TEST_HELPER");
   if (role.isEmpty()) GTEST_SKIP() << "runs only as the second process of the lock tests";
@@ -29,14 +33,29 @@ TEST(LockHelper, HoldLockForTheParentTest) {
   tCursor cursor;
   ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")));
   ASSERT_TRUE(cursor.edit());
-  const bool held =
-      role == QLatin1String("lock") ? cursor.lockRecord() : cursor.setFieldValue(2, QStringLiteral("by helper"));
+  bool held = true;
+  if (role == QLatin1String("lock")) held = cursor.lockRecord();
+  if (role == QLatin1String("edit")) held = cursor.setFieldValue(2, QStringLiteral("by helper"));
   std::cout << (held ? "ready" : "failed") << std::endl;
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line == "post") {
       const bool ok = role == QLatin1String("lock") ? cursor.unlockRecord() : cursor.updateRecord();
       std::cout << (ok ? "posted" : "refused") << std::endl;
+    } else if (line == "show") {
+      const qint64 records = cursor.nRecords();
+      const bool first = cursor.home();
+      const TableStructure structure = cursor.structure();
+      std::cout << (first && structure.fields.size() > 1
+                        ? QStringLiteral("%1 records, %2=%3")
+                              .arg(records)
+                              .arg(structure.fields[1].name, cursor.fieldValue(2).toString())
+                              .toStdString()
+                        : "cannot read: " + cursor.errorText().toStdString())
+                << std::endl;
+    } else if (line == "lock") {
+      const bool ok = cursor.home() && cursor.edit() && cursor.lockRecord();
+      std::cout << (ok ? "locked" : "refused: " + cursor.errorText().toStdString()) << std::endl;
     } else if (line == "quit") {
       break;
     }
@@ -129,6 +148,51 @@ TEST_F(LockTest, ALockHeldByAnotherProcessIsRefusedAtOnceAndNamesItsHolder) {
 
   ASSERT_EQ(tell("post"), QStringLiteral("posted"));
   EXPECT_TRUE(cursor.lockRecord()) << cursor.errorText().toStdString();
+  tell("quit");
+  helper_.waitForFinished();
+}
+
+// A copy of another structure onto a table that another process has open: its
+// cursor reads the new fields and records, and a lock it takes on the new contents
+// still excludes this process (on the server: the table keeps its identity, which
+// keys its locks, change notices and change log).
+TEST_F(LockTest, ACopyOfAnotherStructureReachesACursorElsewhereAndLocksStillExclude) {
+  if (!onServerStore())
+    GTEST_SKIP() << "On the folder store the other process's cursor keeps reading (and locking in) the file that "
+                    "the copy replaced: a fault of the folder store, not mended yet";
+  startHelper(QStringLiteral("watch"));
+  ASSERT_EQ(tell("show"), QStringLiteral("2 records, Name=counter"));
+  TableStructure other;
+  other.fields = {{QStringLiteral("Code"), FieldType::Alpha, 4},
+                  {QStringLiteral("Note"), FieldType::Alpha, 30},
+                  {QStringLiteral("Pages"), FieldType::LongInteger, 0},
+                  {QStringLiteral("Box"), FieldType::Alpha, 6}};
+  other.keyKind = KeyKind::Unique;
+  other.keyFieldCount = 1;
+  makeTable(QStringLiteral("OTHER.DB"), other,
+            {{"b", "second", 2, "B2"}, {"a", "first", 1, "B1"}, {"c", "third", 3, QVariant()}});
+  tCursor mine;
+  ASSERT_TRUE(mine.open(QStringLiteral("COUNTER.DB")));
+  ASSERT_TRUE(Table(QStringLiteral("OTHER.DB")).copy(QStringLiteral("COUNTER.DB")));
+
+  // The change reaches the other process by a notice, a moment after the commit.
+  const QString expected = QStringLiteral("3 records, Note=first");
+  QString shown;
+  for (int attempt = 0; attempt < 100 && shown != expected; ++attempt) {
+    if (attempt > 0) QThread::msleep(20);
+    shown = tell("show");
+  }
+  EXPECT_EQ(shown, expected);
+  ASSERT_TRUE(mine.home());  // this process's open cursor too
+  EXPECT_EQ(mine.structure().fields.size(), 4);
+  EXPECT_EQ(mine.fieldValue(1).toString(), QStringLiteral("a"));
+
+  ASSERT_EQ(tell("lock"), QStringLiteral("locked"));
+  ASSERT_TRUE(mine.edit());
+  EXPECT_FALSE(mine.lockRecord());
+  EXPECT_EQ(mine.lastError().code(), StatusCode::Locked);
+  EXPECT_EQ(mine.errorText(), kLockedBySelf());
+  EXPECT_TRUE(mine.nextRecord() && mine.lockRecord()) << mine.errorText().toStdString();
   tell("quit");
   helper_.waitForFinished();
 }

@@ -1,9 +1,11 @@
 // Tables on the server as the folder store keeps them: names found without regard
 // to case, structure read back as declared, values past their size refused with the
-// folder store's reason (and by the server itself when they come another way), and
-// a user's private schema closed to every other user.
+// folder store's reason (and by the server itself when they come another way), a
+// table given another structure in place, and a user's private schema closed to
+// every other user.
 
 #include "host/store/server/catalogue.h"
+#include "host/store/server/changenotices.h"
 #include "host/store/server/schematables.h"
 #include "servertestsupport.h"
 #include "tests/host/textlimitcases.h"
@@ -134,6 +136,71 @@ TEST_F(ServerTablesTest, TrailingBlanksPastTheSizeAreRefusedNotCut) {
   EXPECT_EQ(direct.status().code(), StatusCode::InvalidValue);
   EXPECT_FALSE(tables.insert(table, {QStringLiteral("ABC   ")}, nullptr, &why));
   EXPECT_EQ(why.message(), QStringLiteral("Code: 6 characters, at most 3 fit"));
+}
+
+// A shared table given one structure after another stays the same table (its oid
+// keys its locks, notices and change log), holds what each structure says and no
+// more columns than the widest needs, and tells listeners to read it again.
+TEST_F(ServerTablesTest, ATableGivenAnotherStructureInPlaceStaysTheSameTable) {
+  if (teamRole().isEmpty()) GTEST_SKIP() << "QUENNET_TEST_SERVER_TEAM names no team role";
+  Status why;
+  ASSERT_TRUE(shared().create(QStringLiteral("PEOPLE.DB"), documents(), &why)) << why.message().toStdString();
+  ServerTable before;
+  ASSERT_TRUE(shared().find(QStringLiteral("PEOPLE.DB"), &before, &why));
+  ASSERT_TRUE(shared().insert(before, {1, QStringLiteral("Ann"), 2}, nullptr, &why));
+  Connection listening = connectFirst();
+  ChangeNotices notices(listening);
+  ASSERT_TRUE(notices.listen(&why)) << why.message().toStdString();
+
+  TableStructure wide;
+  wide.fields = {{QStringLiteral("Code"), FieldType::Alpha, 4},
+                 {QStringLiteral("Note"), FieldType::Alpha, 30},
+                 {QStringLiteral("Box"), FieldType::Alpha, 6},
+                 {QStringLiteral("Count"), FieldType::LongInteger, 0}};
+  wide.keyKind = KeyKind::Unique;
+  wide.keyFieldCount = 1;
+  TableStructure narrow;
+  narrow.fields = {{QStringLiteral("title"), FieldType::Short, 0}};  // a field's name in another case and type
+  // Made by one team member, reshaped by the other.
+  Connection second = connectSecond();
+  SchemaTables tables(second, catalogue_, catalogue_, true, teamRole());
+  for (const TableStructure& structure : {wide, narrow, documents()}) {
+    ServerTable table;
+    ASSERT_TRUE(tables.find(QStringLiteral("people.db"), &table, &why)) << why.message().toStdString();
+    ASSERT_TRUE(tables.reshape(table, structure, &why)) << why.message().toStdString();
+    ASSERT_TRUE(tables.find(QStringLiteral("people.db"), &table, &why));
+    EXPECT_EQ(table.oid, before.oid);
+    EXPECT_TRUE(sameStructure(table.structure, structure));
+    const Result rows = second.query(QStringLiteral("SELECT count(*) FROM %1").arg(tables.qualified(table)));
+    EXPECT_EQ(rows.integer(0, 0), 0) << "emptied";
+    QVariantList values;
+    for (const FieldDef& field : structure.fields)
+      values << (field.type == FieldType::Alpha ? QVariant(QStringLiteral("K1")) : QVariant(7));
+    EXPECT_TRUE(tables.insert(table, values, nullptr, &why)) << why.message().toStdString();
+    EXPECT_EQ(!tables.insert(table, values, nullptr, &why), structure.keyKind == KeyKind::Unique)
+        << "the key of the structure, and only that";
+  }
+  ServerTable table;
+  ASSERT_TRUE(tables.find(QStringLiteral("people.db"), &table, &why));
+  const Result direct =
+      first_.query(QStringLiteral("INSERT INTO %1(\"DocID\", \"Title\") VALUES (9, $1)").arg(shared().qualified(table)),
+                   {QString(151, QLatin1Char('x'))});
+  EXPECT_EQ(direct.status().code(), StatusCode::InvalidValue) << "the size of this structure is the server's too";
+  const Result columns = first_.query(
+      QStringLiteral("SELECT count(*) FILTER (WHERE NOT attisdropped), count(*) FILTER (WHERE attisdropped) "
+                     "FROM pg_catalog.pg_attribute WHERE attrelid = $1::bigint::oid AND attnum > 0"),
+      {QVariant::fromValue<qint64>(before.oid)});
+  EXPECT_EQ(columns.integer(0, 0), 5) << "quennet_row and the four columns of the widest structure";
+  EXPECT_EQ(columns.integer(0, 1), 0) << "no column was dropped";
+
+  QList<quint32> changed, reshaped;
+  ASSERT_TRUE(notices.take(5000, &changed, &why, &reshaped)) << why.message().toStdString();
+  for (int wait = 0; wait < 50 && reshaped.isEmpty(); ++wait) {
+    QList<quint32> more, moreReshaped;
+    ASSERT_TRUE(notices.take(100, &more, &why, &moreReshaped));
+    reshaped << moreReshaped;
+  }
+  EXPECT_TRUE(reshaped.contains(before.oid));
 }
 
 // Each user's private schema is theirs alone: made on first use, and another user
