@@ -148,6 +148,9 @@ bool CursorImpl::refresh(unsigned needs) {
     ScratchWrites::instance().commit(path_, &transactions_);
     if (!takeKeptFailure()) return false;
   }
+  // A copy made in another process renames a new file in, which that process cannot
+  // tell this one about: the check costs a stat per operation on a shared table.
+  if (open_ && !scratch_ && database().isOpen() && connection_.fileReplaced()) dropConnection();
   if (open_ && !database().isOpen()) {
     // The file was replaced by a copy since the last operation: read the new one.
     if (!connect()) return false;

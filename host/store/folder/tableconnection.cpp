@@ -1,11 +1,29 @@
 #include "host/store/folder/internal/tableconnection.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+
 #include "host/store/folder/internal/tablefile.h"
 
 namespace host {
 
+namespace {
+
+bool fileIdentity(const QString& path, unsigned long long* device, unsigned long long* inode) {
+  struct stat info;
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  *device = static_cast<unsigned long long>(info.st_dev);
+  *inode = static_cast<unsigned long long>(info.st_ino);
+  return true;
+}
+
+}  // namespace
+
 bool TableConnection::open(const QString& path, bool scratch, TableStructure* structure, Status* error) {
   close();
+  path_ = path;
+  if (!fileIdentity(path, &device_, &inode_)) device_ = inode_ = 0;
   if (!db_.open(path, Database::Mode::ReadWrite, error) && !db_.open(path, Database::Mode::ReadOnly, error)) {
     return false;
   }
@@ -26,6 +44,13 @@ bool TableConnection::open(const QString& path, bool scratch, TableStructure* st
     return false;
   }
   return true;
+}
+
+bool TableConnection::fileReplaced() const {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  if (!fileIdentity(path_, &device, &inode)) return true;
+  return device != device_ || inode != inode_;
 }
 
 void TableConnection::close() {

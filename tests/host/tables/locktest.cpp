@@ -154,12 +154,10 @@ TEST_F(LockTest, ALockHeldByAnotherProcessIsRefusedAtOnceAndNamesItsHolder) {
 
 // A copy of another structure onto a table that another process has open: its
 // cursor reads the new fields and records, and a lock it takes on the new contents
-// still excludes this process (on the server: the table keeps its identity, which
-// keys its locks, change notices and change log).
+// still excludes this process (on the server the table keeps its identity, which
+// keys its locks, change notices and change log; in a folder the copy is a new file
+// renamed in, which the other process's cursor finds and opens).
 TEST_F(LockTest, ACopyOfAnotherStructureReachesACursorElsewhereAndLocksStillExclude) {
-  if (!onServerStore())
-    GTEST_SKIP() << "On the folder store the other process's cursor keeps reading (and locking in) the file that "
-                    "the copy replaced: a fault of the folder store, not mended yet";
   startHelper(QStringLiteral("watch"));
   ASSERT_EQ(tell("show"), QStringLiteral("2 records, Name=counter"));
   TableStructure other;

@@ -59,6 +59,11 @@ class TableConnection {
   // PRAGMA data_version: changes when another connection has committed to the file.
   // -1 when it cannot be read.
   qint64 dataVersion();
+  // True when the path no longer names the file this connection opened: another
+  // process copied a table onto it (the copy renames a new file in), so this
+  // connection reads and locks in a file nobody else will see again. A file that
+  // cannot be looked at counts as replaced, so the caller opens it again and says why.
+  bool fileReplaced() const;
 
   Status lastStatus() const { return db_.lastStatus(); }
   // Io: "WHAT in TABLE: SQLite's last message".
@@ -67,6 +72,11 @@ class TableConnection {
  private:
   Database db_;
   bool readOnly_ = false;
+  QString path_;
+  // The identity of the file opened, from before it was opened: a file renamed in
+  // between is found at the next check, never missed.
+  unsigned long long device_ = 0;
+  unsigned long long inode_ = 0;
   std::map<QString, Statement> statements_;
   std::map<int, Statement> slots_;
 };
