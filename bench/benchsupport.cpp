@@ -11,6 +11,7 @@
 #include "host/forms/formhost.h"
 #include "host/forms/formregistry.h"
 #include "host/session.h"
+#include "host/tables/storechoice.h"
 #include "host/tables/tcursor.h"
 #include "menu/menumodule.h"
 #include "records/recordsmodule.h"
@@ -19,7 +20,7 @@
 
 namespace bench {
 
-void useCatalogue(const QString& directory) {
+void useCatalogue(const Catalogue& catalogue, const QString& privateSuffix) {
   static bool registered = false;
   if (!registered) {
     registerShellModule();
@@ -29,8 +30,18 @@ void useCatalogue(const QString& directory) {
     registerEditorsModule();
     registered = true;
   }
-  host::Session::current().setWorkDir(directory);
-  host::Session::current().setPrivDir(QDir(directory).filePath(QStringLiteral("bench-private")));
+  // Forms and report templates are read from the folder on either store.
+  host::Session::current().setWorkDir(catalogue.folder);
+  if (catalogue.onServer()) {
+    qputenv("QUENNET_SCHEMA", catalogue.schema.toUtf8());
+    qputenv("QUENNET_PRIVATE_SCHEMA", privateSchema(catalogue, privateSuffix).toUtf8());
+    host::Status why;
+    if (!host::openServerCatalogue(benchServer(), &why))
+      throw std::runtime_error(("cannot open the catalogue on the server: " + why.message()).toStdString());
+  } else {
+    host::useFolderStore();
+    host::Session::current().setPrivDir(privateFolder(catalogue, privateSuffix));
+  }
   if (!host::runScript(QStringLiteral("WORKPREP"))) throw std::runtime_error("WORKPREP is not registered");
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include "bench/benchcatalogue.h"
+
 class QAbstractButton;
 
 namespace host {
@@ -13,9 +15,10 @@ class Form;
 
 namespace bench {
 
-// Registers every module once and points the session at directory (private folder
-// directory/bench-private, prepared as WORKPREP prepares it).
-void useCatalogue(const QString& directory);
+// Registers every module once and points the session at the catalogue, on its store,
+// with the private space of this process (benchcatalogue.h: suffix), prepared as
+// WORKPREP prepares it. Throws when the catalogue cannot be opened.
+void useCatalogue(const Catalogue& catalogue, const QString& privateSuffix = {});
 
 // The open form registered as fileName, or nullptr.
 host::Form* openForm(const QString& fileName);

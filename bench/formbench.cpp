@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "bench/benchsupport.h"
@@ -15,17 +16,36 @@
 #include "host/forms/formregistry.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
+#include "host/tables/storechoice.h"
+#include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 
 namespace bench {
 
 namespace {
 
+// On a server a post is a round trip and a commit: the hit table is filled by the
+// store's bulk writer, in one transaction, from a scan (a server-side cursor).
+void fillHitsOnServer(int count) {
+  if (!host::Table(QStringLiteral(":PRIV:SrchHits.DB")).emptyWhole()) throw std::runtime_error("cannot empty the hits");
+  const std::unique_ptr<host::StoreTableWriter> writer = host::newTableWriter();
+  host::tCursor main;
+  if (!writer->open(QStringLiteral(":PRIV:SrchHits.DB")) || !main.open(QStringLiteral("TAVOMAIN.DB")))
+    throw std::runtime_error("cannot open the main or the hit table");
+  int taken = 0;
+  main.scan([&] {
+    if (!writer->insert({main.fieldValue(QStringLiteral("ID"))})) throw std::runtime_error("cannot write a hit");
+    return ++taken < count;
+  });
+  if (!writer->commit()) throw std::runtime_error(writer->lastError().message().toStdString());
+}
+
 // Fills the hit table with the first `count` IDs of the main table, as a search
 // that found them would leave it. It walks record by record (the position map the
 // form already holds) rather than scanning, which would read every rowid of the
 // table first and count a bench-only 80 MB at 10 000 000 documents into the peak.
 void fillHits(int count) {
+  if (host::sessionOnServer()) return fillHitsOnServer(count);
   host::tCursor main;
   host::tCursor hits;
   if (!main.open(QStringLiteral("TAVOMAIN.DB")) || !hits.open(QStringLiteral(":PRIV:SrchHits.DB"))) {
@@ -92,13 +112,11 @@ QList<Sample> measureRecordForm(int runs, int filterIds) {
   return samples;
 }
 
-int recordFormWorker(const QString& directory, int runs, int filterIds) {
+int recordFormWorker(const Catalogue& catalogue, int runs, int filterIds) {
   QElapsedTimer whole;
   whole.start();
-  useCatalogue(directory);
-  // A private folder of its own: nothing the parent process left there is read.
-  host::Session::current().setPrivDir(QDir(directory).filePath(QStringLiteral("bench-private-form")));
-  host::runScript(QStringLiteral("WORKPREP"));
+  // A private space of its own: nothing the parent process left there is read.
+  useCatalogue(catalogue, QStringLiteral("form"));
   host::RecordingSink sink;
   host::setMessageSink(&sink);
   long processPeak = peakMemoryKilobytes();  // before the first measurement resets the mark
@@ -121,10 +139,10 @@ int recordFormWorker(const QString& directory, int runs, int filterIds) {
   return 0;
 }
 
-QList<Sample> measureRecordFormInOwnProcess(const QString& executable, const QString& directory, int runs,
+QList<Sample> measureRecordFormInOwnProcess(const QString& executable, const Catalogue& catalogue, int runs,
                                             int filterIds) {
-  return samplesOfWorker(executable, {QStringLiteral("--record-form-worker"), directory, QString::number(runs),
-                                      QString::number(filterIds)});
+  return samplesOfWorker(executable, {QStringLiteral("--record-form-worker"), catalogue.folder, QString::number(runs),
+                                      QString::number(filterIds), catalogue.schema});
 }
 
 }  // namespace bench

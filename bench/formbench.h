@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "bench/benchcatalogue.h"
 #include "bench/timing.h"
 
 namespace bench {
@@ -16,10 +17,10 @@ QList<Sample> measureRecordForm(int runs, int filterIds);
 // --record-form-worker), so that what earlier measurements left resident in this
 // process does not count in the form's memory. The last sample is the worker's
 // whole run: its time and the peak resident memory of the process.
-QList<Sample> measureRecordFormInOwnProcess(const QString& executable, const QString& directory, int runs,
+QList<Sample> measureRecordFormInOwnProcess(const QString& executable, const Catalogue& catalogue, int runs,
                                             int filterIds);
 
 // The worker's side: prints one line a sample (called from main).
-int recordFormWorker(const QString& directory, int runs, int filterIds);
+int recordFormWorker(const Catalogue& catalogue, int runs, int filterIds);
 
 }  // namespace bench

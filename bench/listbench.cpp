@@ -165,9 +165,7 @@ QList<Sample> measureResultList(int runs) {
 int resultListWorker(const QString& directory, int runs) {
   // The list keeps its columns in the user's settings; the bench leaves them alone.
   QStandardPaths::setTestModeEnabled(true);
-  useCatalogue(directory);
-  host::Session::current().setPrivDir(QDir(directory).filePath(QStringLiteral("bench-private-list")));
-  host::runScript(QStringLiteral("WORKPREP"));
+  useCatalogue(Catalogue{directory, {}}, QStringLiteral("list"));
   host::RecordingSink sink;
   host::setMessageSink(&sink);
   QList<Sample> samples;

@@ -23,10 +23,8 @@
 
 namespace bench {
 
-int newItemWorker(const QString& directory, int index, int presses, const QString& startFile) {
-  useCatalogue(directory);
-  host::Session::current().setPrivDir(QDir(directory).filePath(QStringLiteral("bench-private-%1").arg(index)));
-  host::runScript(QStringLiteral("WORKPREP"));
+int newItemWorker(const Catalogue& catalogue, int index, int presses, const QString& startFile) {
+  useCatalogue(catalogue, QString::number(index));
   host::RecordingSink sink;
   host::setMessageSink(&sink);
   host::FormHandle desk;
@@ -83,10 +81,10 @@ double counterTransactionSeconds(int count) {
 
 }  // namespace
 
-NewItemResult measureNewItem(const QString& executable, const QString& directory, int processes, int presses) {
+NewItemResult measureNewItem(const QString& executable, const Catalogue& catalogue, int processes, int presses) {
   NewItemResult result;
   result.processes = processes;
-  const QString startFile = QDir(directory).filePath(QStringLiteral("bench-start"));
+  const QString startFile = QDir(catalogue.folder).filePath(QStringLiteral("bench-start"));
   QFile::remove(startFile);
   const QList<qint64> before = tableIds(QStringLiteral("TAVOMAIN.DB"));
   result.counterSeconds = counterTransactionSeconds(25);
@@ -94,8 +92,8 @@ NewItemResult measureNewItem(const QString& executable, const QString& directory
   std::vector<std::unique_ptr<QProcess>> workers;
   for (int i = 0; i < processes; ++i) {
     auto worker = std::make_unique<QProcess>();
-    worker->start(executable, {QStringLiteral("--new-item-worker"), directory, QString::number(i),
-                               QString::number(presses), startFile});
+    worker->start(executable, {QStringLiteral("--new-item-worker"), catalogue.folder, QString::number(i),
+                               QString::number(presses), startFile, catalogue.schema});
     workers.push_back(std::move(worker));
   }
   for (auto& worker : workers) {

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "bench/benchcatalogue.h"
+
 namespace bench {
 
 struct NewItemResult {
@@ -24,9 +26,9 @@ struct NewItemResult {
 // added to the main table. Before the workers start, times one transaction on the
 // counter (lock, read, advance, unlock) in this process, the measure of what one
 // number costs on this machine as it is.
-NewItemResult measureNewItem(const QString& executable, const QString& directory, int processes, int presses);
+NewItemResult measureNewItem(const QString& executable, const Catalogue& catalogue, int processes, int presses);
 
 // The worker's side (called from main when started with --new-item-worker).
-int newItemWorker(const QString& directory, int index, int presses, const QString& startFile);
+int newItemWorker(const Catalogue& catalogue, int index, int presses, const QString& startFile);
 
 }  // namespace bench

@@ -172,7 +172,12 @@ bool SchemaTables::create(const QString& name, const TableStructure& structure, 
                    (field.type == FieldType::Alpha ? QLatin1Char(' ') + lengthCheck(column, field) : QString());
   }
   const QString relation = qualified(table);
-  QString sql = QStringLiteral("CREATE TABLE %1(%2);").arg(relation, columns.join(QStringLiteral(", ")));
+  // A private work table is the user's scratch: unlogged, so that filling it writes
+  // no WAL (a third of the time of a large INSERT ... SELECT); after a server crash
+  // it comes back empty, as the next WORKPREP would leave it.
+  QString sql =
+      QStringLiteral("CREATE %1TABLE %2(%3);")
+          .arg(shared_ ? QString() : QStringLiteral("UNLOGGED "), relation, columns.join(QStringLiteral(", ")));
   sql += keyIndexSql(relation, structure);
   sql += triggersSql(relation, structure);
   if (shared_ && !ownerRole_.isEmpty())

@@ -223,6 +223,8 @@ void ServerCursor::invalidateMap() {
   mapValid_ = false;
   entries_.clear();
   ++stamp_;
+  locateRun_.clear();
+  runRow_ = -1;
 }
 
 QString ServerCursor::mapQuery() const {
@@ -258,6 +260,18 @@ bool ServerCursor::rebuildMap() {
   logSeq_ = seq;
   mapValid_ = true;
   ++stamp_;
+  if (follow) store_.keyMaps().keep(oid(), entries_, seq);
+  return true;
+}
+
+bool ServerCursor::adoptSharedMap() {
+  if (!logged_ || !filter_.isEmpty()) return false;
+  const SharedKeyMaps::Map kept = store_.keyMaps().find(oid());
+  if (!kept.keys) return false;
+  entries_ = *kept.keys;
+  logSeq_ = kept.logSeq;
+  mapValid_ = true;
+  ++stamp_;
   return true;
 }
 
@@ -265,6 +279,8 @@ bool ServerCursor::ensureMap() {
   const quint64 count = store_.changeCount(oid());
   if (mapValid_ && mapCount_ == count) return true;
   const bool changedElsewhere = mapValid_;
+  // The process's last map of the table, caught up below like one of this cursor's own.
+  if (!mapValid_) adoptSharedMap();
   bool caughtUp = false;
   if (mapValid_ && logged_ && filter_.isEmpty()) {
     ServerChangeLog log(db_, store_.schema());
@@ -284,6 +300,8 @@ bool ServerCursor::ensureMap() {
       logSeq_ = last;
       ++stamp_;
       caughtUp = true;
+      // A long catch-up is kept, so that the next cursor does not repeat it.
+      if (changes.size() >= kKeepAfterChanges) store_.keyMaps().keep(oid(), entries_, logSeq_);
     } else if (why.code() != StatusCode::Conflict) {
       return fail(why.code(), QStringLiteral("Cannot read %1: %2").arg(table_.displayName, why.message()));
     }
@@ -462,6 +480,8 @@ bool ServerCursor::removeCurrent() {
 
 bool ServerCursor::findRecord(int index, const QVariant& stored, bool next, bool* found) {
   const FieldDef& field = structure().fields[index];
+  if (field.type != FieldType::Alpha && !stored.isNull() && locateFromRun(index, stored.toLongLong(), next, found))
+    return true;
   const QString column = store_.serverDialect().quoteIdentifier(field.name);
   QStringList conditions;
   QVariantList values = filterValues_;
@@ -488,6 +508,42 @@ bool ServerCursor::findRecord(int index, const QVariant& stored, bool next, bool
   *found = rows.rowCount() > 0;
   if (*found) takeRow(rows, 0);
   return true;
+}
+
+bool ServerCursor::locateFromRun(int index, qint64 value, bool next, bool* found) {
+  const quint64 count = store_.changeCount(oid());
+  const auto answer = [&](int row, bool absent) {
+    if (row < 0 && !absent) return false;
+    locateRun_.answered();
+    *found = row >= 0;
+    if (*found) {
+      takeRow(locateRun_.rows(), row);
+      runRow_ = row;
+      runRowid_ = rowid_;
+    }
+    return true;
+  };
+  bool absent = false;
+  if (next) {
+    if (!hasCurrent_ || runRow_ < 0 || rowid_ != runRowid_) return false;
+    const int row = locateRun_.next(index, value, runRow_, count, &absent);
+    return answer(row, absent);
+  }
+  int row = locateRun_.first(index, value, count, &absent);
+  if (answer(row, absent)) return true;
+  if (!locateRun_.wantsWindow(index, value)) return false;
+  // A run of locates: the next records from this value upwards, in one statement.
+  const QString column = store_.serverDialect().quoteIdentifier(structure().fields[index].name);
+  QVariantList values = filterValues_;
+  values << value;
+  Result rows = run(selectRow_ + QStringLiteral("%1 ORDER BY %2, %3 LIMIT %4")
+                                     .arg(where({column + QStringLiteral(" >= ?")}), column, orderBy_)
+                                     .arg(LocateRun::kRows),
+                    values);
+  if (!rows.isOk()) return false;  // the single locate says why, if it fails too
+  locateRun_.fill(index, value, count, std::move(rows));
+  row = locateRun_.first(index, value, count, &absent);
+  return answer(row, absent);
 }
 
 bool ServerCursor::scan(const std::function<bool()>& body) {

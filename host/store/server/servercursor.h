@@ -30,6 +30,7 @@
 #include "host/status.h"
 #include "host/store/cursorengine.h"
 #include "host/store/recordlockset.h"
+#include "host/store/server/locaterun.h"
 #include "host/store/server/serverstore.h"
 #include "host/store/server/statement.h"
 
@@ -59,6 +60,8 @@ class ServerCursorLocks final : public RecordLockSet {
 class ServerCursor final : public CursorEngine {
  public:
   static constexpr int kScanBatch = 500;  // records a scan fetches at a time
+  // A catch-up of at least this many changes leaves its map to the store's shared maps.
+  static constexpr size_t kKeepAfterChanges = 64;
 
   explicit ServerCursor(ServerStore& store);
   ~ServerCursor() override;
@@ -113,6 +116,9 @@ class ServerCursor final : public CursorEngine {
   qint64 mapPositionOf(qint64 entry) const override;
   bool firstStillStands() override { return firstCount_ == store_.changeCount(oid()); }
   bool rebuildMap();
+  // Starts from the store's last whole map of the table (sharedkeymaps.h); false when
+  // there is none or this cursor's map is filtered.
+  bool adoptSharedMap();
   QString mapQuery() const;
   void insertEntry(qint64 entry);
   void removeEntry(qint64 entry);
@@ -127,6 +133,11 @@ class ServerCursor final : public CursorEngine {
   bool postChange() override;
   bool removeCurrent() override;
   bool emptyTable() override;
+
+  // A locate on a number field answered from the rows of a run (locaterun.h), read
+  // ahead when a run begins. False when the rows cannot answer; *found then says
+  // nothing. Otherwise *found is the locate's outcome.
+  bool locateFromRun(int index, qint64 value, bool next, bool* found);
 
   bool readKeys(const QString& sql, const QVariantList& values, std::vector<qint64>* keys);
 
@@ -155,6 +166,10 @@ class ServerCursor final : public CursorEngine {
   qint64 logSeq_ = 0;
   quint64 stamp_ = 1;
   std::vector<qint64> entries_;
+
+  LocateRun locateRun_;
+  int runRow_ = -1;  // the row of locateRun_ the current record came from
+  qint64 runRowid_ = 0;
 
   int scanDepth_ = 0;
   qint64 ownWrites_ = 0;

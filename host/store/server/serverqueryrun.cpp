@@ -10,7 +10,8 @@ bool ServerQueryRun::addInput(const QString& name, int* input, QString* schema, 
                               bool* missing, Status* error) {
   *missing = false;
   ResolvedTable table;
-  if (!store_.resolve(name, &table, error)) {
+  // A work table whose copy is deferred is read as its source.
+  if (!store_.resolve(name, &table, error, ServerStore::Deferred::InPlace)) {
     *missing = error->code() == StatusCode::NotFound;
     return false;
   }
@@ -40,7 +41,8 @@ bool ServerQueryRun::writeAnswer(const QString& answerTable, const QueryStatemen
   Status ignored;
   // An answer that is also an input is read by the statement before it is replaced:
   // the rows wait in a temporary table, numbered in the statement's order.
-  const bool readsItsAnswer = store_.resolve(answerTable, &old, &ignored) && inputs_.contains(old.table.oid);
+  const bool readsItsAnswer =
+      store_.resolve(answerTable, &old, &ignored, ServerStore::Deferred::Leave) && inputs_.contains(old.table.oid);
   QStringList held;
   for (int i = 0; i < statement.answer.fields.size(); ++i) held << QStringLiteral("c%1").arg(i + 1);
   if (readsItsAnswer) {

@@ -4,6 +4,7 @@
 #include "host/session.h"
 #include "host/store/lockholder.h"
 #include "host/store/server/catalogue.h"
+#include "host/store/server/changelog.h"
 #include "host/store/server/connectiontarget.h"
 #include "host/store/server/servercursor.h"
 #include "host/store/server/serverlinkeddelete.h"
@@ -89,7 +90,60 @@ QString ServerStore::placeOf(const QString& name) const {
   return QStringLiteral("schema ") + (priv ? privateSchema_ : schema_);
 }
 
-bool ServerStore::resolve(const QString& name, ResolvedTable* out, Status* error) {
+bool ServerStore::resolve(const QString& name, ResolvedTable* out, Status* error, Deferred deferred) {
+  if (!resolveName(name, out, error)) return false;
+  const DeferredCopies::Pending* pending = deferred_.find(out->table.oid);
+  if (!pending || deferred == Deferred::Leave) return true;
+  if (deferred == Deferred::Make) return makeDeferredCopy(*out, error);
+  const QString source = pending->sourceName;
+  return resolveName(source, out, error);
+}
+
+bool ServerStore::makeDeferredCopy(const ResolvedTable& target, Status* error) {
+  const DeferredCopies::Pending* pending = deferred_.find(target.table.oid);
+  if (!pending) return true;
+  const QString sourceName = pending->sourceName;
+  ResolvedTable source;
+  if (!resolveName(sourceName, &source, error)) return false;
+  const QString columns = columnList(*dialect_, source.table.structure);
+  // The target was made empty with the source's structure at the deferral; in the
+  // order the records were added, so that the new row numbers keep it.
+  const Result copied = connection_.query(QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3 ORDER BY quennet_row")
+                                              .arg(target.qualified, columns, source.qualified));
+  if (!copied.isOk())
+    return failWith(
+        error, {copied.status().code(), QStringLiteral("Cannot copy %1 onto %2: %3")
+                                            .arg(source.displayName, target.displayName, copied.status().message())});
+  deferred_.forget(target.table.oid);
+  noteWrite(target.table.oid);
+  return true;
+}
+
+bool ServerStore::deferCopy(const QString& sourceName, const ResolvedTable& source, const QString& targetName,
+                            Status* error) {
+  qint64 seq = 0;
+  ServerChangeLog log(connection_, schema_);
+  if (!log.newest(source.table.oid, &seq, error)) return false;
+  ResolvedTable target;
+  if (!replaceTable(targetName, source.table.structure, &target, error)) return false;
+  deferred_.defer(target.table.oid, {sourceName, source.table.oid, seq});
+  return true;
+}
+
+bool ServerStore::deferredSourceUnchanged(const QString& targetName) {
+  ResolvedTable target;
+  Status why;
+  if (!resolveName(targetName, &target, &why)) return false;
+  const DeferredCopies::Pending* pending = deferred_.find(target.table.oid);
+  if (!pending) return false;
+  ResolvedTable source;
+  qint64 seq = 0;
+  ServerChangeLog log(connection_, schema_);
+  return resolveName(pending->sourceName, &source, &why) && source.table.oid == pending->sourceOid &&
+         log.newest(source.table.oid, &seq, &why) && seq == pending->logSeq;
+}
+
+bool ServerStore::resolveName(const QString& name, ResolvedTable* out, Status* error) {
   QString declared;
   ResolvedTable resolved;
   SchemaTables& registry = registryFor(name, &declared, &resolved.displayName, &resolved.priv);
@@ -119,8 +173,12 @@ bool ServerStore::replaceTable(const QString& name, const TableStructure& struct
                                Status* error) {
   ResolvedTable old;
   Status missing;
-  if (!resolve(name, &old, &missing))
+  if (!resolve(name, &old, &missing, Deferred::Leave))
     return dropTable(name, error) && createTable(name, structure, error) && resolve(name, out, error);
+  // Replaced whole: a deferred copy onto it is not wanted, and a map of its keys may
+  // be of another kind of key now.
+  deferred_.forget(old.table.oid);
+  keyMaps_.forget(old.table.oid);
   if (sameStructure(old.table.structure, structure)) {
     if (!connection_.exec(QStringLiteral("TRUNCATE %1").arg(old.qualified))) {
       *error = connection_.lastError();
@@ -152,7 +210,9 @@ bool ServerStore::dropTable(const QString& name, Status* error) {
     return failWith(error, why);
   }
   if (!registry.drop(table.name, error)) return false;
+  deferred_.forget(table.oid);
   forgetLocks(table.oid);
+  keyMaps_.forget(table.oid);
   noteWrite(table.oid);
   ++replaced_;
   return true;

@@ -25,9 +25,11 @@
 #include "host/status.h"
 #include "host/store/server/changenotices.h"
 #include "host/store/server/connection.h"
+#include "host/store/server/deferredcopies.h"
 #include "host/store/server/recordlocks.h"
 #include "host/store/server/schematables.h"
 #include "host/store/server/serverdialect.h"
+#include "host/store/server/sharedkeymaps.h"
 #include "host/store/store.h"
 
 namespace host::server {
@@ -84,9 +86,22 @@ class ServerStore final : public Store {
   // schema's name), as the folder store names the folder of a file.
   QString placeOf(const QString& name) const;
 
+  // What resolve does with a work table whose copy is deferred (deferredcopies.h):
+  // Make the copy first (whatever opens the table to read it record by record or to
+  // write it), read the source InPlace (set-wise operations reading it, the query
+  // engine's inputs), or Leave it pending and give the empty target (what empties,
+  // replaces or drops it, which then forgets the copy).
+  enum class Deferred { Make, InPlace, Leave };
   // The table a module names: ":PRIV:" for the private schema, ".DB" added to a bare
   // name, case ignored. NotFound ("Table NAME does not exist") when there is none.
-  bool resolve(const QString& name, ResolvedTable* out, Status* error);
+  bool resolve(const QString& name, ResolvedTable* out, Status* error, Deferred deferred = Deferred::Make);
+  // Makes the private work table targetName an empty table of source's structure and
+  // defers the copy of source onto it. False with the reason.
+  bool deferCopy(const QString& sourceName, const ResolvedTable& source, const QString& targetName, Status* error);
+  // True while the copy onto targetName is pending and nobody wrote its source since.
+  bool deferredSourceUnchanged(const QString& targetName);
+  // The target is emptied or replaced whole: its pending copy is never made.
+  void forgetDeferred(quint32 target) { deferred_.forget(target); }
   // The registry the named table belongs in, and the name a new table gets there
   // (upper case with ".DB", as the folder store names its files).
   SchemaTables& registryFor(const QString& name, QString* declaredName, QString* displayName, bool* priv);
@@ -124,6 +139,9 @@ class ServerStore final : public Store {
   // the reason when it cannot be had. Each begin has its end, innermost first.
   Connection* beginSnapshot(Status* error);
   void endSnapshot();
+  // The last whole position map of each logged table, for a new cursor to start from.
+  SharedKeyMaps& keyMaps() { return keyMaps_; }
+
   // A name for a scan's server-side cursor.
   QString nextScanName() { return QStringLiteral("quennet_scan_%1").arg(++scans_); }
 
@@ -143,6 +161,9 @@ class ServerStore final : public Store {
 
  private:
   bool openPrivate(const QString& privateSchema, Status* error);
+  bool resolveName(const QString& name, ResolvedTable* out, Status* error);
+  // Copies the pending source onto target now, in one statement.
+  bool makeDeferredCopy(const ResolvedTable& target, Status* error);
   void takeNotices();
 
   Connection connection_;
@@ -162,6 +183,8 @@ class ServerStore final : public Store {
   QHash<quint32, quint64> local_;
   QHash<QPair<quint32, qint64>, const void*> lockOwners_;
   quint64 replaced_ = 0;
+  SharedKeyMaps keyMaps_;
+  DeferredCopies deferred_;
   QSet<QString> reported_;  // table and reason, shown once
 };
 

@@ -13,6 +13,15 @@ int fieldPosition(const TableStructure& structure, const QString& name, Status* 
   return index;
 }
 
+// ON CONFLICT DO NOTHING leaves out a record whose key the target holds already. Only
+// a unique key can refuse one (quennet_row never does), and the clause makes every
+// row a speculative insertion, so a target without a unique key goes without it
+// (100 000 IDs into the hit table: 340 ms with it, 200 ms without).
+QString leavingOutTakenKeys(const TableStructure& target) {
+  return target.keyKind == KeyKind::Unique && target.keyFieldCount > 0 ? QStringLiteral(" ON CONFLICT DO NOTHING")
+                                                                       : QString();
+}
+
 }  // namespace
 
 QString columnList(const ServerDialect& dialect, const TableStructure& structure, const QString& qualifier) {
@@ -36,7 +45,8 @@ QStringList orderTerms(const ServerDialect& dialect, const TableStructure& struc
 }
 
 bool ServerTableOperations::resolveFor(const QString& name, bool writing, ResolvedTable* out) {
-  if (store_.resolve(name, out, &error_)) return true;
+  if (store_.resolve(name, out, &error_, writing ? ServerStore::Deferred::Make : ServerStore::Deferred::InPlace))
+    return true;
   // The place is named: a copy between the catalogue and the private schema must say
   // which one lacks the table, as the folder store names the folder.
   if (error_.code() == StatusCode::NotFound)
@@ -66,7 +76,8 @@ bool ServerTableOperations::copy(const QString& targetName) {
   if (!transaction.begun(&error_)) return false;
   ResolvedTable old;
   Status ignored;
-  if (store_.resolve(targetName, &old, &ignored) && old.table.oid == source.table.oid) return true;
+  if (store_.resolve(targetName, &old, &ignored, ServerStore::Deferred::Leave) && old.table.oid == source.table.oid)
+    return true;
   ResolvedTable target;
   if (!store_.replaceTable(targetName, source.table.structure, &target, &error_)) {
     failedTable_ = targetName;
@@ -86,6 +97,25 @@ bool ServerTableOperations::copy(const QString& targetName) {
   }
   store_.noteWrite(target.table.oid);
   return true;
+}
+
+bool ServerTableOperations::copyDeferred(const QString& targetName) {
+  error_ = {};
+  if (!targetName.trimmed().startsWith(QStringLiteral(":PRIV:"), Qt::CaseInsensitive)) return copy(targetName);
+  ResolvedTable source;
+  if (!resolveFor(name_, false, &source)) return false;
+  // A private source has no change log to tell whether it changed meanwhile.
+  if (source.priv) return copy(targetName);
+  if (store_.deferCopy(name_, source, targetName, &error_)) return true;
+  failedTable_ = targetName;
+  failedWriting_ = true;
+  return false;
+}
+
+bool ServerTableOperations::makeDeferredCopy() {
+  error_ = {};
+  ResolvedTable target;
+  return resolveFor(name_, true, &target);
 }
 
 bool ServerTableOperations::isEmpty() {
@@ -135,7 +165,7 @@ bool ServerTableOperations::replaceByField(const QString& targetName, const QStr
 bool ServerTableOperations::exists() const {
   ResolvedTable table;
   Status why;
-  const bool found = store_.resolve(name_, &table, &why);
+  const bool found = store_.resolve(name_, &table, &why, ServerStore::Deferred::Leave);
   if (!found && why.code() != StatusCode::NotFound) error_ = why;
   return found;
 }
@@ -156,7 +186,13 @@ bool ServerTableOperations::structure(TableStructure* out) {
 bool ServerTableOperations::emptyWhole() {
   error_ = {};
   ResolvedTable table;
-  if (!resolveFor(name_, false, &table)) return false;
+  // Emptied before anything wanted it, a deferred copy is never made.
+  if (!store_.resolve(name_, &table, &error_, ServerStore::Deferred::Leave)) {
+    failedTable_ = name_;
+    failedWriting_ = false;
+    return false;
+  }
+  store_.forgetDeferred(table.table.oid);
   failedTable_ = name_;
   failedWriting_ = true;
   if (!refuseReadOnly(table)) return false;
@@ -210,9 +246,10 @@ bool ServerTableOperations::appendField(const QString& targetName, const QString
       to < target.table.structure.keyFieldCount ? keyNotBlank(target.table.structure, {value}) : QString();
   return append(
       target,
-      QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE TRUE%5 ORDER BY %6 ON CONFLICT DO NOTHING")
-          .arg(target.qualified, dialect.quoteIdentifier(target.table.structure.fields[to].name), value,
-               source.qualified, filter, orderTerms(dialect, source.table.structure).join(QStringLiteral(", "))),
+      QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE TRUE%5 ORDER BY %6")
+              .arg(target.qualified, dialect.quoteIdentifier(target.table.structure.fields[to].name), value,
+                   source.qualified, filter, orderTerms(dialect, source.table.structure).join(QStringLiteral(", "))) +
+          leavingOutTakenKeys(target.table.structure),
       {}, appended);
 }
 
@@ -240,13 +277,13 @@ bool ServerTableOperations::appendDatedWithin(const QString& targetName, const D
   for (int i = 0; i < from.fields.size(); ++i) sourceColumns << column(i);
   // The cheap test of the stored year first, then the date rule.
   return append(target,
-                QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE %5 AND %6 BETWEEN ? AND ?%7 ORDER BY %8 "
-                               "ON CONFLICT DO NOTHING")
-                    .arg(target.qualified, columnList(dialect, target.table.structure),
-                         sourceColumns.join(QStringLiteral(", ")), source.qualified, storedYearWithin(column(year)),
-                         recordDateNumber(column(year), column(month), column(day)),
-                         keyNotBlank(target.table.structure, sourceColumns),
-                         orderTerms(dialect, from).join(QStringLiteral(", "))),
+                QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE %5 AND %6 BETWEEN ? AND ?%7 ORDER BY %8")
+                        .arg(target.qualified, columnList(dialect, target.table.structure),
+                             sourceColumns.join(QStringLiteral(", ")), source.qualified, storedYearWithin(column(year)),
+                             recordDateNumber(column(year), column(month), column(day)),
+                             keyNotBlank(target.table.structure, sourceColumns),
+                             orderTerms(dialect, from).join(QStringLiteral(", "))) +
+                    leavingOutTakenKeys(target.table.structure),
                 storedYearBounds(first, last) + QVariantList{dateNumber(first), dateNumber(last)}, appended);
 }
 
@@ -296,11 +333,12 @@ bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const 
       QStringLiteral(
           "INSERT INTO %1(%2) SELECT p.k FROM (SELECT %3 FROM %4 o JOIN %5 d ON d.%6 = %7 WHERE TRUE%8 OFFSET 0) p "
           "CROSS JOIN (SELECT u.n, %9 AS t FROM pg_catalog.unnest(CAST(? AS text[])) WITH ORDINALITY AS u(v, n)) v "
-          "WHERE %10 ORDER BY %11 ON CONFLICT DO NOTHING")
+          "WHERE %10 ORDER BY %11")
           .arg(target.qualified, dialect.quoteIdentifier(target.table.structure.fields[to].name),
                pairColumns.join(QStringLiteral(", ")), outer.qualified, detail.qualified,
                dialect.quoteIdentifier(d.fields[detailKey].name), key, filter, dialect.fold(QStringLiteral("u.v")))
-          .arg(condition, order.join(QStringLiteral(", ")));
+          .arg(condition, order.join(QStringLiteral(", "))) +
+      leavingOutTakenKeys(target.table.structure);
   return append(target, sql, {dialect.boundList(texts)}, appended);
 }
 

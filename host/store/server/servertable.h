@@ -19,10 +19,12 @@ class ServerTableOperations final : public StoreTable {
   ServerTableOperations(ServerStore& store, QString name) : store_(store), name_(std::move(name)) {}
 
   bool copy(const QString& targetName) override;
-  // A copy inside the server is one statement: it is made at once, never deferred.
-  bool copyDeferred(const QString& targetName) override { return copy(targetName); }
-  bool deferredSourceUnchanged() const override { return false; }
-  bool makeDeferredCopy() override { return true; }
+  // A copy of a shared table onto a private work table waits until something opens
+  // the target other than these operations reading it and the query engine
+  // (deferredcopies.h); any other copy is made at once.
+  bool copyDeferred(const QString& targetName) override;
+  bool deferredSourceUnchanged() const override { return store_.deferredSourceUnchanged(name_); }
+  bool makeDeferredCopy() override;
   bool isEmpty() override;
   bool exists() const override;
   bool recordCount(qint64* records) override;
@@ -46,6 +48,8 @@ class ServerTableOperations final : public StoreTable {
  private:
   // Runs one INSERT ... SELECT (written with "?") into target; false keeps which table failed.
   bool append(const ResolvedTable& target, const QString& sql, const QVariantList& values, qint64* appended);
+  // A table read (writing false) is a deferred copy's source in its place; a table
+  // written is the copy, made first.
   bool resolveFor(const QString& name, bool writing, ResolvedTable* out);
   bool refuseReadOnly(const ResolvedTable& target);
 

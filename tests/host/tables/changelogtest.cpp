@@ -3,13 +3,15 @@
 // by a plain SQL connection and by the cursor itself, a map that caught up (and one
 // copied from the process's cache) lists the same records in the same order as a
 // fresh walk of the table. The second process is this test binary run again on the
-// helper test below.
+// helper test below. The first test runs on the server store too, where a new cursor
+// starts from the store's shared map of the table and catches up from the server's log.
 
 #include <QProcess>
 
 #include "host/session.h"
 #include "host/store/folder/internal/changelog.h"
 #include "host/store/folder/internal/database.h"
+#include "host/store/server/connection.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
@@ -69,8 +71,10 @@ class ChangeLogTest : public TablesTest, public ::testing::WithParamInterface<Ke
     ASSERT_EQ(helper.exitCode(), 0) << helper.readAll().toStdString();
   }
 
-  // The IDs in record order, by a walk of the table file itself.
+  // The IDs in record order, by a walk of the table file itself (or of the server's
+  // table, on a connection of its own).
   QList<qint64> rebuilt() {
+    if (onServerStore()) return rebuiltOnServer();
     Database db;
     Status status;
     EXPECT_TRUE(db.open(workPath(QStringLiteral("PEOPLE.DB")), Database::Mode::ReadOnly, &status));
@@ -78,6 +82,21 @@ class ChangeLogTest : public TablesTest, public ::testing::WithParamInterface<Ke
                                                           : QStringLiteral("SELECT ID FROM records ORDER BY rowid"));
     QList<qint64> ids;
     while (statement.step()) ids << statement.integer(0);
+    return ids;
+  }
+
+  QList<qint64> rebuiltOnServer() {
+    server::Connection db;
+    Status status;
+    EXPECT_TRUE(db.open(qEnvironmentVariable("QUENNET_TEST_SERVER"), &status)) << status.message().toStdString();
+    const QString table =
+        db.quoteIdentifier(qEnvironmentVariable("QUENNET_TEST_SERVER_SCHEMA")) + QStringLiteral(".\"PEOPLE.DB\"");
+    const server::Result rows = db.query(
+        GetParam() == KeyKind::Unique ? QStringLiteral("SELECT \"ID\" FROM %1 ORDER BY \"ID\", quennet_row").arg(table)
+                                      : QStringLiteral("SELECT \"ID\" FROM %1 ORDER BY quennet_row").arg(table));
+    EXPECT_TRUE(rows.isOk()) << rows.status().message().toStdString();
+    QList<qint64> ids;
+    for (int row = 0; row < rows.rowCount(); ++row) ids << rows.integer(row, 0);
     return ids;
   }
 
