@@ -35,6 +35,7 @@
 #include <QUuid>
 
 #include "host/session.h"
+#include "host/store/server/connection.h"
 #include "host/store/server/serverstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
@@ -140,7 +141,7 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   if (onServer) {
     if (!host::testing::ServerCatalogue::serverRuns()) GTEST_SKIP() << "No test server: scripts/test starts one";
     for (const QString& line : lines)
-      for (const char* fileCase : {"#! garble", "#! readonly"})
+      for (const char* fileCase : {"#! garble"})
         if (line.startsWith(QLatin1String(fileCase))) GTEST_SKIP() << "a case about the folder store's files";
   }
   const QString workDir =
@@ -179,14 +180,33 @@ TEST_P(DriverCase, PrintsItsTranscript) {
         << line.toStdString() << ": " << error.toStdString();
   }
 
+  // On a server a read-only catalogue is one its user may only read: the second role
+  // of the test server, given the use of the schema and SELECT on its tables, with a
+  // private schema of its own.
+  QString driveDir = workDir;
+  host::server::Connection reader;
+  const QString readerSchema = environment.value(QStringLiteral("QUENNET_SCHEMA")) + QStringLiteral("_reader");
+  if (onServer && readOnly) {
+    driveDir = qEnvironmentVariable("QUENNET_TEST_SERVER_SECOND");
+    host::Status why;
+    ASSERT_TRUE(reader.open(driveDir, &why)) << why.message().toStdString();
+    host::server::Connection& owner = server.store()->connection();
+    const QString schema = owner.quoteIdentifier(environment.value(QStringLiteral("QUENNET_SCHEMA")));
+    const QString role = owner.quoteIdentifier(reader.role());
+    ASSERT_TRUE(
+        owner.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2")
+                       .arg(schema, role)))
+        << owner.lastError().message().toStdString();
+    environment.insert(QStringLiteral("QUENNET_PRIVATE_SCHEMA"), readerSchema);
+  }
   QString program = QStringLiteral(QUENNET_EXE);
   // Settings the run keeps (the result list's columns) go to the run's own folder.
   const QString configDir = temp.filePath(QStringLiteral("config"));
-  QStringList arguments{QStringLiteral("--workdir"), workDir, QStringLiteral("--privdir"), privDir,
+  QStringList arguments{QStringLiteral("--workdir"), driveDir, QStringLiteral("--privdir"), privDir,
                         QStringLiteral("drive")};
   if (strict) arguments.append(QStringLiteral("--strict"));
   arguments.append(script);
-  if (readOnly) {
+  if (readOnly && !onServer) {
     for (const QString& folder : {privDir, configDir}) {
       ASSERT_TRUE(QDir().mkpath(folder));
       ASSERT_TRUE(QFile::setPermissions(folder, kAllPermissions));
@@ -211,7 +231,9 @@ TEST_P(DriverCase, PrintsItsTranscript) {
   drive.setWorkingDirectory(runDir);
   drive.start(program, arguments);
   ASSERT_TRUE(drive.waitForFinished(120000));
-  if (readOnly) {
+  if (reader.isOpen())
+    reader.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(reader.quoteIdentifier(readerSchema)));
+  if (readOnly && !onServer) {
     // What the run left in the private folder belongs to another user: let it go.
     QFile::setPermissions(workDir, kAllPermissions);
     QFile::setPermissions(temp.path(), kAllPermissions);
@@ -222,6 +244,7 @@ TEST_P(DriverCase, PrintsItsTranscript) {
     transcript.replace(QStringLiteral("schema ") + schema + QStringLiteral("_priv"), QStringLiteral("PRIVDIR"));
     transcript.replace(QStringLiteral("schema ") + schema, QStringLiteral("WORKDIR"));
   }
+  transcript.replace(driveDir, QStringLiteral("WORKDIR"));
   transcript.replace(workDir, QStringLiteral("WORKDIR"));
   transcript.replace(privDir, QStringLiteral("PRIVDIR"));
   EXPECT_EQ(transcript.toStdString(), expected.toStdString())
