@@ -34,9 +34,21 @@ int runCheckedScript(const CommandCall& call, const QStringList& lines, bool str
   return check == StartUpCheck::Ready ? code : std::max(code, 1);
 }
 
+// The box a user of the window would get when the catalogue cannot be opened, on the
+// transcript, before the run ends with status 1.
+int refuseUnopenedCatalogue(const CommandCall& call, const QString& failure) {
+  if (failure.isEmpty()) return 1;
+  PrintingSink sink(call.out);
+  host::setMessageSink(&sink);
+  host::msgInfo(QStringLiteral("ERROR"), failure);
+  host::setMessageSink(nullptr);
+  call.out.flush();
+  return 1;
+}
+
 }  // namespace
 
-bool applyFolders(const CommandCall& call) {
+bool applyFolders(const CommandCall& call, QString* failure) {
   host::Session& session = host::Session::current();
   const QString workDir = call.value(QStringLiteral("workdir"));
   const QString privDir = call.value(QStringLiteral("privdir"));
@@ -48,6 +60,7 @@ bool applyFolders(const CommandCall& call) {
     if (!host::openServerCatalogue(workDir, &why)) {
       call.err << "quennet: cannot open the catalogue on the server: " << why.message() << '\n';
       call.err.flush();
+      if (failure) *failure = QStringLiteral("Cannot open the catalogue on the server:\n") + why.message();
       return false;
     }
   } else {
@@ -59,7 +72,19 @@ bool applyFolders(const CommandCall& call) {
 }
 
 int runHost(const CommandCall& call) {
-  if (!applyFolders(call)) return 1;
+  QString failure;
+  if (!applyFolders(call, &failure)) {
+    // Started from a desktop, the user sees no error stream: the reason comes in a box,
+    // as a folder without a catalogue's does.
+    if (failure.isEmpty()) return 1;
+    MainWindow window;
+    WindowSink sink(&window);
+    host::setMessageSink(&sink);
+    window.show();
+    host::msgInfo(QStringLiteral("ERROR"), failure);
+    host::setMessageSink(nullptr);
+    return 1;
+  }
   if (call.value(QStringLiteral("print-to-pdf")).isEmpty()) {
     host::setPrintToPdfDirectory(printsettings::savedPdfDirectory());
   }
@@ -79,7 +104,8 @@ int runHost(const CommandCall& call) {
 }
 
 int runDrive(const CommandCall& call) {
-  if (!applyFolders(call)) return 1;
+  QString failure;
+  if (!applyFolders(call, &failure)) return refuseUnopenedCatalogue(call, failure);
   const QString script = call.arguments.first();
   registerModules();
   QFile file;
@@ -101,7 +127,8 @@ int runDrive(const CommandCall& call) {
 }
 
 int runScriptCommand(const CommandCall& call) {
-  if (!applyFolders(call)) return 1;
+  QString failure;
+  if (!applyFolders(call, &failure)) return refuseUnopenedCatalogue(call, failure);
   registerModules();
   QString name = call.arguments.first();
   name.replace(QLatin1Char('"'), QString());

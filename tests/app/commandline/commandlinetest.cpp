@@ -157,6 +157,17 @@ TEST(CommandLineTest, CommandsRunWithTheirOptionsAnywhereAndNoStartUpNoise) {
   if (onServer) {
     ASSERT_TRUE(QDir().mkpath(runIn));
     dropped.schemas = host::testing::ServerCatalogue::chooseProgramSchemas(QStringLiteral("cl"));
+    // Before init the server holds no catalogue there: the run says so in a box, as
+    // for a folder without one, and what it would have run does not run.
+    const ProcessRun none = quennet({"--workdir", workDir, "drive", "-"}, "show ID\n", false, runIn);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(
+        none.out.startsWith("box ERROR: Cannot open the catalogue on the server:\\nThere is no catalogue in "
+                            "schema " +
+                            dropped.schemas.first() + " of "))
+        << none.out.toStdString();
+    EXPECT_TRUE(none.out.endsWith(".\\nMake one with: quennet init " + workDir + "\n")) << none.out.toStdString();
+    EXPECT_EQ(none.out.count('\n'), 1) << none.out.toStdString();
   }
   const ProcessRun init = quennet({"init", workDir, "--demo", "3"}, {}, true, runIn);
   ASSERT_EQ(init.status, 0) << init.err.toStdString();
