@@ -22,6 +22,20 @@ QString leavingOutTakenKeys(const TableStructure& target) {
                                                                        : QString();
 }
 
+// True when no two records of source can give the same target key, field for field
+// in their order: source's unique key covers no more than the target's key fields,
+// of the same types. Then an empty target needs no ON CONFLICT clause, which makes
+// each row a speculative insertion.
+bool keysCannotRepeat(const TableStructure& source, const TableStructure& target) {
+  if (source.keyKind != KeyKind::Unique || target.keyKind != KeyKind::Unique) return false;
+  if (source.keyFieldCount <= 0 || source.keyFieldCount > target.keyFieldCount) return false;
+  for (int i = 0; i < target.keyFieldCount; ++i) {
+    if (i >= source.fields.size() || i >= target.fields.size()) return false;
+    if (source.fields[i].type != target.fields[i].type) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QString columnList(const ServerDialect& dialect, const TableStructure& structure, const QString& qualifier) {
@@ -117,13 +131,8 @@ bool ServerTableOperations::makeDeferredCopy() {
 bool ServerTableOperations::isEmpty() {
   error_ = {};
   ResolvedTable table;
-  if (!resolveFor(name_, false, &table)) return false;
-  const Result found = store_.connection().query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.qualified));
-  if (!found.isOk()) {
-    error_ = found.status();
-    return false;
-  }
-  return found.rowCount() == 0;
+  bool empty = false;
+  return resolveFor(name_, false, &table) && isEmptyTable(table, &empty) && empty;
 }
 
 bool ServerTableOperations::recordCount(qint64* records) {
@@ -192,15 +201,42 @@ bool ServerTableOperations::emptyWhole() {
   failedTable_ = name_;
   failedWriting_ = true;
   if (!refuseReadOnly(table)) return false;
-  const Result emptied = store_.connection().query(QStringLiteral("DELETE FROM %1").arg(table.qualified));
-  if (!emptied.isOk()) {
-    error_ = emptied.status();
-    return false;
+  if (!(table.priv && truncateUnused(table))) {
+    const Result emptied = store_.connection().query(QStringLiteral("DELETE FROM %1").arg(table.qualified));
+    if (!emptied.isOk()) {
+      error_ = emptied.status();
+      return false;
+    }
   }
   store_.forgetLocks(table.table.oid);
   store_.noteWrite(table.table.oid);
   failedTable_.clear();
   failedWriting_ = false;
+  return true;
+}
+
+bool ServerTableOperations::truncateUnused(const ResolvedTable& table) {
+  Connection& db = store_.connection();
+  Transaction transaction(db);
+  Status ignored;
+  if (!transaction.begun(&ignored)) return false;
+  // NOWAIT: a scan of this process reads the table on a connection of its own, and
+  // waiting for its lock would wait for ourselves; such a table is emptied by DELETE.
+  if (db.exec(QStringLiteral("SAVEPOINT quennet_truncate; LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE NOWAIT; "
+                             "TRUNCATE %1; RELEASE SAVEPOINT quennet_truncate")
+                  .arg(table.qualified)))
+    return transaction.commit(&ignored);
+  db.execQuietly(QStringLiteral("ROLLBACK TO SAVEPOINT quennet_truncate; RELEASE SAVEPOINT quennet_truncate"));
+  return false;
+}
+
+bool ServerTableOperations::isEmptyTable(const ResolvedTable& table, bool* empty) {
+  const Result found = store_.connection().query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.qualified));
+  if (!found.isOk()) {
+    error_ = found.status();
+    return false;
+  }
+  *empty = found.rowCount() == 0;
   return true;
 }
 
@@ -267,6 +303,8 @@ bool ServerTableOperations::appendDatedWithin(const QString& targetName, const D
     return false;
   }
   failedTable_ = targetName;
+  bool emptyTarget = false;
+  if (keysCannotRepeat(from, target.table.structure) && !isEmptyTable(target, &emptyTarget)) return false;
   const ServerDialect& dialect = store_.serverDialect();
   const auto column = [&](int index) { return dialect.quoteIdentifier(from.fields[index].name); };
   QStringList sourceColumns;
@@ -279,7 +317,7 @@ bool ServerTableOperations::appendDatedWithin(const QString& targetName, const D
                              recordDateNumber(column(year), column(month), column(day)),
                              keyNotBlank(target.table.structure, sourceColumns),
                              orderTerms(dialect, from).join(QStringLiteral(", "))) +
-                    leavingOutTakenKeys(target.table.structure),
+                    (emptyTarget ? QString() : leavingOutTakenKeys(target.table.structure)),
                 storedYearBounds(first, last) + QVariantList{dateNumber(first), dateNumber(last)}, appended);
 }
 

@@ -48,6 +48,11 @@ class ServerTableOperations final : public StoreTable {
  private:
   // Runs one INSERT ... SELECT (written with "?") into target; false keeps which table failed.
   bool append(const ResolvedTable& target, const QString& sql, const QVariantList& values, qint64* appended);
+  // Empties a private table by TRUNCATE when nothing holds it open (a scan of this
+  // process on another connection would); false, and the table as it was, otherwise.
+  bool truncateUnused(const ResolvedTable& table);
+  // *empty: the table holds no record. False with the reason when it cannot be read.
+  bool isEmptyTable(const ResolvedTable& table, bool* empty);
   // A table read (writing false) is a deferred copy's source in its place; a table
   // written is the copy, made first.
   bool resolveFor(const QString& name, bool writing, ResolvedTable* out);
