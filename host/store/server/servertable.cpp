@@ -1,5 +1,6 @@
 #include "host/store/server/servertable.h"
 
+#include "host/store/server/lateindexfill.h"
 #include "host/store/server/transaction.h"
 #include "host/store/setwisesql.h"
 
@@ -230,6 +231,24 @@ bool ServerTableOperations::truncateUnused(const ResolvedTable& table) {
   return false;
 }
 
+bool ServerTableOperations::measureFill(const ResolvedTable& target, const ResolvedTable& source, bool* empty,
+                                        bool* large) {
+  // Building the indexes afresh costs a few milliseconds; it pays from some thousand
+  // rows on, which a source table under 256 kB cannot give.
+  const Result found = store_.connection().query(
+      QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM %1), "
+                     "pg_catalog.pg_relation_size(CAST($1 AS bigint)::oid) >= 262144")
+          .arg(target.qualified),
+      {qint64(source.table.oid)});
+  if (!found.isOk()) {
+    error_ = found.status();
+    return false;
+  }
+  *empty = found.boolean(0, 0);
+  *large = target.priv && *empty && found.boolean(0, 1);
+  return true;
+}
+
 bool ServerTableOperations::isEmptyTable(const ResolvedTable& table, bool* empty) {
   const Result found = store_.connection().query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.qualified));
   if (!found.isOk()) {
@@ -241,19 +260,32 @@ bool ServerTableOperations::isEmptyTable(const ResolvedTable& table, bool* empty
 }
 
 bool ServerTableOperations::append(const ResolvedTable& target, const QString& sql, const QVariantList& values,
-                                   qint64* appended) {
+                                   qint64* appended, bool lateIndexes) {
   if (!refuseReadOnly(target)) {
     failedTable_ = target.displayName;
     failedWriting_ = true;
     return false;
   }
-  const Result inserted = store_.connection().query(numberedParameters(sql), values);
-  if (!inserted.isOk()) {
-    error_ = {inserted.status().code() == StatusCode::ReadOnly ? StatusCode::ReadOnly : StatusCode::Io,
-              QStringLiteral("Cannot write %1: %2").arg(target.displayName, inserted.status().message())};
+  const auto failedWrite = [&](const Status& why) {
+    error_ = {why.code() == StatusCode::ReadOnly ? StatusCode::ReadOnly : StatusCode::Io,
+              QStringLiteral("Cannot write %1: %2").arg(target.displayName, why.message())};
     failedWriting_ = true;
     return false;
+  };
+  if (lateIndexes) {
+    bool used = false;
+    qint64 rows = 0;
+    Status why;
+    if (!fillWithLateIndexes(store_.connection(), target, numberedParameters(sql), values, &used, &rows, &why))
+      return failedWrite(why);
+    if (used) {
+      store_.noteWrite(target.table.oid);
+      if (appended) *appended = rows;
+      return true;
+    }
   }
+  const Result inserted = store_.connection().query(numberedParameters(sql), values);
+  if (!inserted.isOk()) return failedWrite(inserted.status());
   store_.noteWrite(target.table.oid);
   if (appended) *appended = inserted.affectedRows();
   return true;
@@ -276,13 +308,16 @@ bool ServerTableOperations::appendField(const QString& targetName, const QString
   const QString value = dialect.quoteIdentifier(source.table.structure.fields[from].name);
   const QString filter =
       to < target.table.structure.keyFieldCount ? keyNotBlank(target.table.structure, {value}) : QString();
+  const QString conflicts = leavingOutTakenKeys(target.table.structure);
+  bool empty = false, large = false;
+  if (conflicts.isEmpty() && !measureFill(target, source, &empty, &large)) return false;
   return append(
       target,
       QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE TRUE%5 ORDER BY %6")
               .arg(target.qualified, dialect.quoteIdentifier(target.table.structure.fields[to].name), value,
                    source.qualified, filter, orderTerms(dialect, source.table.structure).join(QStringLiteral(", "))) +
-          leavingOutTakenKeys(target.table.structure),
-      {}, appended);
+          conflicts,
+      {}, appended, large);
 }
 
 bool ServerTableOperations::appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
@@ -303,8 +338,11 @@ bool ServerTableOperations::appendDatedWithin(const QString& targetName, const D
     return false;
   }
   failedTable_ = targetName;
-  bool emptyTarget = false;
-  if (keysCannotRepeat(from, target.table.structure) && !isEmptyTable(target, &emptyTarget)) return false;
+  bool emptyTarget = false, large = false;
+  if (!measureFill(target, source, &emptyTarget, &large)) return false;
+  // Without the conflict clause only when no two records can meet in the key.
+  emptyTarget = emptyTarget && keysCannotRepeat(from, target.table.structure);
+  const bool conflicts = !emptyTarget && !leavingOutTakenKeys(target.table.structure).isEmpty();
   const ServerDialect& dialect = store_.serverDialect();
   const auto column = [&](int index) { return dialect.quoteIdentifier(from.fields[index].name); };
   QStringList sourceColumns;
@@ -318,7 +356,8 @@ bool ServerTableOperations::appendDatedWithin(const QString& targetName, const D
                              keyNotBlank(target.table.structure, sourceColumns),
                              orderTerms(dialect, from).join(QStringLiteral(", "))) +
                     (emptyTarget ? QString() : leavingOutTakenKeys(target.table.structure)),
-                storedYearBounds(first, last) + QVariantList{dateNumber(first), dateNumber(last)}, appended);
+                storedYearBounds(first, last) + QVariantList{dateNumber(first), dateNumber(last)}, appended,
+                large && !conflicts);
 }
 
 bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const QString& keyField,
@@ -363,6 +402,9 @@ bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const 
       match == TextMatch::Equal ? QStringLiteral("p.f = v.t") : QStringLiteral("pg_catalog.strpos(p.f, v.t) > 0");
   const QString filter =
       to < target.table.structure.keyFieldCount ? keyNotBlank(target.table.structure, {key}) : QString();
+  const QString conflicts = leavingOutTakenKeys(target.table.structure);
+  bool empty = false, large = false;
+  if (conflicts.isEmpty() && !measureFill(target, detail, &empty, &large)) return false;
   const QString sql =
       QStringLiteral(
           "INSERT INTO %1(%2) SELECT p.k FROM (SELECT %3 FROM %4 o JOIN %5 d ON d.%6 = %7 WHERE TRUE%8 OFFSET 0) p "
@@ -372,8 +414,8 @@ bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const 
                pairColumns.join(QStringLiteral(", ")), outer.qualified, detail.qualified,
                dialect.quoteIdentifier(d.fields[detailKey].name), key, filter, dialect.fold(QStringLiteral("u.v")))
           .arg(condition, order.join(QStringLiteral(", "))) +
-      leavingOutTakenKeys(target.table.structure);
-  return append(target, sql, {dialect.boundList(texts)}, appended);
+      conflicts;
+  return append(target, sql, {dialect.boundList(texts)}, appended, large);
 }
 
 }  // namespace host::server

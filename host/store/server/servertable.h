@@ -47,7 +47,13 @@ class ServerTableOperations final : public StoreTable {
 
  private:
   // Runs one INSERT ... SELECT (written with "?") into target; false keeps which table failed.
-  bool append(const ResolvedTable& target, const QString& sql, const QVariantList& values, qint64* appended);
+  // Runs a set-wise INSERT into target; lateIndexes: target is an empty private
+  // table worth filling with its indexes built afterwards (lateindexfill.h).
+  bool append(const ResolvedTable& target, const QString& sql, const QVariantList& values, qint64* appended,
+              bool lateIndexes = false);
+  // *empty: target holds no record; *large: besides, it is private and source large
+  // enough that building target's indexes after the rows pays. False with the reason.
+  bool measureFill(const ResolvedTable& target, const ResolvedTable& source, bool* empty, bool* large);
   // Empties a private table by TRUNCATE when nothing holds it open (a scan of this
   // process on another connection would); false, and the table as it was, otherwise.
   bool truncateUnused(const ResolvedTable& table);
