@@ -19,11 +19,11 @@ bool fillWithLateIndexes(Connection& db, const ResolvedTable& target, const QStr
     db.execQuietly(QStringLiteral("ROLLBACK TO SAVEPOINT quennet_late_index; RELEASE SAVEPOINT quennet_late_index"));
     return true;
   }
-  const Result indexes = db.query(
-      QStringLiteral("SELECT c.relname, pg_catalog.pg_get_indexdef(i.indexrelid), i.indisprimary "
-                     "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
-                     "WHERE i.indrelid = CAST($1 AS bigint)::oid ORDER BY c.relname"),
-      {qint64(target.table.oid)});
+  const Result indexes =
+      db.query(QStringLiteral("SELECT c.relname, pg_catalog.pg_get_indexdef(i.indexrelid), i.indisprimary "
+                              "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid "
+                              "WHERE i.indrelid = CAST($1 AS bigint)::oid ORDER BY c.relname"),
+               {qint64(target.table.oid)});
   if (!indexes.isOk()) {
     *error = indexes.status();
     return false;

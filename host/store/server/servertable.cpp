@@ -202,7 +202,11 @@ bool ServerTableOperations::emptyWhole() {
   failedTable_ = name_;
   failedWriting_ = true;
   if (!refuseReadOnly(table)) return false;
-  if (!(table.priv && truncateUnused(table))) {
+  bool empty = false;
+  // A private table that is empty already is left as it is: a TRUNCATE would cost a
+  // new file and a commit that waits for the disk.
+  if (table.priv && !isEmptyTable(table, &empty)) return false;
+  if (!empty && !(table.priv && truncateUnused(table))) {
     const Result emptied = store_.connection().query(QStringLiteral("DELETE FROM %1").arg(table.qualified));
     if (!emptied.isOk()) {
       error_ = emptied.status();
@@ -235,11 +239,11 @@ bool ServerTableOperations::measureFill(const ResolvedTable& target, const Resol
                                         bool* large) {
   // Building the indexes afresh costs a few milliseconds; it pays from some thousand
   // rows on, which a source table under 256 kB cannot give.
-  const Result found = store_.connection().query(
-      QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM %1), "
-                     "pg_catalog.pg_relation_size(CAST($1 AS bigint)::oid) >= 262144")
-          .arg(target.qualified),
-      {qint64(source.table.oid)});
+  const Result found =
+      store_.connection().query(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM %1), "
+                                               "pg_catalog.pg_relation_size(CAST($1 AS bigint)::oid) >= 262144")
+                                    .arg(target.qualified),
+                                {qint64(source.table.oid)});
   if (!found.isOk()) {
     error_ = found.status();
     return false;
