@@ -1,8 +1,10 @@
 // The set-wise whole-table operations where the search's differential test does not
 // reach: a large work table emptied by replacing its file under an open cursor,
 // failures that must leave the target as it was, a work table refilled by a new
-// file, and a copy deferred until something opens its target.
+// file, a large fill of an empty work table (indexed after its rows on the server),
+// and a copy deferred until something opens its target.
 
+#include "host/store/server/connection.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "tests/host/tables/tablestestsupport.h"
@@ -90,6 +92,76 @@ TEST_F(TableSetsTest, ReplacingByAFieldLeavesOnlyTheNewRecordsUnderAnOpenCursor)
   EXPECT_FALSE(source.replaceByField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("NOFIELD")));
   EXPECT_EQ(source.lastError().code(), StatusCode::NotFound);
   EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")).size(), 3);
+}
+
+// The indexes of a private table on the server, by name, read on a connection of
+// their own ("" on the folder store).
+QString serverIndexes(const QString& table) {
+  if (!onServerStore()) return {};
+  server::Connection db;
+  Status status;
+  EXPECT_TRUE(db.open(qEnvironmentVariable("QUENNET_TEST_SERVER"), &status)) << status.message().toStdString();
+  const server::Result found =
+      db.query(QStringLiteral("SELECT string_agg(indexdef, '; ' ORDER BY indexname) FROM pg_catalog.pg_indexes "
+                              "WHERE schemaname = $1 AND tablename = $2"),
+               {qEnvironmentVariable("QUENNET_TEST_SERVER_SCHEMA") + QStringLiteral("_priv"), table});
+  EXPECT_TRUE(found.isOk()) << found.status().message().toStdString();
+  return found.isOk() ? found.text(0, 0) : QString();
+}
+
+// A fill of an empty work table from a large source (past 256 kB: on the server its
+// indexes are dropped and built after the rows) gives what a fill row by row gives:
+// the records in the source's order, the table's indexes as they were, row numbers
+// that go on after it, and a key order. A scan that holds the target open meanwhile
+// (on a connection of its own, on the server) gets it filled the usual way, not a
+// wait for itself.
+TEST_F(TableSetsTest, ALargeFillOfAnEmptyWorkTableKeepsOrderIndexesAndNumbering) {
+  TableStructure sourceStructure = idStructure();
+  sourceStructure.fields << FieldDef{QStringLiteral("Padding"), FieldType::Alpha, 120};
+  QList<QVariantList> rows;
+  QList<QVariantList> ids;
+  const QString padding(100, QLatin1Char('x'));
+  for (qint64 i = 0; i < 4000; ++i) {
+    const QVariant id = i % 997 == 5 ? QVariant() : QVariant(qint64((i * 7919) % 3001));  // repeats, blanks
+    rows << QVariantList{id, padding};
+    ids << QVariantList{id};
+  }
+  makeTable(QStringLiteral(":PRIV:SOURCE.DB"), sourceStructure, rows);
+  makeTable(QStringLiteral(":PRIV:HITS.DB"), idStructure(), {{qint64(1)}});
+  const QString indexes = serverIndexes(QStringLiteral("HITS.DB"));
+  Table source(QStringLiteral(":PRIV:SOURCE.DB"));
+  qint64 appended = 0;
+  ASSERT_TRUE(source.replaceByField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("ID"), &appended))
+      << source.lastError().message().toStdString();
+  EXPECT_EQ(appended, rows.size());
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")), ids);
+  EXPECT_EQ(serverIndexes(QStringLiteral("HITS.DB")).toStdString(), indexes.toStdString());
+
+  // Appended to, the table numbers the new records after the fill's.
+  ASSERT_TRUE(
+      Table(QStringLiteral(":PRIV:SOURCE.DB")).appendField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("ID")));
+  {
+    tCursor writer;
+    ASSERT_TRUE(writer.open(QStringLiteral(":PRIV:HITS.DB")) && writer.edit() && writer.insertRecord() &&
+                writer.setFieldValue(1, qint64(-4)) && writer.updateRecord());
+  }
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")), ids + ids + QList<QVariantList>{{qint64(-4)}});
+  tCursor byKey;
+  ASSERT_TRUE(byKey.open(QStringLiteral(":PRIV:HITS.DB")));
+  ASSERT_TRUE(byKey.locate(1, qint64(-4)));
+  EXPECT_EQ(byKey.fieldValue(1).toLongLong(), -4);
+
+  // Filled while a scan holds it open.
+  tCursor scanned;
+  ASSERT_TRUE(scanned.open(QStringLiteral(":PRIV:HITS.DB")));
+  bool filled = false;
+  scanned.scan([&] {
+    filled = source.replaceByField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("ID"), &appended);
+    return false;
+  });
+  ASSERT_TRUE(filled) << source.lastError().message().toStdString();
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")), ids);
+  EXPECT_EQ(serverIndexes(QStringLiteral("HITS.DB")).toStdString(), indexes.toStdString());
 }
 
 // The target of a deferred copy reads as the copy: through the set-wise operations
