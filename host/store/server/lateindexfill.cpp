@@ -9,7 +9,7 @@
 namespace host::server {
 
 bool fillWithLateIndexes(Connection& db, const ResolvedTable& target, const QString& insertSql,
-                         const QVariantList& values, bool* used, qint64* rows, Status* error) {
+                         const QVariantList& values, bool rowsMeetChecks, bool* used, qint64* rows, Status* error) {
   *used = false;
   *rows = 0;
   Transaction transaction(db);
@@ -40,6 +40,22 @@ bool fillWithLateIndexes(Connection& db, const ResolvedTable& target, const QStr
       make << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY USING INDEX %2").arg(target.qualified, name);
     } else {
       drop << QStringLiteral("DROP INDEX %1.%2").arg(schema, name);
+    }
+  }
+  if (rowsMeetChecks) {
+    const Result checks = db.query(QStringLiteral("SELECT conname, pg_catalog.pg_get_constraintdef(oid) "
+                                                  "FROM pg_catalog.pg_constraint "
+                                                  "WHERE conrelid = CAST($1 AS bigint)::oid AND contype = 'c'"),
+                                   {qint64(target.table.oid)});
+    if (!checks.isOk()) {
+      *error = checks.status();
+      return false;
+    }
+    for (int row = 0; row < checks.rowCount(); ++row) {
+      const QString name = db.quoteIdentifier(checks.text(row, 0));
+      drop << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(target.qualified, name);
+      make << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3 NOT VALID")
+                  .arg(target.qualified, name, checks.text(row, 1));
     }
   }
   if (!drop.isEmpty() && !db.exec(drop.join(QStringLiteral("; ")))) {

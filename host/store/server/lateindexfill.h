@@ -10,7 +10,9 @@
 // filled so (LOCK ... NOWAIT: a scan of this process reads on another connection,
 // and waiting for it would wait for ourselves); otherwise *used is false and nothing
 // happened. The statement must not name a unique index (ON CONFLICT): it runs while
-// there is none.
+// there is none. rowsMeetChecks: every row comes from a table with the same length
+// checks (a source of the same structure), so the checks are left off while the
+// rows are written and put back NOT VALID: they hold for every row written later.
 
 #include <QString>
 #include <QVariantList>
@@ -23,10 +25,11 @@ class Connection;
 struct ResolvedTable;
 
 // Runs insertSql (numbered parameters, values bound) into the empty table target
-// with its indexes built afterwards. *used: it did (false: the caller fills the
+// with its indexes built afterwards (and its checks put back after the rows when
+// rowsMeetChecks). *used: it did (false: the caller fills the
 // table the usual way). *rows: the rows written. False with the reason when the
 // fill failed (the table as it was).
 bool fillWithLateIndexes(Connection& db, const ResolvedTable& target, const QString& insertSql,
-                         const QVariantList& values, bool* used, qint64* rows, Status* error);
+                         const QVariantList& values, bool rowsMeetChecks, bool* used, qint64* rows, Status* error);
 
 }  // namespace host::server

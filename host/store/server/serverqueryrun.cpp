@@ -87,7 +87,7 @@ bool ServerQueryRun::writeAnswer(const QString& answerTable, const QueryStatemen
   if (late) {
     qint64 rows = 0;
     Status why;
-    if (!fillWithLateIndexes(db, answer, fill, values, &filledLate, &rows, &why)) {
+    if (!fillWithLateIndexes(db, answer, fill, values, false, &filledLate, &rows, &why)) {
       *error = {why.code() == StatusCode::Syntax ? StatusCode::Syntax : StatusCode::Io,
                 QStringLiteral("Cannot write %1: %2").arg(answer.displayName, why.message())};
       return false;

@@ -264,7 +264,7 @@ bool ServerTableOperations::isEmptyTable(const ResolvedTable& table, bool* empty
 }
 
 bool ServerTableOperations::append(const ResolvedTable& target, const QString& sql, const QVariantList& values,
-                                   qint64* appended, bool lateIndexes) {
+                                   qint64* appended, bool lateIndexes, bool rowsMeetChecks) {
   if (!refuseReadOnly(target)) {
     failedTable_ = target.displayName;
     failedWriting_ = true;
@@ -280,7 +280,8 @@ bool ServerTableOperations::append(const ResolvedTable& target, const QString& s
     bool used = false;
     qint64 rows = 0;
     Status why;
-    if (!fillWithLateIndexes(store_.connection(), target, numberedParameters(sql), values, &used, &rows, &why))
+    if (!fillWithLateIndexes(store_.connection(), target, numberedParameters(sql), values, rowsMeetChecks, &used, &rows,
+                             &why))
       return failedWrite(why);
     if (used) {
       store_.noteWrite(target.table.oid);
@@ -361,7 +362,7 @@ bool ServerTableOperations::appendDatedWithin(const QString& targetName, const D
                              orderTerms(dialect, from).join(QStringLiteral(", "))) +
                     (emptyTarget ? QString() : leavingOutTakenKeys(target.table.structure)),
                 storedYearBounds(first, last) + QVariantList{dateNumber(first), dateNumber(last)}, appended,
-                large && !conflicts);
+                large && !conflicts, sameStructure(from, target.table.structure));
 }
 
 bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const QString& keyField,

@@ -49,8 +49,9 @@ class ServerTableOperations final : public StoreTable {
   // Runs one INSERT ... SELECT (written with "?") into target; false keeps which table failed.
   // Runs a set-wise INSERT into target; lateIndexes: target is an empty private
   // table worth filling with its indexes built afterwards (lateindexfill.h).
+  // rowsMeetChecks: the rows come from a source of target's structure.
   bool append(const ResolvedTable& target, const QString& sql, const QVariantList& values, qint64* appended,
-              bool lateIndexes = false);
+              bool lateIndexes = false, bool rowsMeetChecks = false);
   // *empty: target holds no record; *large: besides, it is private and source large
   // enough that building target's indexes after the rows pays. False with the reason.
   bool measureFill(const ResolvedTable& target, const ResolvedTable& source, bool* empty, bool* large);
