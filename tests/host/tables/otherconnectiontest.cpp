@@ -111,6 +111,9 @@ TEST_P(RecNoTest, ALowerKeyInsertedElsewhereMovesTheCurrentRecordUpByOne) {
   const QVariant standingOn = cursor.fieldValue(1);
 
   insertLowerKey();
+  // On the server the insert reaches this cursor by a notice, a moment after the
+  // other connection's commit; in a folder the file tells at once.
+  for (int attempt = 0; onServerStore() && attempt < 100 && cursor.nRecords() != 4; ++attempt) QThread::msleep(20);
 
   EXPECT_EQ(cursor.recNo(), before + 1);
   EXPECT_EQ(cursor.fieldValue(1), standingOn) << "the cursor stays on its record";
