@@ -1,5 +1,6 @@
 #include "host/store/server/serverqueryrun.h"
 
+#include "host/store/server/lateindexfill.h"
 #include "host/store/server/schematables.h"
 #include "host/store/server/servertable.h"
 #include "host/store/server/transaction.h"
@@ -63,14 +64,39 @@ bool ServerQueryRun::writeAnswer(const QString& answerTable, const QueryStatemen
   if (!store_.replaceTable(answerTable, statement.answer, &answer, error)) return false;
   // The statement's ORDER BY gives the answer's row numbers, and so its record order.
   const QString columns = columnList(dialect, statement.answer);
-  const Result filled =
+  const QString fill =
       readsItsAnswer
-          ? db.query(QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM pg_temp.quennet_answer ORDER BY quennet_n")
-                         .arg(answer.qualified, columns, held.join(QStringLiteral(", "))))
-          : db.query(QStringLiteral("INSERT INTO %1(%2) %3")
-                         .arg(answer.qualified, columns, numberedParameters(statement.sql)),
-                     statement.parameters);
-  if (!filled.isOk()) return failed(filled, answer.displayName);
+          ? QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM pg_temp.quennet_answer ORDER BY quennet_n")
+                .arg(answer.qualified, columns, held.join(QStringLiteral(", ")))
+          : QStringLiteral("INSERT INTO %1(%2) %3").arg(answer.qualified, columns, numberedParameters(statement.sql));
+  const QVariantList values = readsItsAnswer ? QVariantList() : statement.parameters;
+  bool late = false;
+  if (answer.priv) {
+    QVariantList inputOids;
+    for (quint32 oid : inputs_) inputOids << qint64(oid);
+    // The answer was just emptied; a large one is indexed after its rows.
+    const Result large =
+        readsItsAnswer ? db.query(QStringLiteral("SELECT count(*) >= 4000 FROM pg_temp.quennet_answer"))
+                       : db.query(QStringLiteral("SELECT coalesce(max(pg_catalog.pg_relation_size(CAST(o AS oid))) "
+                                                 ">= 262144, false) FROM pg_catalog.unnest(CAST($1 AS bigint[])) o"),
+                                  {dialect.boundList(inputOids)});
+    if (!large.isOk()) return failed(large, answer.displayName);
+    late = large.boolean(0, 0);
+  }
+  bool filledLate = false;
+  if (late) {
+    qint64 rows = 0;
+    Status why;
+    if (!fillWithLateIndexes(db, answer, fill, values, false, &filledLate, &rows, &why)) {
+      *error = {why.code() == StatusCode::Syntax ? StatusCode::Syntax : StatusCode::Io,
+                QStringLiteral("Cannot write %1: %2").arg(answer.displayName, why.message())};
+      return false;
+    }
+  }
+  if (!filledLate) {
+    const Result filled = db.query(fill, values);
+    if (!filled.isOk()) return failed(filled, answer.displayName);
+  }
   if (!transaction.commit(error)) return false;
   store_.noteWrite(answer.table.oid);
   return true;

@@ -39,6 +39,10 @@ bool ServerStore::createCatalogue(const QString& target, const QString& schema, 
 
 bool ServerStore::open(const QString& target, const QString& schema, const QString& privateSchema, Status* error) {
   if (!connection_.open(target, error)) return false;
+  // The set-wise fills of work tables run on this connection and sort whole records
+  // (the date pass at 100 000 documents sorts 16 MB); at the server's usual 4 MB the
+  // sort spills to disk. Memory a sort takes only while it runs.
+  if (!connection_.exec(QStringLiteral("SET work_mem = '64MB'"))) return failWith(error, connection_.lastError());
   target_ = target;
   if (!openCatalogue(connection_, schema, &teamRole_, error)) {
     // As the folder store says for a folder without one: how to make it.

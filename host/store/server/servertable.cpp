@@ -1,5 +1,6 @@
 #include "host/store/server/servertable.h"
 
+#include "host/store/server/lateindexfill.h"
 #include "host/store/server/transaction.h"
 #include "host/store/setwisesql.h"
 
@@ -20,6 +21,20 @@ int fieldPosition(const TableStructure& structure, const QString& name, Status* 
 QString leavingOutTakenKeys(const TableStructure& target) {
   return target.keyKind == KeyKind::Unique && target.keyFieldCount > 0 ? QStringLiteral(" ON CONFLICT DO NOTHING")
                                                                        : QString();
+}
+
+// True when no two records of source can give the same target key, field for field
+// in their order: source's unique key covers no more than the target's key fields,
+// of the same types. Then an empty target needs no ON CONFLICT clause, which makes
+// each row a speculative insertion.
+bool keysCannotRepeat(const TableStructure& source, const TableStructure& target) {
+  if (source.keyKind != KeyKind::Unique || target.keyKind != KeyKind::Unique) return false;
+  if (source.keyFieldCount <= 0 || source.keyFieldCount > target.keyFieldCount) return false;
+  for (int i = 0; i < target.keyFieldCount; ++i) {
+    if (i >= source.fields.size() || i >= target.fields.size()) return false;
+    if (source.fields[i].type != target.fields[i].type) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -121,13 +136,8 @@ bool ServerTableOperations::makeDeferredCopy() {
 bool ServerTableOperations::isEmpty() {
   error_ = {};
   ResolvedTable table;
-  if (!resolveFor(name_, false, &table)) return false;
-  const Result found = store_.connection().query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.qualified));
-  if (!found.isOk()) {
-    error_ = found.status();
-    return false;
-  }
-  return found.rowCount() == 0;
+  bool empty = false;
+  return resolveFor(name_, false, &table) && isEmptyTable(table, &empty) && empty;
 }
 
 bool ServerTableOperations::recordCount(qint64* records) {
@@ -196,10 +206,16 @@ bool ServerTableOperations::emptyWhole() {
   failedTable_ = name_;
   failedWriting_ = true;
   if (!refuseReadOnly(table)) return false;
-  const Result emptied = store_.connection().query(QStringLiteral("DELETE FROM %1").arg(table.qualified));
-  if (!emptied.isOk()) {
-    error_ = emptied.status();
-    return false;
+  bool empty = false;
+  // A private table that is empty already is left as it is: a TRUNCATE would cost a
+  // new file and a commit that waits for the disk.
+  if (table.priv && !isEmptyTable(table, &empty)) return false;
+  if (!empty && !(table.priv && truncateUnused(table))) {
+    const Result emptied = store_.connection().query(QStringLiteral("DELETE FROM %1").arg(table.qualified));
+    if (!emptied.isOk()) {
+      error_ = emptied.status();
+      return false;
+    }
   }
   store_.forgetLocks(table.table.oid);
   store_.noteWrite(table.table.oid);
@@ -208,20 +224,77 @@ bool ServerTableOperations::emptyWhole() {
   return true;
 }
 
+bool ServerTableOperations::truncateUnused(const ResolvedTable& table) {
+  Connection& db = store_.connection();
+  Transaction transaction(db);
+  Status ignored;
+  if (!transaction.begun(&ignored)) return false;
+  // NOWAIT: a scan of this process reads the table on a connection of its own, and
+  // waiting for its lock would wait for ourselves; such a table is emptied by DELETE.
+  if (db.exec(QStringLiteral("SAVEPOINT quennet_truncate; LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE NOWAIT; "
+                             "TRUNCATE %1; RELEASE SAVEPOINT quennet_truncate")
+                  .arg(table.qualified)))
+    return transaction.commit(&ignored);
+  db.execQuietly(QStringLiteral("ROLLBACK TO SAVEPOINT quennet_truncate; RELEASE SAVEPOINT quennet_truncate"));
+  return false;
+}
+
+bool ServerTableOperations::measureFill(const ResolvedTable& target, const ResolvedTable& source, bool* empty,
+                                        bool* large) {
+  // Building the indexes afresh costs a few milliseconds; it pays from some thousand
+  // rows on, which a source table under 256 kB cannot give.
+  const Result found =
+      store_.connection().query(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM %1), "
+                                               "pg_catalog.pg_relation_size(CAST($1 AS bigint)::oid) >= 262144")
+                                    .arg(target.qualified),
+                                {qint64(source.table.oid)});
+  if (!found.isOk()) {
+    error_ = found.status();
+    return false;
+  }
+  *empty = found.boolean(0, 0);
+  *large = target.priv && *empty && found.boolean(0, 1);
+  return true;
+}
+
+bool ServerTableOperations::isEmptyTable(const ResolvedTable& table, bool* empty) {
+  const Result found = store_.connection().query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table.qualified));
+  if (!found.isOk()) {
+    error_ = found.status();
+    return false;
+  }
+  *empty = found.rowCount() == 0;
+  return true;
+}
+
 bool ServerTableOperations::append(const ResolvedTable& target, const QString& sql, const QVariantList& values,
-                                   qint64* appended) {
+                                   qint64* appended, bool lateIndexes, bool rowsMeetChecks) {
   if (!refuseReadOnly(target)) {
     failedTable_ = target.displayName;
     failedWriting_ = true;
     return false;
   }
-  const Result inserted = store_.connection().query(numberedParameters(sql), values);
-  if (!inserted.isOk()) {
-    error_ = {inserted.status().code() == StatusCode::ReadOnly ? StatusCode::ReadOnly : StatusCode::Io,
-              QStringLiteral("Cannot write %1: %2").arg(target.displayName, inserted.status().message())};
+  const auto failedWrite = [&](const Status& why) {
+    error_ = {why.code() == StatusCode::ReadOnly ? StatusCode::ReadOnly : StatusCode::Io,
+              QStringLiteral("Cannot write %1: %2").arg(target.displayName, why.message())};
     failedWriting_ = true;
     return false;
+  };
+  if (lateIndexes) {
+    bool used = false;
+    qint64 rows = 0;
+    Status why;
+    if (!fillWithLateIndexes(store_.connection(), target, numberedParameters(sql), values, rowsMeetChecks, &used, &rows,
+                             &why))
+      return failedWrite(why);
+    if (used) {
+      store_.noteWrite(target.table.oid);
+      if (appended) *appended = rows;
+      return true;
+    }
   }
+  const Result inserted = store_.connection().query(numberedParameters(sql), values);
+  if (!inserted.isOk()) return failedWrite(inserted.status());
   store_.noteWrite(target.table.oid);
   if (appended) *appended = inserted.affectedRows();
   return true;
@@ -244,13 +317,16 @@ bool ServerTableOperations::appendField(const QString& targetName, const QString
   const QString value = dialect.quoteIdentifier(source.table.structure.fields[from].name);
   const QString filter =
       to < target.table.structure.keyFieldCount ? keyNotBlank(target.table.structure, {value}) : QString();
+  const QString conflicts = leavingOutTakenKeys(target.table.structure);
+  bool empty = false, large = false;
+  if (conflicts.isEmpty() && !measureFill(target, source, &empty, &large)) return false;
   return append(
       target,
       QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE TRUE%5 ORDER BY %6")
               .arg(target.qualified, dialect.quoteIdentifier(target.table.structure.fields[to].name), value,
                    source.qualified, filter, orderTerms(dialect, source.table.structure).join(QStringLiteral(", "))) +
-          leavingOutTakenKeys(target.table.structure),
-      {}, appended);
+          conflicts,
+      {}, appended, large);
 }
 
 bool ServerTableOperations::appendDatedWithin(const QString& targetName, const DateFields& fields, const QDate& first,
@@ -271,6 +347,11 @@ bool ServerTableOperations::appendDatedWithin(const QString& targetName, const D
     return false;
   }
   failedTable_ = targetName;
+  bool emptyTarget = false, large = false;
+  if (!measureFill(target, source, &emptyTarget, &large)) return false;
+  // Without the conflict clause only when no two records can meet in the key.
+  emptyTarget = emptyTarget && keysCannotRepeat(from, target.table.structure);
+  const bool conflicts = !emptyTarget && !leavingOutTakenKeys(target.table.structure).isEmpty();
   const ServerDialect& dialect = store_.serverDialect();
   const auto column = [&](int index) { return dialect.quoteIdentifier(from.fields[index].name); };
   QStringList sourceColumns;
@@ -283,8 +364,9 @@ bool ServerTableOperations::appendDatedWithin(const QString& targetName, const D
                              recordDateNumber(column(year), column(month), column(day)),
                              keyNotBlank(target.table.structure, sourceColumns),
                              orderTerms(dialect, from).join(QStringLiteral(", "))) +
-                    leavingOutTakenKeys(target.table.structure),
-                storedYearBounds(first, last) + QVariantList{dateNumber(first), dateNumber(last)}, appended);
+                    (emptyTarget ? QString() : leavingOutTakenKeys(target.table.structure)),
+                storedYearBounds(first, last) + QVariantList{dateNumber(first), dateNumber(last)}, appended,
+                large && !conflicts, sameStructure(from, target.table.structure));
 }
 
 bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const QString& keyField,
@@ -329,6 +411,9 @@ bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const 
       match == TextMatch::Equal ? QStringLiteral("p.f = v.t") : QStringLiteral("pg_catalog.strpos(p.f, v.t) > 0");
   const QString filter =
       to < target.table.structure.keyFieldCount ? keyNotBlank(target.table.structure, {key}) : QString();
+  const QString conflicts = leavingOutTakenKeys(target.table.structure);
+  bool empty = false, large = false;
+  if (conflicts.isEmpty() && !measureFill(target, detail, &empty, &large)) return false;
   const QString sql =
       QStringLiteral(
           "INSERT INTO %1(%2) SELECT p.k FROM (SELECT %3 FROM %4 o JOIN %5 d ON d.%6 = %7 WHERE TRUE%8 OFFSET 0) p "
@@ -338,8 +423,8 @@ bool ServerTableOperations::appendMatchingKeys(const QString& targetName, const 
                pairColumns.join(QStringLiteral(", ")), outer.qualified, detail.qualified,
                dialect.quoteIdentifier(d.fields[detailKey].name), key, filter, dialect.fold(QStringLiteral("u.v")))
           .arg(condition, order.join(QStringLiteral(", "))) +
-      leavingOutTakenKeys(target.table.structure);
-  return append(target, sql, {dialect.boundList(texts)}, appended);
+      conflicts;
+  return append(target, sql, {dialect.boundList(texts)}, appended, large);
 }
 
 }  // namespace host::server

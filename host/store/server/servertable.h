@@ -47,7 +47,19 @@ class ServerTableOperations final : public StoreTable {
 
  private:
   // Runs one INSERT ... SELECT (written with "?") into target; false keeps which table failed.
-  bool append(const ResolvedTable& target, const QString& sql, const QVariantList& values, qint64* appended);
+  // Runs a set-wise INSERT into target; lateIndexes: target is an empty private
+  // table worth filling with its indexes built afterwards (lateindexfill.h).
+  // rowsMeetChecks: the rows come from a source of target's structure.
+  bool append(const ResolvedTable& target, const QString& sql, const QVariantList& values, qint64* appended,
+              bool lateIndexes = false, bool rowsMeetChecks = false);
+  // *empty: target holds no record; *large: besides, it is private and source large
+  // enough that building target's indexes after the rows pays. False with the reason.
+  bool measureFill(const ResolvedTable& target, const ResolvedTable& source, bool* empty, bool* large);
+  // Empties a private table by TRUNCATE when nothing holds it open (a scan of this
+  // process on another connection would); false, and the table as it was, otherwise.
+  bool truncateUnused(const ResolvedTable& table);
+  // *empty: the table holds no record. False with the reason when it cannot be read.
+  bool isEmptyTable(const ResolvedTable& table, bool* empty);
   // A table read (writing false) is a deferred copy's source in its place; a table
   // written is the copy, made first.
   bool resolveFor(const QString& name, bool writing, ResolvedTable* out);

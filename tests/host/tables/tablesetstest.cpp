@@ -1,8 +1,12 @@
 // The set-wise whole-table operations where the search's differential test does not
 // reach: a large work table emptied by replacing its file under an open cursor,
 // failures that must leave the target as it was, a work table refilled by a new
-// file, and a copy deferred until something opens its target.
+// file, a large fill of an empty work table (indexed after its rows on the server),
+// and a copy deferred until something opens its target.
 
+#include <algorithm>
+
+#include "host/store/server/connection.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "tests/host/tables/tablestestsupport.h"
@@ -90,6 +94,130 @@ TEST_F(TableSetsTest, ReplacingByAFieldLeavesOnlyTheNewRecordsUnderAnOpenCursor)
   EXPECT_FALSE(source.replaceByField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("NOFIELD")));
   EXPECT_EQ(source.lastError().code(), StatusCode::NotFound);
   EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")).size(), 3);
+}
+
+// The indexes and checks of a private table on the server, read on a connection of
+// their own ("" on the folder store). A check put back NOT VALID holds for what is
+// written afterwards, which is what it is for here.
+std::string serverIndexes(const QString& table) {
+  if (!onServerStore()) return {};
+  server::Connection db;
+  Status status;
+  EXPECT_TRUE(db.open(qEnvironmentVariable("QUENNET_TEST_SERVER"), &status)) << status.message().toStdString();
+  const QVariantList names{qEnvironmentVariable("QUENNET_TEST_SERVER_SCHEMA") + QStringLiteral("_priv"), table};
+  const server::Result found = db.query(
+      QStringLiteral("SELECT (SELECT string_agg(indexdef, '; ' ORDER BY indexname) FROM pg_catalog.pg_indexes "
+                     "WHERE schemaname = $1 AND tablename = $2) || ' / ' || "
+                     "coalesce((SELECT string_agg(replace(pg_catalog.pg_get_constraintdef(c.oid), ' NOT VALID', ''), "
+                     "'; ' ORDER BY c.conname) FROM pg_catalog.pg_constraint c "
+                     "WHERE c.contype = 'c' AND c.conrelid = pg_catalog.to_regclass(pg_catalog.quote_ident($1) || '.' "
+                     "|| pg_catalog.quote_ident($2))), '')"),
+      names);
+  EXPECT_TRUE(found.isOk()) << found.status().message().toStdString();
+  return found.isOk() ? found.text(0, 0).toStdString() : std::string();
+}
+
+// A fill of an empty work table from a large source (past 256 kB: on the server its
+// indexes are dropped and built after the rows) gives what a fill row by row gives:
+// the records in the source's order, the table's indexes as they were, row numbers
+// that go on after it, and a key order. A scan that holds the target open meanwhile
+// (on a connection of its own, on the server) gets it filled the usual way, not a
+// wait for itself.
+TEST_F(TableSetsTest, ALargeFillOfAnEmptyWorkTableKeepsOrderIndexesAndNumbering) {
+  TableStructure sourceStructure = idStructure();
+  sourceStructure.fields << FieldDef{QStringLiteral("Padding"), FieldType::Alpha, 120};
+  QList<QVariantList> rows;
+  QList<QVariantList> ids;
+  const QString padding(100, QLatin1Char('x'));
+  for (qint64 i = 0; i < 4000; ++i) {
+    const QVariant id = i % 997 == 5 ? QVariant() : QVariant(qint64((i * 7919) % 3001));  // repeats, blanks
+    rows << QVariantList{id, padding};
+    ids << QVariantList{id};
+  }
+  makeTable(QStringLiteral(":PRIV:SOURCE.DB"), sourceStructure, rows);
+  makeTable(QStringLiteral(":PRIV:HITS.DB"), idStructure(), {{qint64(1)}});
+  const std::string indexes = serverIndexes(QStringLiteral("HITS.DB"));
+  Table source(QStringLiteral(":PRIV:SOURCE.DB"));
+  qint64 appended = 0;
+  ASSERT_TRUE(source.replaceByField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("ID"), &appended))
+      << source.lastError().message().toStdString();
+  EXPECT_EQ(appended, rows.size());
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")), ids);
+  EXPECT_EQ(serverIndexes(QStringLiteral("HITS.DB")), indexes);
+
+  // Appended to, the table numbers the new records after the fill's.
+  ASSERT_TRUE(
+      Table(QStringLiteral(":PRIV:SOURCE.DB")).appendField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("ID")));
+  {
+    tCursor writer;
+    ASSERT_TRUE(writer.open(QStringLiteral(":PRIV:HITS.DB")) && writer.edit() && writer.insertRecord() &&
+                writer.setFieldValue(1, qint64(-4)) && writer.updateRecord());
+  }
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")), ids + ids + QList<QVariantList>{{qint64(-4)}});
+  tCursor byKey;
+  ASSERT_TRUE(byKey.open(QStringLiteral(":PRIV:HITS.DB")));
+  ASSERT_TRUE(byKey.locate(1, qint64(-4)));
+  EXPECT_EQ(byKey.fieldValue(1).toLongLong(), -4);
+
+  // Filled while a scan holds it open.
+  tCursor scanned;
+  ASSERT_TRUE(scanned.open(QStringLiteral(":PRIV:HITS.DB")));
+  bool filled = false;
+  scanned.scan([&] {
+    filled = source.replaceByField(QStringLiteral(":PRIV:HITS.DB"), QStringLiteral("ID"), &appended);
+    return false;
+  });
+  ASSERT_TRUE(filled) << source.lastError().message().toStdString();
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:HITS.DB")), ids);
+  EXPECT_EQ(serverIndexes(QStringLiteral("HITS.DB")), indexes);
+}
+
+// The date pass into an empty candidate table of the source's structure, with a
+// unique key, from a large source: the records within the range in key order, the
+// key still unique and the length checks still refusing a text past its size.
+TEST_F(TableSetsTest, ALargeDatedFillKeepsKeyOrderUniquenessAndChecks) {
+  TableStructure structure;
+  structure.fields = {{QStringLiteral("ID"), FieldType::LongInteger, 0},
+                      {QStringLiteral("Year"), FieldType::Short, 0},
+                      {QStringLiteral("Month"), FieldType::Short, 0},
+                      {QStringLiteral("Day"), FieldType::Short, 0},
+                      {QStringLiteral("Padding"), FieldType::Alpha, 120}};
+  structure.keyKind = KeyKind::Unique;
+  structure.keyFieldCount = 1;
+  QList<QVariantList> rows;
+  QList<QVariantList> within;
+  const QString padding(100, QLatin1Char('y'));
+  for (qint64 i = 0; i < 4000; ++i) {
+    const qint64 id = (i * 7919) % 4001;  // each once, out of order
+    const qint64 year = 1980 + i % 20;
+    rows << QVariantList{id, year, qint64(1 + i % 12), qint64(1 + i % 28), padding};
+    if (year >= 1985 && year <= 1994) within << rows.last();
+  }
+  std::sort(within.begin(), within.end(),
+            [](const QVariantList& a, const QVariantList& b) { return a[0].toLongLong() < b[0].toLongLong(); });
+  makeTable(QStringLiteral(":PRIV:DOCS.DB"), structure, rows);
+  makeTable(QStringLiteral(":PRIV:CANDS.DB"), structure);
+  const std::string before = serverIndexes(QStringLiteral("CANDS.DB"));
+  qint64 copied = 0;
+  Table docs(QStringLiteral(":PRIV:DOCS.DB"));
+  ASSERT_TRUE(docs.appendDatedWithin(QStringLiteral(":PRIV:CANDS.DB"),
+                                     {QStringLiteral("Year"), QStringLiteral("Month"), QStringLiteral("Day")},
+                                     QDate(1985, 1, 1), QDate(1994, 12, 31), &copied))
+      << docs.lastError().message().toStdString();
+  EXPECT_EQ(copied, within.size());
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:CANDS.DB")), within);
+  EXPECT_EQ(serverIndexes(QStringLiteral("CANDS.DB")), before);
+
+  tCursor writer;
+  ASSERT_TRUE(writer.open(QStringLiteral(":PRIV:CANDS.DB")) && writer.edit());
+  ASSERT_TRUE(writer.insertRecord() && writer.setFieldValue(1, within.first()[0]));
+  EXPECT_FALSE(writer.updateRecord()) << "a key the table holds";
+  ASSERT_TRUE(writer.cancelRecord());
+  if (onServerStore()) {
+    ASSERT_TRUE(writer.insertRecord() && writer.setFieldValue(1, qint64(-1)));
+    EXPECT_FALSE(writer.setFieldValue(5, QString(121, QLatin1Char('z'))) && writer.updateRecord())
+        << "a text past its size";
+  }
 }
 
 // The target of a deferred copy reads as the copy: through the set-wise operations
