@@ -233,6 +233,7 @@ TEST_F(SearchRunTest, AnUnreadableWorkTableIsAnErrorNotAnEmptyTable) {
     QStringList boxes;  // beyond the first line of the ERROR box
   };
   const QString unreadable = QStringLiteral("ERROR: Could Not Read\nTable: %1!\n");
+  const QString unwritable = QStringLiteral("ERROR: Could Not Write\nTable: %1!\n");
   const QList<Case> cases = {
       {"the candidate table, before the query", "Checking Date Range", search::kCandidateTable, {}, {}},
       {"the answer, after the query", "Running Query 1", search::kAnswerTable, {{"DocumentTitle", "SILICONE"}}, {}},
@@ -262,7 +263,12 @@ TEST_F(SearchRunTest, AnUnreadableWorkTableIsAnErrorNotAnEmptyTable) {
     catalogue_.makeReadableAgain();
     const QStringList shown = boxes(sink_);
     EXPECT_EQ(shown.size(), c.boxes.size() + 1) << shown.join(" / ").toStdString();
-    EXPECT_TRUE(shown.value(0).startsWith(unreadable.arg(c.table))) << shown.value(0).toStdString();
+    // On the server a table its user may not read cannot be filled either where the
+    // fill reads it (an emptiness check): a write failure names it as well.
+    const bool onServer = qEnvironmentVariable("QUENNET_TEST_STORE") == QLatin1String("server");
+    EXPECT_TRUE(shown.value(0).startsWith(unreadable.arg(c.table)) ||
+                (onServer && shown.value(0).startsWith(unwritable.arg(c.table))))
+        << shown.value(0).toStdString();
     EXPECT_EQ(shown.mid(1), c.boxes);
   }
 }
