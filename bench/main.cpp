@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +39,9 @@
 namespace {
 
 QTextStream out(stdout);
+
+constexpr const char* kUsage =
+    "usage: quennet_bench [--runs N] [--only TEXT] [--stores folder|server|both] CATALOGUE_DIR...";
 
 QString ms(double seconds) { return QString::number(seconds * 1000, 'f', 1); }
 QString mb(long kilobytes) { return QString::number(kilobytes / 1024.0, 'f', 0); }
@@ -291,6 +295,16 @@ int main(int argc, char** argv) {
       else
         stores = arguments.value(1);
       arguments = arguments.mid(2);
+    }
+    // Every measurement opens its folder as a catalogue, and opening one that is not
+    // there would make it: a mistyped option or folder is refused before anything runs.
+    if (arguments.isEmpty()) throw std::runtime_error(kUsage);
+    for (const QString& directory : arguments) {
+      if (directory.startsWith(QLatin1String("--"))) throw std::runtime_error(kUsage);
+      if (!QFileInfo::exists(QDir(directory).filePath(QStringLiteral("TAVOMAIN.DB"))))
+        throw std::runtime_error(QStringLiteral("%1 holds no catalogue (make one with: quennet init DIR --demo N)")
+                                     .arg(directory)
+                                     .toStdString());
     }
     const bool onFolder = stores != QLatin1String("server");
     const bool onServer = stores != QLatin1String("folder") && !bench::benchServer().isEmpty();
