@@ -28,9 +28,17 @@ QStringList tablesInitMakes() {
   return names;
 }
 
-bool holdsAnyCatalogueTable() {
-  for (const records::TableDefinition& table : records::catalogueTables()) {
-    if (host::Table(table.fileName).exists()) return true;
+// False with *failure set when a table could not be looked for (a lost connection,
+// a refused right): that is not "no catalogue", and saying so would send the user
+// to init, which the catalogue there refuses.
+bool holdsAnyCatalogueTable(host::Status* failure) {
+  for (const records::TableDefinition& definition : records::catalogueTables()) {
+    host::Table table(definition.fileName);
+    if (table.exists()) return true;
+    if (!table.lastError().isOk()) {
+      *failure = table.lastError();
+      return false;
+    }
   }
   return false;
 }
@@ -57,8 +65,11 @@ StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks) {
   const bool onServer = host::sessionOnServer();
   const QString folder =
       onServer ? host::serverCatalogue() : QDir::toNativeSeparators(host::Session::current().workDir());
-  if ((!onServer && !QFileInfo(folder).isDir()) || !holdsAnyCatalogueTable()) {
-    const QString text = QStringLiteral("There is no catalogue in %1.\nMake one with: quennet init %1").arg(folder);
+  host::Status lookFailure;
+  if ((!onServer && !QFileInfo(folder).isDir()) || !holdsAnyCatalogueTable(&lookFailure)) {
+    const QString text =
+        lookFailure.isOk() ? QStringLiteral("There is no catalogue in %1.\nMake one with: quennet init %1").arg(folder)
+                           : QStringLiteral("Cannot open the catalogue in %1:\n%2").arg(folder, lookFailure.message());
     host::msgInfo(QStringLiteral("ERROR"), text);
     tell(err, text);
     return StartUpCheck::NoCatalogue;
