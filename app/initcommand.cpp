@@ -208,6 +208,8 @@ int runInit(const CommandCall& call) {
   InitOptions options;
   QString reason;
   if (!readOptions(call, &options, &reason)) return call.refuse(reason);
+  if (!host::isServerCatalogue(options.directory) && !call.value(QStringLiteral("team")).isEmpty())
+    return call.refuse(QStringLiteral("--team is for a catalogue on a server; a folder has no roles"));
   if (host::isServerCatalogue(options.directory)) {
     records::SeedLists seeds;
     if (!records::readSeedLists(kDataFolder, &seeds, &reason)) {
@@ -219,7 +221,8 @@ int runInit(const CommandCall& call) {
     // Forms and reports are files of the folder the program starts in: the report
     // template goes there, unless that folder holds one.
     if (code == 0 && !copyReportTemplate(QDir::current(), QDir::current(), &reason)) {
-      err << "init: " << reason << "\n";
+      // The catalogue is committed by now: a run again would be refused as occupied.
+      err << "init: the catalogue was made, but " << reason << "\n";
       return 1;
     }
     return code;

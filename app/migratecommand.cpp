@@ -250,5 +250,7 @@ int runMigrate(const CommandCall& call) {
   const bool fromServer = host::isServerCatalogue(from);
   if (fromServer == host::isServerCatalogue(to))
     return call.refuse(QStringLiteral("one of --from and --to must be a folder, the other a server"));
+  if (fromServer && !call.value(QStringLiteral("team")).isEmpty())
+    return call.refuse(QStringLiteral("--team is for a catalogue on a server; a folder has no roles"));
   return fromServer ? migrateToFolder(call, from, to) : migrateToServer(call, from, to);
 }

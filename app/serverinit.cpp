@@ -95,7 +95,13 @@ bool fillDemo(host::server::CatalogueLoad& load, const records::SeedLists& seeds
 int initServerCatalogue(const QString& target, const QString& teamRole, int demoCount, const records::SeedLists& seeds,
                         QTextStream& out, QTextStream& err) {
   host::server::CatalogueLoad load;
-  bool made = load.begin(target, host::serverSchema(), teamRole);
+  // A server that cannot be reached, or a schema that holds a catalogue, is refused
+  // before anything is written.
+  if (!load.begin(target, host::serverSchema(), teamRole)) {
+    err << "init: " << load.lastError().message() << "; nothing was changed\n";
+    return 1;
+  }
+  bool made = true;
   for (const auto& group : {records::catalogueTables(), records::workTableTemplates()}) {
     for (const records::TableDefinition& table : group)
       made = made && load.createTable(table.fileName, table.structure);
