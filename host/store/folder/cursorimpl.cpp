@@ -149,8 +149,11 @@ bool CursorImpl::refresh(unsigned needs) {
     if (!takeKeptFailure()) return false;
   }
   // A copy made in another process renames a new file in, which that process cannot
-  // tell this one about: the check costs a stat per operation on a shared table.
-  if (open_ && !scratch_ && database().isOpen() && connection_.fileReplaced()) dropConnection();
+  // tell this one about: the file is looked at now and then, and before anything is
+  // written (a pending change is posted by the next move).
+  if (open_ && !scratch_ && database().isOpen() &&
+      connection_.fileReplaced((needs & NeedWrite) || pending_ != Pending::None))
+    dropConnection();
   if (open_ && !database().isOpen()) {
     // The file was replaced by a copy since the last operation: read the new one.
     if (!connect()) return false;

@@ -24,6 +24,7 @@ bool TableConnection::open(const QString& path, bool scratch, TableStructure* st
   close();
   path_ = path;
   if (!fileIdentity(path, &device_, &inode_)) device_ = inode_ = 0;
+  lastLook_.start();
   if (!db_.open(path, Database::Mode::ReadWrite, error) && !db_.open(path, Database::Mode::ReadOnly, error)) {
     return false;
   }
@@ -46,7 +47,9 @@ bool TableConnection::open(const QString& path, bool scratch, TableStructure* st
   return true;
 }
 
-bool TableConnection::fileReplaced() const {
+bool TableConnection::fileReplaced(bool beforeWrite) {
+  if (!beforeWrite && lastLook_.isValid() && lastLook_.elapsed() < kReplaceCheckMs) return false;
+  lastLook_.start();
   unsigned long long device = 0;
   unsigned long long inode = 0;
   if (!fileIdentity(path_, &device, &inode)) return true;

@@ -10,6 +10,7 @@
 // close() finalizes them all; a pointer handed out is then dangling. Internal to
 // the folder store.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <map>
 
@@ -63,7 +64,11 @@ class TableConnection {
   // process copied a table onto it (the copy renames a new file in), so this
   // connection reads and locks in a file nobody else will see again. A file that
   // cannot be looked at counts as replaced, so the caller opens it again and says why.
-  bool fileReplaced() const;
+  // The file is looked at again only once kReplaceCheckMs have passed since the last
+  // look, unless beforeWrite: a step or locate may read a file that old, as a run of
+  // locates reads an old snapshot, but a write must go into the file others see.
+  bool fileReplaced(bool beforeWrite);
+  static constexpr qint64 kReplaceCheckMs = 200;
 
   Status lastStatus() const { return db_.lastStatus(); }
   // Io: "WHAT in TABLE: SQLite's last message".
@@ -77,6 +82,7 @@ class TableConnection {
   // between is found at the next check, never missed.
   unsigned long long device_ = 0;
   unsigned long long inode_ = 0;
+  QElapsedTimer lastLook_;
   std::map<QString, Statement> statements_;
   std::map<int, Statement> slots_;
 };
