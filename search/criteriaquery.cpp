@@ -131,6 +131,7 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
   const bool noCandidates = candidates.isEmpty();
   if (!candidates.lastError().isOk())
     return failStep(vars, TableUse::Read, kCandidateTable, candidates.lastError().message());
+  bool deferred = false;  // the query reads the main table in the candidate table's place
   if (noCandidates) {
     // No date range: every document of the catalogue is a candidate. The copy is
     // made only when something opens the candidate table; until then the query and
@@ -139,6 +140,9 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
     host::Table main(kMainTable);
     if (!main.copyDeferred(kCandidateTable))
       return failStep(vars, TableUse::Copy, kMainTable, main.lastError().message());
+    // A catalogue that cannot defer (read-only, or a store that copies at once) has
+    // made the copy already: nothing can come between it and the query.
+    deferred = candidates.deferredSourceUnchanged();
   }
   context.showWaitMessage(QStringLiteral("Running Query 1"));
   vars.queryText = QString();
@@ -146,7 +150,7 @@ void runRunQueryStep(SearchVars& vars, SearchContext& context) {
   // A text that does not read must not leave an earlier text in the query to run.
   const bool read = vars.searchQuery.readFromString(vars.queryText);
   const Outcome outcome = readCandidates(vars, read);
-  if (!noCandidates || candidates.deferredSourceUnchanged()) return;
+  if (!deferred || candidates.deferredSourceUnchanged()) return;
   // Another connection wrote the main table while the step read it in place of the
   // candidate table: the copy is made now, and the step reads it again, so that what
   // it found and the candidate table are of one state of the catalogue.
