@@ -224,7 +224,9 @@ void verdictArrived(const QString& path, quint64 generation) {
 // Starts the quick check of a shared table on a thread unless it is known or under
 // way for the file as it is. False when the table is not checked this way (a work
 // table, or one whose header already fails: check() says why).
-bool startCheck(const QString& tableName, TableLocation* where = nullptr) {
+// yieldToUser: nobody waits for the verdict, so the check gives way to everything
+// else; a check that start-up waits for runs at the process's own priority.
+bool startCheck(const QString& tableName, bool yieldToUser, TableLocation* where = nullptr) {
   const TableLocation location = locateTable(tableName);
   if (where) *where = location;
   FileIdentity identity;
@@ -244,10 +246,10 @@ bool startCheck(const QString& tableName, TableLocation* where = nullptr) {
   auto check = std::make_shared<RunningCheck>();
   const quint64 generation = state.generation;
   // Each thread has a connection of its own; nothing else is shared.
-  std::thread thread([check, location, generation] {
+  std::thread thread([check, location, generation, yieldToUser] {
     // The check reads every page while the user works: it gives way to the rest of
     // the process and of the machine (Linux keeps a nice value per thread).
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+    if (yieldToUser) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
     const Status verdict = quickCheck(location, check.get());
     bool stopped = false;
     {
@@ -271,7 +273,7 @@ bool startCheck(const QString& tableName, TableLocation* where = nullptr) {
 }  // namespace
 
 void FolderTableHealth::checkAhead(const QStringList& tableNames) {
-  for (const QString& name : tableNames) startCheck(name);
+  for (const QString& name : tableNames) startCheck(name, false);
 }
 
 void FolderTableHealth::checkInBackground(const QStringList& tableNames) {
@@ -279,7 +281,7 @@ void FolderTableHealth::checkInBackground(const QStringList& tableNames) {
     if (name.trimmed().startsWith(QStringLiteral(":PRIV:"), Qt::CaseInsensitive)) continue;
     TableLocation location;
     FileIdentity identity;
-    if (!startCheck(name, &location) || !identityOf(location.path, &identity)) {
+    if (!startCheck(name, true, &location) || !identityOf(location.path, &identity)) {
       checkAndReport(name);  // missing, unreadable or no table file: said now
     } else if (verdictFor(location.path, identity, false)) {
       checkAndReport(name);  // known already
