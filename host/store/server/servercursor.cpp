@@ -213,7 +213,10 @@ bool ServerCursor::isVisible(qint64 rowid) {
   values << filterValues_;
   const Result found =
       run(QStringLiteral("SELECT 1 FROM %1 WHERE quennet_row = ? AND %2").arg(table_.qualified, filter_), values);
-  return found.isOk() && found.rowCount() > 0;
+  // The record is written by now; when the question fails the cursor stays on it
+  // rather than moving off as if the filter had dropped it, and the next operation
+  // meets the failure and says it.
+  return !found.isOk() || found.rowCount() > 0;
 }
 
 // ---------------------------------------------------------------------------
