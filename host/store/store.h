@@ -160,9 +160,14 @@ class StoreKeyProbe {
   virtual bool open(const QString& tableName, const QString& keyField, Status* error) = 0;
   // Look-ups from now on read one state of the table.
   virtual void beginReading() = 0;
+  // True when a record holds key. A look-up that cannot be answered says true (an
+  // import then takes no key it could not check) and lastError() says why.
   virtual bool used(qint64 key) = 0;
-  // The highest value of the field; 0 when the table is empty.
+  // The highest value of the field; 0 when the table is empty, and 0 with
+  // lastError() set when it cannot be read.
   virtual qint64 highest() = 0;
+  // Why the last used() or highest() could not be answered; Ok when it was.
+  virtual Status lastError() const = 0;
 };
 
 // The values of one field of a detail table, for key after key in ascending order,

@@ -183,6 +183,11 @@ bool Importer::Run::check() {
         problems.append(
             {idColumn_, QStringLiteral("ID %1 is given twice, on line %2 and here").arg(key).arg(idLines[key])});
       } else if (keys->used(key)) {
+        // A look-up that failed is the catalogue's failure, not this line's.
+        if (!keys->lastError().isOk()) {
+          report_.fileError = QStringLiteral("Cannot read the catalogue: %1").arg(keys->lastError().message());
+          return false;
+        }
         problems.append({idColumn_, QStringLiteral("ID %1 is already used by a document of the catalogue").arg(key)});
       }
     }
@@ -214,7 +219,12 @@ bool Importer::Run::check() {
     report_.fileError = reader.error();
     return false;
   }
-  planNumbers(0, keys->highest());
+  const qint64 highest = keys->highest();
+  if (!keys->lastError().isOk()) {
+    report_.fileError = QStringLiteral("Cannot read the catalogue: %1").arg(keys->lastError().message());
+    return false;
+  }
+  planNumbers(0, highest);
   return true;
 }
 
@@ -283,7 +293,12 @@ bool Importer::Run::write() {
     counter.close();
     return failWriting(status.message());
   }
-  planNumbers(counter.fieldValue(layout_.counterField).toLongLong(), keys->highest());
+  const qint64 highest = keys->highest();
+  if (!keys->lastError().isOk()) {
+    counter.close();
+    return failWriting(QStringLiteral("Cannot read the catalogue: %1").arg(keys->lastError().message()));
+  }
+  planNumbers(counter.fieldValue(layout_.counterField).toLongLong(), highest);
 
   // Every writer in one list, in the order they commit; none commits before all rows are in.
   std::vector<std::unique_ptr<StoreTableWriter>> writers;

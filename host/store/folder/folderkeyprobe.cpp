@@ -23,14 +23,21 @@ void FolderKeyProbe::beginReading() {
 }
 
 bool FolderKeyProbe::used(qint64 key) {
+  error_ = {};
   used_.reset();
   used_.bind(1, key);
-  return used_.step();
+  if (used_.step()) return true;
+  if (used_.done()) return false;
+  error_ = db_.lastStatus();
+  return true;
 }
 
 qint64 FolderKeyProbe::highest() {
+  error_ = {};
   highest_.reset();
-  return highest_.step() ? highest_.integer(0) : 0;
+  if (highest_.step()) return highest_.integer(0);
+  error_ = db_.lastStatus();
+  return 0;
 }
 
 }  // namespace host

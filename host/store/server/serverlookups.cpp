@@ -38,17 +38,20 @@ void ServerKeyProbe::beginReading() {
 }
 
 bool ServerKeyProbe::used(qint64 key) {
+  error_ = {};
   if (loaded_) return keys_.contains(key);
   const Result found = store_.connection().query(
       QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 LIMIT 1").arg(table_.qualified, key_), {key});
   // A look-up that cannot be answered counts the key as used: an import then refuses it
   // rather than write a second record with it.
+  if (!found.isOk()) error_ = found.status();
   return !found.isOk() || found.rowCount() > 0;
 }
 
 qint64 ServerKeyProbe::highest() {
   const Result found =
       store_.connection().query(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(key_, table_.qualified));
+  error_ = found.isOk() ? Status() : found.status();
   return found.isOk() ? found.integer(0, 0) : 0;
 }
 

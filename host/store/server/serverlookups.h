@@ -21,6 +21,7 @@ class ServerKeyProbe final : public StoreKeyProbe {
   void beginReading() override;
   bool used(qint64 key) override;
   qint64 highest() override;
+  Status lastError() const override { return error_; }
 
  private:
   ServerStore& store_;
@@ -28,6 +29,7 @@ class ServerKeyProbe final : public StoreKeyProbe {
   QString key_;  // quoted
   bool loaded_ = false;
   QSet<qint64> keys_;
+  Status error_;
 };
 
 class ServerDetailLookup final : public StoreDetailLookup {

@@ -14,11 +14,13 @@ class FolderKeyProbe final : public StoreKeyProbe {
   void beginReading() override;
   bool used(qint64 key) override;
   qint64 highest() override;
+  Status lastError() const override { return error_; }
 
  private:
   Database db_;
   Statement used_;
   Statement highest_;
+  Status error_;
 };
 
 }  // namespace host
