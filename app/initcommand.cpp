@@ -136,25 +136,6 @@ bool fillDemo(const QDir& directory, const records::SeedLists& seeds, int count,
   return main.commit(error) && manufacturers.commit(error) && keywords.commit(error) && names.commit(error);
 }
 
-// Copies the report template into directory unless the folder the catalogue is for
-// holds a report of that name already (a folder without a catalogue may still hold
-// the user's own template).
-bool copyReportTemplate(const QDir& directory, const QDir& target, QString* error) {
-  const QString source = kDataFolder + QLatin1Char('/') + kReportTemplate;
-  if (!QFile::exists(source)) return true;
-  for (const QString& entry : target.entryList(QDir::Files)) {
-    if (entry.compare(kReportTemplate, Qt::CaseInsensitive) == 0) return true;
-  }
-  const QString made = directory.filePath(kReportTemplate);
-  if (!QFile::copy(source, made)) {
-    *error = QStringLiteral("cannot write %1").arg(made);
-    return false;
-  }
-  // A copy out of the resources is read-only; the user may edit the template.
-  QFile::setPermissions(made, QFile::permissions(made) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-  return true;
-}
-
 // Makes every table and the report template in directory, the staging folder of a
 // catalogue for target.
 bool makeCatalogue(const QDir& directory, const QDir& target, const InitOptions& options, QTextStream& err,
@@ -184,6 +165,26 @@ bool makeCatalogue(const QDir& directory, const QDir& target, const InitOptions&
 }
 
 }  // namespace
+
+// Copies the report template into directory unless the folder the catalogue is for
+// holds a report of that name already (a folder without a catalogue may still hold
+// the user's own template).
+bool copyReportTemplate(const QDir& directory, const QDir& target, QString* error) {
+  registerDataResource();
+  const QString source = kDataFolder + QLatin1Char('/') + kReportTemplate;
+  if (!QFile::exists(source)) return true;
+  for (const QString& entry : target.entryList(QDir::Files)) {
+    if (entry.compare(kReportTemplate, Qt::CaseInsensitive) == 0) return true;
+  }
+  const QString made = directory.filePath(kReportTemplate);
+  if (!QFile::copy(source, made)) {
+    *error = QStringLiteral("cannot write %1").arg(made);
+    return false;
+  }
+  // A copy out of the resources is read-only; the user may edit the template.
+  QFile::setPermissions(made, QFile::permissions(made) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+  return true;
+}
 
 QString catalogueFileIn(const QDir& directory) {
   QStringList tableNames;

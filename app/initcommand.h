@@ -21,3 +21,6 @@ int runInitCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
 // The first file in directory that belongs to a catalogue (a catalogue table or a
 // work-table template, names matched without regard to case); "" when none.
 QString catalogueFileIn(const QDir& directory);
+// Copies the report template into directory unless target (the folder the catalogue
+// is for) holds a report of that name already. False with the reason.
+bool copyReportTemplate(const QDir& directory, const QDir& target, QString* error);

@@ -219,6 +219,8 @@ int migrateToFolder(const CommandCall& call, const QString& from, const QString&
     if (!writer.commit(&why))
       return giveUp(QStringLiteral("cannot write %1: %2").arg(table.definition.fileName, why.message()));
   }
+  // Reports are looked for in the catalogue folder, as init makes it.
+  if (!copyReportTemplate(directory, QDir(path), &reason)) return giveUp(reason);
   if (!staging.place(&reason)) return giveUp(reason);
   // The counts are read back from the folder the catalogue now stands in; when they
   // differ, its tables are taken out again.

@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -121,6 +122,7 @@ TEST_F(MigrateTest, AFolderCatalogueGoesToTheServerAndBackWithTheSameTables) {
   EXPECT_TRUE(toFolder.out.startsWith("Copied 40 documents (")) << toFolder.out.toStdString();
   EXPECT_TRUE(toFolder.out.trimmed().endsWith(back)) << toFolder.out.toStdString();
   EXPECT_EQ(folderDump(back), before);
+  EXPECT_TRUE(QFile::exists(QDir(back).filePath(QStringLiteral("OneRecrd.RDL")))) << "a folder init would make";
   EXPECT_EQ(folderDump(demo_), before) << "the source is only read";
 }
 
