@@ -16,8 +16,8 @@ bool CursorEngine::enter(unsigned needs) {
   if ((needs & NeedEdit) && !edit_) return fail(StatusCode::WrongMode, QStringLiteral("Not in edit mode"));
   if ((needs & NeedWrite) && readOnly_) {
     // Refused before anything is begun, so no lock is taken and nothing is half-done.
-    return fail(StatusCode::ReadOnly, isScratch() ? QStringLiteral("Table %1 is read-only").arg(displayName())
-                                                  : QStringLiteral("The catalogue is read-only"));
+    error_ = readOnlyRefusal(displayName(), isScratch());
+    return false;
   }
   return true;
 }

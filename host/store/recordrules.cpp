@@ -38,4 +38,9 @@ Status keyHeldForWrite(const QString& displayName, const QVariant& key) {
           QStringLiteral("%1 holds a record with the key %2 already").arg(displayName, key.toString())};
 }
 
+Status readOnlyRefusal(const QString& displayName, bool privateTable) {
+  return {StatusCode::ReadOnly, privateTable ? QStringLiteral("Table %1 is read-only").arg(displayName)
+                                             : QStringLiteral("The catalogue is read-only")};
+}
+
 }  // namespace host

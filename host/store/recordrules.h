@@ -25,5 +25,8 @@ Status takenKeyViolation(const TableStructure& structure, const QVariantList& va
 // for a taken key "TABLE holds a record with the key 7 already".
 Status refusedForWrite(const QString& displayName, const Status& why);
 Status keyHeldForWrite(const QString& displayName, const QVariant& key);
+// A write refused because this user may only read: "Table NAME is read-only" for a
+// private work table, "The catalogue is read-only" for a shared one.
+Status readOnlyRefusal(const QString& displayName, bool privateTable);
 
 }  // namespace host

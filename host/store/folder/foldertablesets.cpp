@@ -15,6 +15,7 @@
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tableopen.h"
 #include "host/store/folder/internal/tableregistry.h"
+#include "host/store/recordrules.h"
 #include "host/store/setwisesql.h"
 
 namespace host {
@@ -50,8 +51,7 @@ struct Failed {
 // A target that this process may read but not change fails as a cursor's write would.
 bool refuseReadOnly(const Database& db, const TableLocation& location, Status* error) {
   if (!db.isReadOnly()) return true;
-  *error = {StatusCode::ReadOnly, location.scratch ? QStringLiteral("Table %1 is read-only").arg(location.displayName)
-                                                   : QStringLiteral("The catalogue is read-only")};
+  *error = readOnlyRefusal(location.displayName, location.scratch);
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "host/store/server/servertable.h"
 
+#include "host/store/recordrules.h"
 #include "host/store/server/lateindexfill.h"
 #include "host/store/server/transaction.h"
 #include "host/store/setwisesql.h"
@@ -75,10 +76,7 @@ bool ServerTableOperations::refuseReadOnly(const ResolvedTable& target) {
   const Result writable = store_.connection().query(
       QStringLiteral("SELECT pg_catalog.has_table_privilege(CAST($1 AS oid), 'INSERT')"), {qint64(target.table.oid)});
   if (writable.isOk() && writable.boolean(0, 0)) return true;
-  error_ = writable.isOk() ? Status{StatusCode::ReadOnly,
-                                    target.priv ? QStringLiteral("Table %1 is read-only").arg(target.displayName)
-                                                : QStringLiteral("The catalogue is read-only")}
-                           : writable.status();
+  error_ = writable.isOk() ? readOnlyRefusal(target.displayName, target.priv) : writable.status();
   return false;
 }
 
