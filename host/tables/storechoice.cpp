@@ -43,10 +43,6 @@ bool openServerCatalogue(const QString& catalogue, Status* error) {
   return true;
 }
 
-bool createServerCatalogue(const QString& catalogue, const QString& teamRole, Status* error) {
-  return server::ServerStore::createCatalogue(catalogue.trimmed(), schemaName(), teamRole, error);
-}
-
 QString serverSchema() { return schemaName(); }
 
 void useFolderStore() { setCurrentStore(nullptr); }

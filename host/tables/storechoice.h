@@ -21,9 +21,6 @@ bool isServerCatalogue(const QString& catalogue);
 // Connects to the server catalogue and makes its store serve every table from now on.
 // False with the reason (no server, no catalogue there, a password in the target).
 bool openServerCatalogue(const QString& catalogue, Status* error);
-// Makes a new, empty catalogue on the server (its schema, functions and registry);
-// its tables belong to teamRole when one is given. KeyViolation when one is there.
-bool createServerCatalogue(const QString& catalogue, const QString& teamRole, Status* error);
 // The schema a server catalogue lives in: "quennet", or the one QUENNET_SCHEMA names.
 QString serverSchema();
 // The folder store serves every table made from now on again.
