@@ -78,6 +78,7 @@ int runHost(const CommandCall& call) {
     // as a folder without a catalogue's does.
     if (failure.isEmpty()) return 1;
     MainWindow window;
+    window.setWindowTitle(QStringLiteral("Quennet"));  // no catalogue was opened
     WindowSink sink(&window);
     host::setMessageSink(&sink);
     window.show();

@@ -129,6 +129,22 @@ bool MasterView::moveToRecordNumber(qint64 recordNumber) {
   return afterMove(followRecord(view_, record, recordNumber));
 }
 
+bool MasterView::moveToValue(int field, const QVariant& value, bool* hidden) {
+  *hidden = false;
+  if (!open_ || !post()) return false;
+  if (view_.locate(field + 1, value)) return afterMove(true);
+  error_ = view_.lastError();
+  if (error_.code() != StatusCode::NotFound || view_.genFilter().isEmpty()) return false;
+  tCursor whole;
+  if (!whole.open(tableName_)) return failFrom(whole);
+  if (whole.locate(field + 1, value)) {
+    *hidden = true;
+  } else if (whole.lastError().code() != StatusCode::NotFound) {
+    return failFrom(whole);
+  }
+  return false;
+}
+
 bool MasterView::resync(tCursor& cursor) {
   if (!open_ || !post()) return false;
   const GenFilter filter = cursor.genFilter();

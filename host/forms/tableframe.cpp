@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -62,6 +63,7 @@ TableFrame::TableFrame(const TableFrameSpec& design, QWidget* page)
   horizontalHeader()->setStretchLastSection(false);
   connect(model_, &TableFrameModel::refusedRow, this,
           [this] { msgInfo(QStringLiteral("ERROR"), refusalText(model_->lastError())); });
+  connect(model_, &TableFrameModel::readFailureChanged, this, &TableFrame::showReadFailure);
   layOut(1.0);
 }
 
@@ -86,6 +88,30 @@ QString TableFrame::editKeysHelp() {
       "Type to change a cell. Insert, or typing into the empty last row, adds a row.\n"
       "Ctrl+Delete deletes the row; Esc drops the changes to the row.\n"
       "A row is saved when you leave it and when the form closes.");
+}
+
+void TableFrame::showReadFailure() {
+  const Status failure = model_->readFailure();
+  if (failure.isOk()) {
+    if (failure_) failure_->hide();
+    return;
+  }
+  if (!failure_) {
+    failure_ = new QLabel(viewport());
+    failure_->setObjectName(QStringLiteral("FrameFailure"));
+    failure_->setWordWrap(true);
+    failure_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    failure_->setMargin(3);
+    failure_->setStyleSheet(QStringLiteral("color: #a00000;"));
+  }
+  failure_->setText(QStringLiteral("The rows cannot be shown.\n%1").arg(failure.message()));
+  failure_->setGeometry(viewport()->rect());
+  failure_->show();
+}
+
+void TableFrame::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  if (failure_) failure_->setGeometry(viewport()->rect());
 }
 
 bool TableFrame::openTable() {
