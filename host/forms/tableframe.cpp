@@ -14,6 +14,7 @@
 #include "host/forms/tableframemodel.h"
 #include "host/forms/zoom.h"
 #include "host/messages/messages.h"
+#include "host/tables/tablehealth.h"
 
 namespace host {
 
@@ -104,7 +105,11 @@ void TableFrame::showReadFailure() {
     failure_->setMargin(3);
     failure_->setStyleSheet(QStringLiteral("color: #a00000;"));
   }
-  failure_->setText(QStringLiteral("The rows cannot be shown.\n%1").arg(failure.message()));
+  // The table's own verdict says what is wrong with it and what to do next (restore
+  // a damaged table); the cursor's reason where the table is whole.
+  Status verdict;
+  const QString reason = TableHealth::check(spec_.table, &verdict) ? failure.message() : verdict.message();
+  failure_->setText(QStringLiteral("The rows cannot be shown.\n%1").arg(reason));
   failure_->setGeometry(viewport()->rect());
   failure_->show();
 }
