@@ -26,6 +26,7 @@ GoToDocumentDialog::GoToDocumentDialog(host::Form& form, QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &GoToDocumentDialog::go);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addRow(buttons);
+  setMinimumWidth(320);  // room for the title in the window's frame
   // Gone or cancelled, the keyboard goes back to the form, to the field it was in.
   connect(this, &QDialog::finished, this, [this] {
     if (!form_ || !form_->runtime()->isOpen()) return;

@@ -110,6 +110,7 @@ void TableFrame::showReadFailure() {
   Status verdict;
   const QString reason = TableHealth::check(spec_.table, &verdict) ? failure.message() : verdict.message();
   failure_->setText(QStringLiteral("The rows cannot be shown.\n%1").arg(reason));
+  failure_->setToolTip(failure_->text());  // the whole text where the frame is small
   failure_->setGeometry(viewport()->rect());
   failure_->show();
 }
