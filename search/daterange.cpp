@@ -107,8 +107,8 @@ bool readEnd(SearchVars& vars, const DateSide& end) {
 
 // Says on the status line that the end date was not used, or clears what it said.
 void noteEndDateUnused(SearchVars& vars, bool unused) {
-  if (unused == vars.endDateUnused) return;
-  vars.endDateUnused = unused;
+  if (unused == vars.endUnused) return;
+  vars.endUnused = unused;
   host::message(unused ? QStringLiteral("The end date was not used without a start date: give a start year too")
                        : QString());
 }

@@ -47,14 +47,14 @@ class SearchContext {
 };
 
 struct SearchVars {
-  QString searchStep;          // the step that runs next
-  bool dateStop = false;       // the date step ends date handling (no start year, or invalid)
-  bool noDates = false;        // no start year given: the run has no date range
-  QDate startDate;             // first day of the range
-  QDate endDate;               // last day of the range, included
-  QString dateText;            // the month/day/year text last converted
-  bool endDateUnused = false;  // the status line says an end date without a start was not used
-  bool haveCriteria = false;   // an item-type or text criterion was given
+  QString searchStep;         // the step that runs next
+  bool dateStop = false;      // the date step ends date handling (no start year, or invalid)
+  bool noDates = false;       // no start year given: the run has no date range
+  QDate startDate;            // first day of the range
+  QDate endDate;              // last day of the range, included
+  QString dateText;           // the month/day/year text last converted
+  bool endUnused = false;     // the status line says an end date without a start went unused
+  bool haveCriteria = false;  // an item-type or text criterion was given
   // The criterion text of each column of the main query, by main-table field name
   // ("ItemType", "Title", ...); "" for no condition.
   QMap<QString, QString> criterionTexts;

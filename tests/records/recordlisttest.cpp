@@ -113,7 +113,7 @@ TEST_F(RecordListTest, ShowAsListIsAnEditCommandWithCtrlLAndAToolBarButton) {
 TEST_F(RecordListTest, RowsShowTheDateAsTheFormDoesAndTheDetailValuesJoined) {
   setField(2, QStringLiteral("DateDay"), QVariant());  // a date without its day
   setField(5, QStringLiteral("Title"), QStringLiteral("First line\nsecond line"));
-  for (const char* part : {"DateMon", "DateDay", "DateYear"}) setField(7, QString::fromLatin1(part), QVariant());
+  for (const char* part : {"DateDay", "DateMon", "DateYear"}) setField(7, QString::fromLatin1(part), QVariant());
   host::Form& desk = openForm();
   host::RecordListWindow* list = showList(desk);
   ASSERT_NE(list, nullptr);

@@ -2,16 +2,21 @@
 
 #include <sqlite3.h>
 
+#include <QStringList>
+
 #include "host/session.h"
 #include "host/store/server/connection.h"
 #include "host/store/server/serverstore.h"
 #include "host/tables/internal/currentstore.h"
+#include "host/tables/tcursor.h"
 
 namespace host::testing {
 
 namespace {
 
-bool storeInFolder(const QString& table, qint64 id, int month, int day, int year, QString* error) {
+// statement names the table "%T" and takes its values at "?", in order; it must
+// change exactly one record.
+bool runInFolder(const QString& table, const QString& statement, const QVariantList& values, QString* error) {
   bool exists = false;
   const QByteArray path = Session::current().resolveTable(table, &exists).toLocal8Bit();
   if (!exists) {
@@ -19,52 +24,72 @@ bool storeInFolder(const QString& table, qint64 id, int month, int day, int year
     return false;
   }
   sqlite3* db = nullptr;
-  sqlite3_stmt* statement = nullptr;
-  bool ok = sqlite3_open(path.constData(), &db) == SQLITE_OK &&
-            sqlite3_prepare_v2(db, "UPDATE records SET DateMon = ?, DateDay = ?, DateYear = ? WHERE ID = ?", -1,
-                               &statement, nullptr) == SQLITE_OK;
-  if (ok) {
-    sqlite3_bind_int(statement, 1, month);
-    sqlite3_bind_int(statement, 2, day);
-    sqlite3_bind_int(statement, 3, year);
-    sqlite3_bind_int64(statement, 4, id);
-    ok = sqlite3_step(statement) == SQLITE_DONE && sqlite3_changes(db) == 1;
+  sqlite3_stmt* prepared = nullptr;
+  const QByteArray sql = QString(statement).replace(QStringLiteral("%T"), QStringLiteral("records")).toUtf8();
+  bool ok = sqlite3_open(path.constData(), &db) == SQLITE_OK && sqlite3_busy_timeout(db, 10000) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, sql.constData(), -1, &prepared, nullptr) == SQLITE_OK;
+  for (int i = 0; ok && i < values.size(); ++i) {
+    const QVariant& value = values[i];
+    if (value.isNull())
+      sqlite3_bind_null(prepared, i + 1);
+    else if (value.typeId() == QMetaType::QString)
+      sqlite3_bind_text(prepared, i + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    else
+      sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
   }
-  if (!ok) *error = QStringLiteral("cannot write the date of %1 in %2: %3").arg(id).arg(table, sqlite3_errmsg(db));
-  sqlite3_finalize(statement);
+  ok = ok && sqlite3_step(prepared) == SQLITE_DONE && sqlite3_changes(db) == 1;
+  if (!ok) *error = QStringLiteral("cannot write %1: %2").arg(table, QString::fromUtf8(sqlite3_errmsg(db)));
+  sqlite3_finalize(prepared);
   sqlite3_close(db);
   return ok;
 }
 
-bool storeOnServer(server::ServerStore& store, const QString& table, qint64 id, int month, int day, int year,
-                   QString* error) {
+bool runOnServer(server::ServerStore& store, const QString& table, QString statement, const QVariantList& values,
+                 QString* error) {
   server::ResolvedTable resolved;
   Status why;
   if (!store.resolve(table, &resolved, &why)) {
     *error = why.message();
     return false;
   }
-  server::Connection& connection = store.connection();
-  const server::Result updated =
-      connection.query(QStringLiteral("UPDATE %1 SET %2 = $1, %3 = $2, %4 = $3 WHERE %5 = $4")
-                           .arg(resolved.qualified, connection.quoteIdentifier(QStringLiteral("DateMon")),
-                                connection.quoteIdentifier(QStringLiteral("DateDay")),
-                                connection.quoteIdentifier(QStringLiteral("DateYear")),
-                                connection.quoteIdentifier(QStringLiteral("ID"))),
-                       {qint64(month), qint64(day), qint64(year), id});
-  if (!updated.isOk() || updated.affectedRows() != 1) {
-    *error = QStringLiteral("cannot write the date of %1 in %2: %3").arg(id).arg(table, updated.status().message());
+  statement.replace(QStringLiteral("%T"), resolved.qualified);
+  for (int i = 1, at = 0; (at = int(statement.indexOf(QLatin1Char('?'), at))) >= 0; ++i)
+    statement.replace(at, 1, QStringLiteral("$%1").arg(i));
+  const server::Result done = store.connection().query(statement, values);
+  if (!done.isOk() || done.affectedRows() != 1) {
+    *error = QStringLiteral("cannot write %1: %2").arg(table, done.status().message());
     return false;
   }
   return true;
 }
 
+bool runAsIs(const QString& table, const QString& statement, const QVariantList& values, QString* error) {
+  if (auto* store = dynamic_cast<server::ServerStore*>(&currentStore()))
+    return runOnServer(*store, table, statement, values, error);
+  return runInFolder(table, statement, values, error);
+}
+
 }  // namespace
 
+bool insertAsIs(const QString& table, const QVariantList& values, QString* error) {
+  tCursor cursor;
+  if (!cursor.open(table)) {
+    *error = cursor.errorText();
+    return false;
+  }
+  QStringList columns;
+  for (const FieldDef& field : cursor.structure().fields) columns << QLatin1Char('"') + field.name + QLatin1Char('"');
+  cursor.close();
+  return runAsIs(table,
+                 QStringLiteral("INSERT INTO %T (%1) VALUES (%2)")
+                     .arg(columns.join(QLatin1Char(',')), QStringList(columns.size(), QStringLiteral("?")).join(',')),
+                 values, error);
+}
+
 bool storeDateAsIs(const QString& table, qint64 id, int month, int day, int year, QString* error) {
-  if (auto* store = dynamic_cast<server::ServerStore*>(&currentStore()))
-    return storeOnServer(*store, table, id, month, day, year, error);
-  return storeInFolder(table, id, month, day, year, error);
+  return runAsIs(table,
+                 QStringLiteral("UPDATE %T SET \"DateMon\" = ?, \"DateDay\" = ?, \"DateYear\" = ? WHERE \"ID\" = ?"),
+                 {qint64(month), qint64(day), qint64(year), id}, error);
 }
 
 }  // namespace host::testing
