@@ -161,6 +161,9 @@ class FormRuntime : public QObject {
   void keepFocusForReturn();
   void openDataModel();
   void showMasterRecord();
+  // Says on the status line that the record shown holds a date that cannot exist
+  // (notice), or clears what it said when the record shown does not.
+  void noteStoredDate(const QString& notice);
   void fillDataSources();
 
   Form* form_;
@@ -183,6 +186,7 @@ class FormRuntime : public QObject {
   QPointer<Form> awaited_;
   QPointer<QWidget> returnFocus_;
   bool adopted_ = false;
+  QString storedDateNotice_;
 };
 
 }  // namespace host

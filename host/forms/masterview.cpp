@@ -3,6 +3,7 @@
 #include "host/forms/recordseek.h"
 #include "host/forms/tableframemodel.h"
 #include "host/session.h"
+#include "host/store/recordrules.h"
 
 namespace host {
 
@@ -193,10 +194,23 @@ void MasterView::setEditedText(const QString& field, const QString& text) {
 bool MasterView::post() {
   if (edited_.isEmpty()) return true;
   error_ = Status();
+  refusedField_.clear();
   QVector<QVariant> values = record_;
+  QList<bool> changed(values.size(), false);
   for (auto it = edited_.constBegin(); it != edited_.constEnd(); ++it) {
     QString reason;
-    if (!storedFromText(structure().fields[it.key()], it.value(), &values[it.key()], &reason)) return fail(reason);
+    changed[it.key()] = true;
+    if (!storedFromText(structure().fields[it.key()], it.value(), &values[it.key()], &reason)) {
+      refusedField_ = structure().fields[it.key()].name;
+      return fail(reason);
+    }
+  }
+  // The table refuses a date that cannot exist too; checked here, the field is known.
+  int wrong = -1;
+  if (const Status date = impossibleDate(structure(), QVariantList(values.cbegin(), values.cend()), &changed, &wrong);
+      !date.isOk()) {
+    refusedField_ = structure().fields[wrong].name;
+    return fail(date.message());
   }
   if (!writer_.isActive() && !beginChange()) return false;
   if (!writer_.post(values)) {

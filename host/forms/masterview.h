@@ -86,6 +86,10 @@ class MasterView : public QObject, public PendingChange {
   void cancel();
 
   Status lastError() const { return error_; }
+  // The field whose text the last refused post could not take (a letter in a number,
+  // a date that cannot exist), for the form to put the user back in it; "" when the
+  // refusal was of the record as a whole.
+  QString refusedField() const { return refusedField_; }
 
   // PendingChange
   bool postChange() override { return post(); }
@@ -117,6 +121,7 @@ class MasterView : public QObject, public PendingChange {
   QVector<QVariant> record_;
   QMap<int, QString> edited_;  // field index -> text typed
   Status error_;
+  QString refusedField_;
 };
 
 }  // namespace host

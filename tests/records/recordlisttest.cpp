@@ -117,7 +117,8 @@ TEST_F(RecordListTest, ShowAsListIsAnEditCommandWithCtrlLAndAToolBarButton) {
 TEST_F(RecordListTest, RowsShowTheDateAsTheFormDoesAndTheDetailValuesJoined) {
   setField(2, QStringLiteral("DateDay"), QVariant());  // a date without its day
   setField(5, QStringLiteral("Title"), QStringLiteral("First line\nsecond line"));
-  for (const char* part : {"DateMon", "DateDay", "DateYear"}) setField(7, QString::fromLatin1(part), QVariant());
+  for (const char* part : {"DateDay", "DateMon", "DateYear"}) setField(7, QString::fromLatin1(part), QVariant());
+  for (const char* part : {"DateDay", "DateMon"}) setField(8, QString::fromLatin1(part), 0);  // the year alone
   host::Form& desk = openForm();
   host::RecordListWindow* list = showList(desk);
   ASSERT_NE(list, nullptr);
@@ -146,6 +147,7 @@ TEST_F(RecordListTest, RowsShowTheDateAsTheFormDoesAndTheDetailValuesJoined) {
   for (int column = 0; column < four.size(); ++column) EXPECT_EQ(cell(list, 3, column), four[column]) << column;
   EXPECT_EQ(cell(list, 1, Date), "3//1992");  // the day's box stands empty on the form
   EXPECT_EQ(cell(list, 6, Date), "");
+  EXPECT_EQ(cell(list, 7, Date), "//1998") << "a part stored as 0 was not given, and shows blank";
   EXPECT_EQ(cell(list, 4, Title), "First line second line");
   EXPECT_EQ(model->data(model->index(4, Title), Qt::ToolTipRole).toString(), "First line\nsecond line");
   for (int column : {Manufacturers, Keywords, Names}) EXPECT_EQ(cell(list, 2, column), "") << "document 3 has none";

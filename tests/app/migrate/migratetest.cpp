@@ -10,8 +10,8 @@
 #include <signal.h>
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -177,6 +177,19 @@ TEST_F(MigrateTest, AValueThatDoesNotFitFailsTheCopyNamingTableAndFieldAndLeaves
     EXPECT_TRUE(run.err.contains("nothing was left on the server")) << run.err.toStdString();
     EXPECT_FALSE(schemaExists());
   }
+}
+
+// A document whose date cannot exist (let in by an older version) is not carried
+// over unseen: the copy stops naming it, and says how to find every such document.
+TEST_F(MigrateTest, ADocumentWhoseDateCannotExistStopsTheCopyAndLeavesNothing) {
+  changeSource(QStringLiteral("TAVOMAIN.DB"),
+               QStringLiteral("UPDATE records SET \"DateMon\" = 2, \"DateDay\" = 31 WHERE \"ID\" = 12"));
+  const ProgramRun run = quennet({"migrate", "--from", demo_, "--to", server_});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("TAVOMAIN.DB, ID 12: DateDay: 2/31/"))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("quennet check lists every date that cannot exist; nothing was left on the server"))
+      << run.err.toStdString();
+  EXPECT_FALSE(schemaExists());
 }
 
 // A source whose key index was lost holds one ID twice: nothing in the program
