@@ -1,5 +1,6 @@
 #include "app/windowsink.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,6 +10,28 @@ void WindowSink::info(const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+void WindowSink::notice(const QString& title, const QString& text) {
+  window_->showStatus(QStringLiteral("%1: %2").arg(title, text.section(QLatin1Char('\n'), 0, 0)));
+  if (!notice_) {
+    notice_ = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setModal(false);
+    notice_->setAttribute(Qt::WA_DeleteOnClose);
+    // Shown beside the field, never given the focus: keys go on to the field.
+    notice_->setAttribute(Qt::WA_ShowWithoutActivating);
+    notice_->setFocusPolicy(Qt::NoFocus);
+  } else {
+    notice_->setWindowTitle(title);
+    notice_->setText(text);
+  }
+  QWidget* typing = QApplication::focusWidget();
+  notice_->show();
+  if (typing) {
+    typing->activateWindow();
+    typing->setFocus();
+  }
 }
 
 void WindowSink::status(const QString& text) { window_->showStatus(text); }

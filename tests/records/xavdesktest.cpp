@@ -180,6 +180,7 @@ TEST_F(XavDeskTest, ClosingEmptiesEveryWorkTableThatExistsAndGoesOnPastAMissingO
 // its lock. Every move, Reset and close goes on once the user has chosen, and
 // nothing the other user posted is written over without the user being asked.
 TEST_F(XavDeskTest, ARefusedChangeNeverTrapsTheRecordForm) {
+  const LockWait shortWait(200);
   catalogue_.addDocuments({1, 2, 3});
   MainWindow window;
   window.show();
