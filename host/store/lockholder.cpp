@@ -32,8 +32,8 @@ QString LockHolder::lockedMessage() const {
   const QString message = QStringLiteral("Record is locked by %1 on %2").arg(user, host);
   if (!since.isValid()) return message;
   const QDateTime local = since.toLocalTime();
-  const QString format = local.date() == QDate::currentDate() ? QStringLiteral("HH:mm")
-                                                               : QStringLiteral("yyyy-MM-dd HH:mm");
+  const QString format =
+      local.date() == QDate::currentDate() ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm");
   return message + QStringLiteral(" since ") + local.toString(format);
 }
 

@@ -188,8 +188,8 @@ class DeleteConnection {
   // False with Locked when someone else holds the master record's lock or a linked
   // record's: another process, or (ownProcess) another cursor of this one.
   bool checkLocks(qint64 rowid, bool ownProcess, Status* error) {
-    Statement recordLock(db_,
-                         QStringLiteral("SELECT user, host, pid, record, taken FROM main.quennet_locks WHERE record = ?"));
+    Statement recordLock(
+        db_, QStringLiteral("SELECT user, host, pid, record, taken FROM main.quennet_locks WHERE record = ?"));
     recordLock.bind(1, rowid);
     if (!checkLockRows(recordLock, master(), ownProcess, error)) return false;
     for (const TableOnConnection& table : tables_) {

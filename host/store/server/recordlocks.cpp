@@ -1,10 +1,9 @@
 #include "host/store/server/recordlocks.h"
 
-#include "host/store/server/connection.h"
-
 #include <QDateTime>
 
 #include "host/store/lockholder.h"
+#include "host/store/server/connection.h"
 
 namespace host::server {
 
@@ -70,13 +69,13 @@ bool RecordLocks::notesTimes() {
 // holds it). $3 is the table oid as pg_locks shows it, unsigned. LATERAL makes the
 // look at pg_locks follow the attempt.
 QString RecordLocks::lockStatement(const QString& attempt) {
-  const QString since =
-      notesTimes() ? QStringLiteral(
-                         "(SELECT pg_catalog.date_part('epoch', n.since)::bigint FROM %1.quennet_lock_times n "
-                         "WHERE n.table_oid = $3::bigint::oid AND n.record = $2::bigint AND n.pid = l.pid "
-                         "AND n.since >= a.backend_start)")
-                         .arg(connection_.quoteIdentifier(schema_))
-                   : QStringLiteral("NULL::bigint");
+  const QString since = notesTimes()
+                            ? QStringLiteral(
+                                  "(SELECT pg_catalog.date_part('epoch', n.since)::bigint FROM %1.quennet_lock_times n "
+                                  "WHERE n.table_oid = $3::bigint::oid AND n.record = $2::bigint AND n.pid = l.pid "
+                                  "AND n.since >= a.backend_start)")
+                                  .arg(connection_.quoteIdentifier(schema_))
+                            : QStringLiteral("NULL::bigint");
   return QStringLiteral(
              "SELECT t.taken, h.application_name, h.role, h.address, h.since FROM (SELECT %1 AS taken) t "
              "LEFT JOIN LATERAL (SELECT a.application_name, a.usename::text AS role, "

@@ -29,8 +29,7 @@ class Connection;
 class RecordLocks {
  public:
   // schema: the catalogue's, where lock times are noted; empty notes none.
-  explicit RecordLocks(Connection& connection, const QString& schema = {})
-      : connection_(connection), schema_(schema) {}
+  explicit RecordLocks(Connection& connection, const QString& schema = {}) : connection_(connection), schema_(schema) {}
 
   // The statement that makes the lock time table in schema (a new catalogue's).
   static QString catalogueSql(const Connection& connection, const QString& schema);
