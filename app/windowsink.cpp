@@ -13,7 +13,8 @@ void WindowSink::info(const QString& title, const QString& text) {
 }
 
 void WindowSink::notice(const QString& title, const QString& text) {
-  window_->showStatus(QStringLiteral("%1: %2").arg(title, text.section(QLatin1Char('\n'), 0, 0)));
+  noticeLine_ = QStringLiteral("%1: %2").arg(title, text.section(QLatin1Char('\n'), 0, 0));
+  window_->showStatus(noticeLine_);
   if (!notice_) {
     notice_ = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
     notice_->setTextFormat(Qt::PlainText);
@@ -22,6 +23,10 @@ void WindowSink::notice(const QString& title, const QString& text) {
     // Shown beside the field, never given the focus: keys go on to the field.
     notice_->setAttribute(Qt::WA_ShowWithoutActivating);
     notice_->setFocusPolicy(Qt::NoFocus);
+    // Dismissed: its line goes from the status line too, unless something was said since.
+    QObject::connect(notice_, &QDialog::finished, window_, [this] {
+      if (window_->statusText() == noticeLine_) window_->showStatus(QString());
+    });
   } else {
     notice_->setWindowTitle(title);
     notice_->setText(text);

@@ -26,4 +26,5 @@ class WindowSink : public host::MessageSink {
  private:
   MainWindow* window_;
   QPointer<QMessageBox> notice_;
+  QString noticeLine_;  // what the notice put on the status line
 };

@@ -2,6 +2,7 @@
 // clean-up of the work tables when it closes, a change that another user's post or
 // lock refuses (which never traps the user), and moves in the detail lists.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -287,15 +288,21 @@ TEST_F(XavDeskTest, ALockRefusedWhileTypingLeavesTheKeysToTheField) {
   EXPECT_EQ(QApplication::focusWidget(), editor);
   EXPECT_EQ(form.value(QStringLiteral("Title")).toString(), before + QStringLiteral("abc"));
   QStringList notices;
+  QMessageBox* notice = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     auto* box = qobject_cast<QMessageBox*>(top);
-    if (box && box->isVisible() && !box->isModal()) notices << box->text();
+    if (box && box->isVisible() && !box->isModal()) {
+      notices << box->text();
+      notice = box;
+    }
   }
   ASSERT_EQ(notices.size(), 1);
   EXPECT_TRUE(notices.first().startsWith(QStringLiteral("Record is locked by "))) << notices.first().toStdString();
   EXPECT_TRUE(notices.first().contains(QStringLiteral(" since "))) << notices.first().toStdString();
   EXPECT_TRUE(window.statusText().startsWith(QStringLiteral("ERROR: Record is locked by ")))
       << window.statusText().toStdString();
+  notice->button(QMessageBox::Ok)->click();  // dismissed: its status line goes with it
+  EXPECT_EQ(window.statusText(), QString());
 
   host::setMessageSink(&sink_);
   QTest::keyClick(editor, Qt::Key_Escape);  // the way out: the change is dropped
