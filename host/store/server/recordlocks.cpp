@@ -62,6 +62,22 @@ bool RecordLocks::notesTimes() {
   return notesTimes_ == 1;
 }
 
+void RecordLocks::noteTime(quint32 table, qint64 record) {
+  // The time is no data anyone would miss after a crash of the server: its commit
+  // does not wait for the disk, which would hold the lock (the counter's above all)
+  // for a flush each time.
+  if (!connection_.exec(QStringLiteral("BEGIN; SET LOCAL synchronous_commit TO off; "
+                                       "INSERT INTO %1.quennet_lock_times VALUES (%2::bigint::oid, %3, "
+                                       "pg_catalog.pg_backend_pid(), pg_catalog.clock_timestamp()) "
+                                       "ON CONFLICT (table_oid, record) DO UPDATE SET pid = excluded.pid, "
+                                       "since = excluded.since; COMMIT")
+                            .arg(connection_.quoteIdentifier(schema_))
+                            .arg(table)
+                            .arg(record)) &&
+      connection_.inTransaction())
+    connection_.execQuietly(QStringLiteral("ROLLBACK"));
+}
+
 // One statement that first runs `attempt` (a boolean: true when the lock is now
 // ours) and then, only when it is false, finds who holds the lock keyed ($1, $2) on
 // another connection: columns taken, application_name, role, client address, and
@@ -109,13 +125,7 @@ bool RecordLocks::acquire(quint32 table, qint64 record, Status* error) {
       // unsaid (the row then names another process and is passed over). Inside a
       // transaction it is not noted: its row would stay locked until the commit,
       // and a failure would undo the transaction.
-      if (!connection_.inTransaction() && notesTimes())
-        connection_.query(QStringLiteral("INSERT INTO %1.quennet_lock_times VALUES ($1::bigint::oid, $2, "
-                                         "pg_catalog.pg_backend_pid(), pg_catalog.clock_timestamp()) "
-                                         "ON CONFLICT (table_oid, record) DO UPDATE SET pid = excluded.pid, "
-                                         "since = excluded.since")
-                              .arg(connection_.quoteIdentifier(schema_)),
-                          {QVariant::fromValue<qint64>(table), QVariant::fromValue<qint64>(record)});
+      if (!connection_.inTransaction() && notesTimes()) noteTime(table, record);
       return true;
     }
     if (!taken.isNull(0, 1)) {

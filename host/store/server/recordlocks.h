@@ -51,6 +51,8 @@ class RecordLocks {
  private:
   // True when this connection may note lock times (the table is there, writable).
   bool notesTimes();
+  // Notes since when this connection holds the lock (its own short transaction).
+  void noteTime(quint32 table, qint64 record);
   QString lockStatement(const QString& attempt);
 
   Connection& connection_;
