@@ -202,7 +202,7 @@ void FormRuntime::setMasterTable(const QString& tableName, const QString& modelN
   if (!recordKeys_) recordKeys_ = new RecordKeys(form_, page_, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
   connect(master_, &MasterView::refused, this,
-          [this] { msgInfo(QStringLiteral("ERROR"), refusalText(master_->lastError())); });
+          [this] { msgNotice(QStringLiteral("ERROR"), refusalText(master_->lastError())); });
 }
 
 void FormRuntime::layOut() {

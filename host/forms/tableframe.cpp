@@ -63,7 +63,7 @@ TableFrame::TableFrame(const TableFrameSpec& design, QWidget* page)
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setStretchLastSection(false);
   connect(model_, &TableFrameModel::refusedRow, this,
-          [this] { msgInfo(QStringLiteral("ERROR"), refusalText(model_->lastError())); });
+          [this] { msgNotice(QStringLiteral("ERROR"), refusalText(model_->lastError())); });
   connect(model_, &TableFrameModel::readFailureChanged, this, &TableFrame::showReadFailure);
   layOut(1.0);
 }

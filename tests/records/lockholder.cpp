@@ -1,20 +1,23 @@
 // A second user for the lock tests: holds the record lock on the first record of a
-// table from another process until its standard input closes.
-//   records_lockholder WORKDIR TABLE
-// Prints "locked" once it holds the lock, or "failed: REASON" and exits 1.
+// table from another process until its standard input closes, or for HOLD_MS only.
+//   records_lockholder WORKDIR TABLE [HOLD_MS]
+// Prints "locked" once it holds the lock, or "failed: REASON" and exits 1; with
+// HOLD_MS it frees the lock after that long and prints "released".
 
 #include <QString>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "host/session.h"
 #include "host/tables/storechoice.h"
 #include "host/tables/tcursor.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cout << "failed: usage: records_lockholder WORKDIR TABLE" << std::endl;
+  if (argc != 3 && argc != 4) {
+    std::cout << "failed: usage: records_lockholder WORKDIR TABLE [HOLD_MS]" << std::endl;
     return 1;
   }
   const QString catalogue = QString::fromLocal8Bit(argv[1]);
@@ -34,6 +37,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "locked" << std::endl;
+  if (argc == 4) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(QString::fromLocal8Bit(argv[3]).toInt()));
+    cursor.close();
+    std::cout << "released" << std::endl;
+  }
   std::string line;
   while (std::getline(std::cin, line)) {
   }

@@ -57,7 +57,7 @@ bool ServerStore::open(const QString& target, const QString& schema, const QStri
   if (!openPrivate(privateSchema, error)) return false;
   private_ = std::make_unique<SchemaTables>(connection_, privateSchema_, privateSchema_, false);
   notices_ = std::make_unique<ChangeNotices>(connection_);
-  locks_ = std::make_unique<RecordLocks>(connection_);
+  locks_ = std::make_unique<RecordLocks>(connection_, schema_);
   return notices_->listen(error);
 }
 
@@ -313,7 +313,7 @@ bool ServerStore::lockedByOther(quint32 table, qint64 record, const void* owner,
     *error = {StatusCode::Locked, LockHolder::self().lockedMessage()};
     return true;
   }
-  ClientIdentity holder;
+  QString holder;
   Status why;
   if (!locks_->holder(table, record, &holder, &why)) {
     if (!why.isOk()) {
@@ -322,7 +322,7 @@ bool ServerStore::lockedByOther(quint32 table, qint64 record, const void* owner,
     }
     return false;
   }
-  *error = {StatusCode::Locked, holder.lockedMessage()};
+  *error = {StatusCode::Locked, holder};
   return true;
 }
 

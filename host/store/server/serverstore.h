@@ -158,6 +158,11 @@ class ServerStore final : public Store {
   // owner here (unless onlyElsewhere), or another connection (whose holder *error
   // names).
   bool lockedByOther(quint32 table, qint64 record, const void* owner, Status* error, bool onlyElsewhere = false);
+  // True when another owner of this process holds the lock on the record.
+  bool lockedHere(quint32 table, qint64 record, const void* owner) const {
+    const auto it = lockOwners_.constFind({table, record});
+    return it != lockOwners_.constEnd() && it.value() != owner;
+  }
 
  private:
   bool openPrivate(const QString& privateSchema, Status* error);
