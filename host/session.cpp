@@ -34,7 +34,9 @@ Session& Session::current() {
   return session;
 }
 
-void Session::setWorkDir(const QString& directory) { workDir_ = QDir(directory).absolutePath(); }
+void Session::setWorkDir(const QString& directory) {
+  workDir_ = QDir(directory).absolutePath();
+}
 
 void Session::setPrivDir(const QString& directory) {
   privDir_ = directory.isEmpty() ? QString() : QDir(directory).absolutePath();
