@@ -163,6 +163,20 @@ class PrivateFolderTest : public ::testing::Test {
 };
 
 TEST_F(PrivateFolderTest, FourSessionsStartedTogetherEachCountTheirOwnSearches) {
+  // The first round starts on a private folder (and schema) that no session made yet.
+  constexpr int kRounds = 3;
+  constexpr int kSearches = 4;
+  QList<QList<Run>> rounds;
+  for (int round = 1; round <= kRounds; ++round) {
+    QList<QProcess*> sessions;
+    for (const QString& word : kWords)
+      sessions << startDrive(scriptFile(word + QStringLiteral(".script"), searchScript(word, kSearches)));
+    QList<Run> results;
+    for (QProcess* session : sessions) results << finish(session);
+    rounds << results;
+    EXPECT_EQ(sessionFolders(), QStringList()) << "each session's own folder goes when it ends";
+    EXPECT_EQ(sessionSchemas(), QStringList()) << "each session's own schema goes when it ends";
+  }
   // What each search finds in a session alone.
   QList<qint64> alone;
   for (const QString& word : kWords) {
@@ -173,25 +187,17 @@ TEST_F(PrivateFolderTest, FourSessionsStartedTogetherEachCountTheirOwnSearches) 
     alone << counts.first();
   }
   EXPECT_EQ(QSet<qint64>(alone.begin(), alone.end()).size(), kWords.size()) << "the words tell the sessions apart";
-
-  constexpr int kRounds = 3;
-  constexpr int kSearches = 4;
-  for (int round = 1; round <= kRounds; ++round) {
-    QList<QProcess*> sessions;
-    for (const QString& word : kWords)
-      sessions << startDrive(scriptFile(word + QStringLiteral(".script"), searchScript(word, kSearches)));
-    for (int i = 0; i < sessions.size(); ++i) {
-      const Run result = finish(sessions[i]);
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kWords.size(); ++i) {
+      const Run& result = rounds[round][i];
       const std::string context =
-          QStringLiteral("round %1, %2:\n%3%4").arg(round).arg(kWords[i], result.out, result.err).toStdString();
+          QStringLiteral("round %1, %2:\n%3%4").arg(round + 1).arg(kWords[i], result.out, result.err).toStdString();
       EXPECT_EQ(result.code, 0) << context;
       EXPECT_FALSE(result.out.contains(QStringLiteral("ERROR")) || result.out.contains(QStringLiteral("error:")))
           << context;
       EXPECT_EQ(countsIn(result.out), QList<qint64>(2 * kSearches, alone[i])) << context;
       EXPECT_LE(result.out.count(kInUse), 1) << "said once: " << context;
     }
-    EXPECT_EQ(sessionFolders(), QStringList()) << "each session's own folder goes when it ends";
-    EXPECT_EQ(sessionSchemas(), QStringList()) << "each session's own schema goes when it ends";
   }
 }
 
