@@ -227,6 +227,24 @@ TEST_F(PrivateFolderTest, AKilledSessionsOwnFolderIsRemovedAtTheNextStart) {
   EXPECT_EQ(sessionSchemas(), QStringList()) << "the killed session's schema is dropped at the next start";
 }
 
+TEST_F(PrivateFolderTest, AFolderAnotherMachineNamesAsItsHolderIsNotTakenOver) {
+  // On a network folder whose locks stay on each machine, the lock of a session on
+  // another machine is not seen here: the name it left is.
+  ASSERT_TRUE(QDir().mkpath(privDir()));
+  QFile lockFile(QDir(privDir()).filePath(QStringLiteral("Holder.lock")));
+  ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+  lockFile.write("ann\nother-desk\n4711\n");
+  lockFile.close();
+  const Run result = finish(startDrive(scriptFile(QStringLiteral("once.script"), searchScript(kWords[0], 1))));
+  EXPECT_EQ(result.code, 0) << result.err.toStdString();
+  EXPECT_TRUE(result.out.startsWith(
+      QStringLiteral("status The private folder %1 is in use by ann on other-desk (process 4711); ").arg(privDir())))
+      << result.out.toStdString();
+  ASSERT_TRUE(lockFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(lockFile.readAll(), QByteArray("ann\nother-desk\n4711\n")) << "the other machine's name stays";
+  EXPECT_EQ(sessionFolders(), QStringList());
+}
+
 TEST_F(PrivateFolderTest, AnotherSessionsHitsAreNotExportedAndTheRefusalNamesItsHolder) {
   QProcess* holder = startDrive(scriptFile(QStringLiteral("long.script"), searchScript(kWords[0], 2000)));
   ASSERT_TRUE(waitUntilHolding(holder));
