@@ -86,9 +86,10 @@ FolderHold::Outcome FolderHold::take(const QString& folder, LockHolder* holder, 
     return Outcome::HeldElsewhere;
   }
   // Locks that stay on each machine of a network folder let a process here lock a
-  // folder another machine holds: the name it left counts.
+  // folder another machine holds: the name it left counts. A name of this machine
+  // whose process no longer runs is a crash's, and is taken over.
   const LockHolder before = readHolder(descriptor);
-  if (!before.host.isEmpty() && before.host != LockHolder::self().host) {
+  if (!before.host.isEmpty() && before.barsThisProcess()) {
     ::close(descriptor);
     *holder = before;
     return Outcome::HeldElsewhere;
