@@ -78,9 +78,10 @@ PrivateFolderClaim claimPrivateFolder(bool needsGivenFolder) {
 
   const QString holderText = QStringLiteral("The %1 is in use by %2").arg(place, named(holder));
   if (needsGivenFolder)
-    return refused(holderText +
-                   QStringLiteral(", whose hits they are.\nExport them from that session, or once it has ended; "
-                                  "a search run with --privdir DIR is exported with the same --privdir DIR."));
+    return refused(
+        holderText +
+        QStringLiteral(": the hits there are that session's.\nExport them from that session, or once it has ended; "
+                       "a search run with --privdir DIR is exported with the same --privdir DIR."));
   const QString ownFolder = FolderHold::sessionFolder(folder);
   LockHolder unused;
   const QString howToGoOn =
