@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -167,6 +168,7 @@ TEST_F(PrivateFolderTest, FourSessionsStartedTogetherEachCountTheirOwnSearches) 
   constexpr int kRounds = 3;
   constexpr int kSearches = 4;
   QList<QList<Run>> rounds;
+  QList<QPair<QString, qint64>> lastSearches;  // criteria and count in the folder after each round
   for (int round = 1; round <= kRounds; ++round) {
     QList<QProcess*> sessions;
     for (const QString& word : kWords)
@@ -174,6 +176,10 @@ TEST_F(PrivateFolderTest, FourSessionsStartedTogetherEachCountTheirOwnSearches) 
     QList<Run> results;
     for (QProcess* session : sessions) results << finish(session);
     rounds << results;
+    // What an export of the hits would say produced them: one session's search, whole.
+    QSettings lastSearch(QDir(privDir()).filePath(QStringLiteral("LastSearch.ini")), QSettings::IniFormat);
+    lastSearches << qMakePair(lastSearch.value(QStringLiteral("criteria/1/text")).toString(),
+                              lastSearch.value(QStringLiteral("search/found")).toLongLong());
     EXPECT_EQ(sessionFolders(), QStringList()) << "each session's own folder goes when it ends";
     EXPECT_EQ(sessionSchemas(), QStringList()) << "each session's own schema goes when it ends";
   }
@@ -188,6 +194,9 @@ TEST_F(PrivateFolderTest, FourSessionsStartedTogetherEachCountTheirOwnSearches) 
   }
   EXPECT_EQ(QSet<qint64>(alone.begin(), alone.end()).size(), kWords.size()) << "the words tell the sessions apart";
   for (int round = 0; round < kRounds; ++round) {
+    const qsizetype word = kWords.indexOf(lastSearches[round].first);
+    ASSERT_NE(word, -1) << "round " << round + 1 << ": " << lastSearches[round].first.toStdString();
+    EXPECT_EQ(lastSearches[round].second, alone[word]) << "round " << round + 1 << ": the count of another search";
     for (int i = 0; i < kWords.size(); ++i) {
       const Run& result = rounds[round][i];
       const std::string context =
