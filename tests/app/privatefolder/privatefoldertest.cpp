@@ -108,9 +108,10 @@ class PrivateFolderTest : public ::testing::Test {
     EXPECT_TRUE(process->waitForStarted(10000)) << process->errorString().toStdString();
     return process;
   }
-  QProcess* startDrive(const QString& script) {
+  // folder: the session's private folder, when not the one the test's sessions share.
+  QProcess* startDrive(const QString& script, const QString& folder = {}) {
     return start({QStringLiteral("drive"), script, QStringLiteral("--workdir"), workDir_, QStringLiteral("--privdir"),
-                  privDir()});
+                  folder.isEmpty() ? privDir() : folder});
   }
   static Run finish(QProcess* process) {
     Run result;
@@ -165,21 +166,29 @@ class PrivateFolderTest : public ::testing::Test {
 
 TEST_F(PrivateFolderTest, FourSessionsStartedTogetherEachCountTheirOwnSearches) {
   // The first round starts on a private folder (and schema) that no session made yet.
+  // On the server the last round's sessions have private folders of their own, as on
+  // machines of their own, and share the role's private schema alone.
   constexpr int kRounds = 3;
   constexpr int kSearches = 4;
   QList<QList<Run>> rounds;
   QList<QPair<QString, qint64>> lastSearches;  // criteria and count in the folder after each round
   for (int round = 1; round <= kRounds; ++round) {
+    const bool machinesOfTheirOwn = onServer() && round == kRounds;
     QList<QProcess*> sessions;
     for (const QString& word : kWords)
-      sessions << startDrive(scriptFile(word + QStringLiteral(".script"), searchScript(word, kSearches)));
+      sessions << startDrive(scriptFile(word + QStringLiteral(".script"), searchScript(word, kSearches)),
+                             machinesOfTheirOwn ? temp_.filePath(word) : QString());
     QList<Run> results;
     for (QProcess* session : sessions) results << finish(session);
     rounds << results;
     // What an export of the hits would say produced them: one session's search, whole.
     QSettings lastSearch(QDir(privDir()).filePath(QStringLiteral("LastSearch.ini")), QSettings::IniFormat);
-    lastSearches << qMakePair(lastSearch.value(QStringLiteral("criteria/1/text")).toString(),
-                              lastSearch.value(QStringLiteral("search/found")).toLongLong());
+    if (machinesOfTheirOwn) {
+      lastSearches << lastSearches.last();  // the shared folder was not used
+    } else {
+      lastSearches << qMakePair(lastSearch.value(QStringLiteral("criteria/1/text")).toString(),
+                                lastSearch.value(QStringLiteral("search/found")).toLongLong());
+    }
     EXPECT_EQ(sessionFolders(), QStringList()) << "each session's own folder goes when it ends";
     EXPECT_EQ(sessionSchemas(), QStringList()) << "each session's own schema goes when it ends";
   }
