@@ -106,10 +106,10 @@ FolderHold::Outcome FolderHold::take(const QString& folder, LockHolder* holder, 
 
 void FolderHold::release(bool removeFolder) {
   if (descriptor_ < 0) return;
-  if (::ftruncate(descriptor_, 0) != 0) {
-    // The lock goes with the descriptor all the same; a stale name of this machine is
-    // taken over by the next holder here.
-  }
+  // Should the name stay, the lock goes with the descriptor all the same, and a name
+  // of this machine whose process has ended is taken over by the next holder here.
+  const bool unnamed = ::ftruncate(descriptor_, 0) == 0;
+  Q_UNUSED(unnamed);
   // Removed while still held, so that no other process takes a folder going away.
   if (removeFolder) QDir(folder_).removeRecursively();
   ::close(descriptor_);
