@@ -65,6 +65,11 @@ bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
   if (privateSchema.isEmpty()) return openPrivateSchema(connection_, schema_, &privateSchema_, error);
   Transaction transaction(connection_);
   if (!transaction.begun(error)) return false;
+  // Sessions given the same schema that start together make it once.
+  const Result serialised = connection_.query(
+      QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('quennet private ' || $1))"),
+      {privateSchema});
+  if (!serialised.isOk()) return failWith(error, serialised.status());
   const Result found = connection_.query(
       QStringLiteral("SELECT pg_catalog.to_regclass(pg_catalog.quote_ident($1) || '.quennet_tables') IS NOT NULL"),
       {privateSchema});
@@ -80,6 +85,11 @@ bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
   if (!transaction.commit(error)) return false;
   privateSchema_ = privateSchema;
   return true;
+}
+
+void ServerStore::usePrivateSchema(const QString& schema) {
+  privateSchema_ = schema;
+  private_ = std::make_unique<SchemaTables>(connection_, privateSchema_, privateSchema_, false);
 }
 
 SchemaTables& ServerStore::registryFor(const QString& name, QString* declaredName, QString* displayName, bool* priv) {
