@@ -41,7 +41,7 @@ LockHolder readHolder(int descriptor) {
   if (read <= 0) return {};
   const QStringList lines = QString::fromUtf8(bytes.left(read)).split(QLatin1Char('\n'));
   if (lines.size() < 3) return {};
-  return {lines[0], lines[1], lines[2].toLongLong()};
+  return {lines[0], lines[1], lines[2].toLongLong(), {}};
 }
 
 bool writeHolder(int descriptor, const LockHolder& holder) {
@@ -82,7 +82,7 @@ FolderHold::Outcome FolderHold::take(const QString& folder, LockHolder* holder, 
     }
     ::close(descriptor);
     *holder =
-        named.host.isEmpty() ? LockHolder{QStringLiteral("another user"), QStringLiteral("this machine"), 0} : named;
+        named.host.isEmpty() ? LockHolder{QStringLiteral("another user"), QStringLiteral("this machine"), 0, {}} : named;
     return Outcome::HeldElsewhere;
   }
   // Locks that stay on each machine of a network folder let a process here lock a

@@ -27,7 +27,7 @@ bool failWith(Status* error, const Status& status) {
 // Who holds the lock on the schema of this oid: what its holder wrote in
 // quennet_holder, or, before it did, what its connection says of itself.
 LockHolder holderOf(Connection& connection, const QString& schema, qint64 oid) {
-  LockHolder holder{QStringLiteral("another user"), QStringLiteral("another machine"), 0};
+  LockHolder holder{QStringLiteral("another user"), QStringLiteral("another machine"), 0, {}};
   const Result lock =
       connection.query(QStringLiteral("SELECT l.pid, a.application_name FROM pg_catalog.pg_locks l "
                                       "JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
@@ -38,13 +38,13 @@ LockHolder holderOf(Connection& connection, const QString& schema, qint64 oid) {
                        {oid});
   if (!lock.isOk() || lock.rowCount() == 0) return holder;
   ClientIdentity identity;
-  if (ClientIdentity::fromApplicationName(lock.text(0, 1), &identity)) holder = {identity.user, identity.machine, 0};
+  if (ClientIdentity::fromApplicationName(lock.text(0, 1), &identity)) holder = {identity.user, identity.machine, 0, {}};
   const QString table = connection.quoteIdentifier(schema) + QStringLiteral(".quennet_holder");
   const Result exists = connection.query(QStringLiteral("SELECT pg_catalog.to_regclass($1) IS NOT NULL"), {table});
   if (!exists.isOk() || !exists.boolean(0, 0)) return holder;
   const Result named = connection.query(
       QStringLiteral("SELECT username, machine, process FROM %1 WHERE backend = $1").arg(table), {lock.integer(0, 0)});
-  if (named.isOk() && named.rowCount() > 0) holder = {named.text(0, 0), named.text(0, 1), named.integer(0, 2)};
+  if (named.isOk() && named.rowCount() > 0) holder = {named.text(0, 0), named.text(0, 1), named.integer(0, 2), {}};
   return holder;
 }
 
