@@ -56,6 +56,13 @@ Status impossibleDate(const TableStructure& structure, const QVariantList& value
   return {StatusCode::InvalidValue, structure.fields[wrong].name + QStringLiteral(": ") + reason};
 }
 
+bool isDocumentDatePart(const TableStructure& structure, int field) {
+  const int month = structure.fieldIndex(QStringLiteral("DateMon"));
+  const int day = structure.fieldIndex(QStringLiteral("DateDay"));
+  const int year = structure.fieldIndex(QStringLiteral("DateYear"));
+  return month >= 0 && day >= 0 && year >= 0 && (field == month || field == day || field == year);
+}
+
 Status readOnlyRefusal(const QString& displayName, bool privateTable) {
   return {StatusCode::ReadOnly, privateTable ? QStringLiteral("Table %1 is read-only").arg(displayName)
                                              : QStringLiteral("The catalogue is read-only")};

@@ -34,6 +34,10 @@ Status keyHeldForWrite(const QString& displayName, const QVariant& key);
 Status impossibleDate(const TableStructure& structure, const QVariantList& values, const QList<bool>* changed = nullptr,
                       int* field = nullptr);
 
+// True when field is the month, day or year of a table that carries a document
+// date; a 0 there means "not given" and is shown blank wherever the date is shown.
+bool isDocumentDatePart(const TableStructure& structure, int field);
+
 // A write refused because this user may only read: "Table NAME is read-only" for a
 // private work table, "The catalogue is read-only" for a shared one.
 Status readOnlyRefusal(const QString& displayName, bool privateTable);
