@@ -1,10 +1,10 @@
 #include "host/store/folder/internal/tablefile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include "host/store/folder/internal/journalmode.h"
+#include "host/store/folder/internal/privatefolder.h"
 
 namespace host {
 
@@ -43,7 +43,7 @@ bool TableFile::create(const QString& path, const TableStructure& structure, Sta
   }
   // Named for this process, so that a leftover of a process killed part-way can be
   // told from a file that another process is making now (privatefolder.h).
-  const QString temporary = path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+  const QString temporary = path + temporarySuffix(TemporaryKind::New);
   QFile::remove(temporary);
   {
     Database db;

@@ -43,7 +43,7 @@ bool copyTableWhole(const TableLocation& source, const TableLocation& target, St
   if (!TableFile::readStructure(db, &structure, error)) return false;
   if (QFileInfo(source.path).canonicalFilePath() == QFileInfo(target.path).canonicalFilePath()) return true;
 
-  const QString temporary = target.path + temporarySuffix(QStringLiteral("copy"));
+  const QString temporary = target.path + temporarySuffix(TemporaryKind::Copy);
   QFile::remove(temporary);
   Status status;
   if (!copyTableFile(db, temporary, target.scratch, &status)) {
