@@ -2,7 +2,6 @@
 
 #include <xlsxwriter.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +27,7 @@ bool XlsxWorkbook::open(const QString& path) {
   path_ = QFileInfo(path).absoluteFilePath();
   // Written beside the target and renamed at the end, so a failed or cancelled
   // export leaves no half-written workbook under the user's name.
-  temporary_ = QFile::encodeName(QStringLiteral("%1.part-%2").arg(path_).arg(QCoreApplication::applicationPid()));
+  temporary_ = QFile::encodeName(stagingPath(path_, stagingKind()));
   const QByteArray tmpdir = QFile::encodeName(QFileInfo(path_).absolutePath());
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
