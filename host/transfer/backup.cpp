@@ -10,6 +10,7 @@
 #include "host/store/lockholder.h"
 #include "host/tables/storechoice.h"
 #include "host/transfer/staging.h"
+#include "host/transfer/writefailure.h"
 #include "host/transfer/ziparchive.h"
 
 namespace host {
@@ -120,7 +121,8 @@ bool CatalogueBackup::make(const QString& catalogueFolder, const QString& destin
   if (ok) {
     QFile file(QDir(work).filePath(BackupManifest::kFileName));
     ok = (file.open(QIODevice::WriteOnly) && file.write(manifest_.toJson()) >= 0 && file.flush()) ||
-         fail(StatusCode::Io, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+         fail(StatusCode::Io, QStringLiteral("Cannot write %1: %2")
+                                  .arg(file.fileName(), writeFailureReason(file.fileName(), file.errorString())));
   }
   if (ok && isZipName(target)) {
     const QString zip = stagingPath(target, kPartZip);

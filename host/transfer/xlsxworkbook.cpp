@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "host/transfer/writefailure.h"
+
 namespace host {
 
 XlsxWorkbook::~XlsxWorkbook() {
@@ -18,7 +20,9 @@ XlsxWorkbook::~XlsxWorkbook() {
 }
 
 bool XlsxWorkbook::fail(int code, const QString& what) {
-  error_ = {StatusCode::Io, QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(lxw_error(code))))};
+  error_ = {StatusCode::Io,
+            QStringLiteral("%1: %2").arg(what, writeFailureReason(QFile::decodeName(temporary_),
+                                                                  QString::fromUtf8(lxw_strerror(lxw_error(code)))))};
   return false;
 }
 
@@ -89,8 +93,8 @@ bool XlsxWorkbook::close() {
     return fail(result, QStringLiteral("Cannot write %1").arg(path_));
   }
   if (std::rename(temporary_.constData(), QFile::encodeName(path_).constData()) != 0) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2").arg(path_, writeFailureReason(path_, QString()))};
     QFile::remove(temporary);
-    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1").arg(path_)};
     return false;
   }
   return true;

@@ -25,7 +25,8 @@ bool copyTableFile(Database& source, const QString& path, bool scratch, Status* 
   const int result = sqlite3_backup_step(backup, -1);
   sqlite3_backup_finish(backup);
   if (result != SQLITE_DONE) {
-    *error = {StatusCode::Io, QString::fromUtf8(sqlite3_errstr(result))};
+    *error = {StatusCode::Io, failureReason(result, sqlite3_system_errno(target.handle()), path,
+                                            QString::fromUtf8(sqlite3_errstr(result)))};
     return false;
   }
   // Locks name records of the source, not of the copy; the copy starts in rollback
