@@ -76,6 +76,22 @@ bool holdsData(const QString& path) { return QFileInfo(path).size() > 0; }
 
 }  // namespace
 
+bool isAccessFailure(int result) {
+  switch (result & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PERM:
+      return true;
+    default:
+      return false;
+  }
+}
+
 QString failureReason(int result, int systemError, const QString& path, const QString& message) {
   const int primary = result & 0xff;
   if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && systemError == ENOSPC) ||

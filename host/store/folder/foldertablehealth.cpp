@@ -139,25 +139,6 @@ bool checkHeader(const TableLocation& location, Status* why) {
   return true;
 }
 
-// True when an SQLite result code says that a read could not be made, not what the
-// file holds: the disk or the system failed, or another connection or an interrupt
-// stopped it.
-bool couldNotCheck(int result) {
-  switch (result & 0xff) {
-    case SQLITE_IOERR:
-    case SQLITE_FULL:
-    case SQLITE_CANTOPEN:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_INTERRUPT:
-    case SQLITE_PERM:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // SQLite's quick check and the table's own field list, on a connection of its own.
 // running, when given, is told the connection while the check runs. *reached is
 // false when the check could not be made (the file could not be opened or read: a
@@ -191,7 +172,7 @@ Status quickCheck(const TableLocation& location, RunningCheck* running = nullptr
   } registration(running, db.handle());
   // A check that could not be made, else SQLite's finding of damage.
   const auto failed = [&] {
-    if (couldNotCheck(sqlite3_errcode(db.handle()))) return unreadable(location, db.lastStatus().message());
+    if (isAccessFailure(sqlite3_errcode(db.handle()))) return unreadable(location, db.lastStatus().message());
     verdictReached = true;
     return damaged(location, db.lastStatus().message());
   };
@@ -203,7 +184,7 @@ Status quickCheck(const TableLocation& location, RunningCheck* running = nullptr
   check = Statement();
   TableStructure structure;
   if (!TableFile::readStructure(db, &structure, &status)) {
-    if (couldNotCheck(sqlite3_errcode(db.handle()))) {
+    if (isAccessFailure(sqlite3_errcode(db.handle()))) {
       verdictReached = false;
       return unreadable(location, db.lastStatus().message());
     }

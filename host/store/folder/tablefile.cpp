@@ -90,8 +90,9 @@ bool TableFile::readStructure(const Database& db, TableStructure* structure, Sta
   {
     Statement fields(db, QStringLiteral("SELECT name, type, size FROM quennet_structure ORDER BY position"));
     if (!fields.isValid()) {
-      if (error)
-        *error = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(db.path(), db.lastStatus().message())};
+      const QString form = isAccessFailure(sqlite3_errcode(db.handle())) ? QStringLiteral("Cannot read %1: %2")
+                                                                         : QStringLiteral("%1 is not a table: %2");
+      if (error) *error = {StatusCode::Io, form.arg(db.path(), db.lastStatus().message())};
       return false;
     }
     while (fields.step()) {

@@ -263,6 +263,49 @@ INSTANTIATE_TEST_SUITE_P(Chmod, ReadOnlyPermissionCases,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// A full disk
+
+// Each write a record's change makes (taking its lock, posting it) on a disk that
+// takes no more says that the disk is full, not the rollback that followed, and the
+// record reads as it was once the disk has room again.
+TEST_F(TableFaultTest, AFullDiskIsSaidWhenARecordIsLockedOrSaved) {
+  const QString full =
+      QStringLiteral("The disk holding %1 is full").arg(QDir::toNativeSeparators(workPath(QString()).chopped(1)));
+  for (const bool lockFirst : {true, false}) {
+    SCOPED_TRACE(lockFirst ? "lock" : "save");
+    TableFaults::install();  // before the cursor's connection opens
+    tCursor cursor;
+    ASSERT_TRUE(cursor.open(QStringLiteral("PEOPLE.DB")));
+    ASSERT_TRUE(cursor.edit());
+    TableFaults::failAfter(QStringLiteral("PEOPLE.DB"), TableFaults::Operation::Write);
+    const bool done =
+        lockFirst ? cursor.lockRecord() : cursor.setFieldValue(2, QStringLiteral("Alicia")) && cursor.updateRecord();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(cursor.errorText().contains(full)) << cursor.errorText().toStdString();
+    EXPECT_FALSE(cursor.errorText().contains(QStringLiteral("rollback"))) << cursor.errorText().toStdString();
+    EXPECT_FALSE(cursor.errorText().contains(QStringLiteral("damaged"))) << cursor.errorText().toStdString();
+    TableFaults::clear();
+    cursor.cancelRecord();
+    cursor.close();
+    EXPECT_EQ(readAll(QStringLiteral("PEOPLE.DB")), kPeople);
+  }
+}
+
+// A quick check that cannot read the file is no verdict of damage, and is made again
+// once the file reads.
+TEST_F(TableFaultTest, AQuickCheckThatCannotReadIsNoVerdictOfDamage) {
+  TableHealth::forget();
+  TableFaults::failAfter(QStringLiteral("PEOPLE.DB"), TableFaults::Operation::Read);
+  Status why;
+  EXPECT_FALSE(TableHealth::check(QStringLiteral("PEOPLE.DB"), &why));
+  EXPECT_TRUE(why.message().startsWith(QStringLiteral("Table PEOPLE.DB cannot be read:")))
+      << why.message().toStdString();
+  EXPECT_FALSE(why.message().contains(QStringLiteral("damaged"))) << why.message().toStdString();
+  TableFaults::clear();
+  EXPECT_TRUE(TableHealth::check(QStringLiteral("PEOPLE.DB"), &why)) << why.message().toStdString();
+}
+
+// ---------------------------------------------------------------------------
 // Leftovers of dead processes
 
 qint64 deadProcessId() {

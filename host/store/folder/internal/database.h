@@ -75,6 +75,11 @@ class Database {
 // device"). Never a verdict on the file itself.
 QString failureReason(int result, int systemError, const QString& path, const QString& message);
 
+// True when an SQLite result code says that the file could not be reached, not what
+// it holds: the disk or the system failed (full, I/O error, cannot open, no
+// permission), or another connection or an interrupt stopped the read.
+bool isAccessFailure(int result);
+
 // A prepared statement with bind-by-position from QVariant and typed reads.
 class Statement {
  public:
