@@ -17,7 +17,9 @@ int runInitFromBackup(const CommandCall& call) {
                        "the server with quennet migrate --from FOLDER --to SERVER"));
   const QString path = QFileInfo(call.arguments.first()).absoluteFilePath();
   host::CatalogueBackup restore(catalogueLayout());
-  if (!restore.restore(call.value(QStringLiteral("from")), path, catalogueTableNames())) {
+  const bool restored = restore.restore(call.value(QStringLiteral("from")), path, catalogueTableNames());
+  for (const QString& note : restore.notes()) call.out << note << '\n';
+  if (!restored) {
     call.err << "init: " << restore.lastError().message() << "; nothing was restored\n";
     return 1;
   }

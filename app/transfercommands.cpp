@@ -66,7 +66,10 @@ int runExport(const CommandCall& call) {
     return 1;
   }
   host::Exporter exporter(catalogueLayout());
-  if (!exporter.run(output, chosen, selection, progressTo(call.err, QStringLiteral("export"), kProgressFrom))) {
+  const bool exported =
+      exporter.run(output, chosen, selection, progressTo(call.err, QStringLiteral("export"), kProgressFrom));
+  for (const QString& note : exporter.notes()) call.out << note << '\n';
+  if (!exported) {
     call.err << "export: " << exporter.lastError().message() << "; nothing was written\n";
     return 1;
   }
@@ -100,7 +103,9 @@ int runBackup(const CommandCall& call) {
   if (!applyFolders(call)) return 1;
   const QString destination = QFileInfo(call.arguments.first()).absoluteFilePath();
   host::CatalogueBackup backup(catalogueLayout());
-  if (!backup.make(host::Session::current().workDir(), destination)) {
+  const bool made = backup.make(host::Session::current().workDir(), destination);
+  for (const QString& note : backup.notes()) call.out << note << '\n';
+  if (!made) {
     call.err << "backup: " << backup.lastError().message() << "; no backup was made\n";
     return 1;
   }

@@ -22,6 +22,11 @@ namespace {
 const QString kCsvFilter = QStringLiteral("CSV files (*.csv)");
 const QString kXlsxFilter = QStringLiteral("Excel workbooks (*.xlsx)");
 
+// The lines of what was done with earlier runs' staging, below a message.
+QString notesText(const QStringList& notes) {
+  return notes.isEmpty() ? QString() : QStringLiteral("\n") + notes.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 void addTransferEntries(QWidget* window, QMenu* file) { new TransferMenu(window, file); }
@@ -68,10 +73,12 @@ bool TransferMenu::exportView(const QString& path, QString* message) {
   const bool ok = exporter.run(path, host::Exporter::formatOf(path), selection,
                                [&progress](qint64 done, qint64 total) { return progress.update(done, total); });
   const QString where = QDir::toNativeSeparators(path);
+  const QString notes = notesText(exporter.notes());
   if (!ok) {
-    *message = exporter.cancelled() ? QStringLiteral("The export was cancelled. No file was written.")
-                                    : QStringLiteral("Could not export to %1:\n%2\nNo file was written.")
-                                          .arg(where, exporter.lastError().message());
+    *message = (exporter.cancelled() ? QStringLiteral("The export was cancelled. No file was written.")
+                                     : QStringLiteral("Could not export to %1:\n%2\nNo file was written.")
+                                           .arg(where, exporter.lastError().message())) +
+               notes;
     return false;
   }
   *message = QStringLiteral("Exported %1 documents%2 to\n%3")
@@ -80,6 +87,7 @@ bool TransferMenu::exportView(const QString& path, QString* message) {
   if (host::Exporter::formatOf(path) == host::Exporter::Format::Csv)
     *message +=
         QStringLiteral("\nWhat produced them: %1").arg(QDir::toNativeSeparators(host::CsvExport::factsPath(path)));
+  *message += notes;
   return true;
 }
 
@@ -87,7 +95,8 @@ bool TransferMenu::backUp(const QString& destination, QString* message) {
   host::CatalogueBackup backup(catalogueLayout());
   if (!backup.make(host::Session::current().workDir(), destination)) {
     *message =
-        QStringLiteral("Could not back up the catalogue:\n%1\nNo backup was made.").arg(backup.lastError().message());
+        QStringLiteral("Could not back up the catalogue:\n%1\nNo backup was made.").arg(backup.lastError().message()) +
+        notesText(backup.notes());
     return false;
   }
   qint64 documents = 0;
@@ -98,7 +107,8 @@ bool TransferMenu::backUp(const QString& destination, QString* message) {
       QStringLiteral("Backed up %1 tables (%2 documents) into\n%3\nRestore it with: quennet init NEWFOLDER --from %3")
           .arg(backup.manifest().tables.size())
           .arg(documents)
-          .arg(QDir::toNativeSeparators(destination));
+          .arg(QDir::toNativeSeparators(destination)) +
+      notesText(backup.notes());
   return true;
 }
 

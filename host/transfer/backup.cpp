@@ -1,6 +1,5 @@
 #include "host/transfer/backup.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +9,8 @@
 #include "host/store/folder/foldertablefile.h"
 #include "host/store/lockholder.h"
 #include "host/tables/storechoice.h"
+#include "host/transfer/staging.h"
+#include "host/transfer/writefailure.h"
 #include "host/transfer/ziparchive.h"
 
 namespace host {
@@ -18,10 +19,10 @@ namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// A folder beside path that this process works in before anything is put in place.
-QString workFolderFor(const QString& path, const char* what) {
-  return QStringLiteral("%1.%2-%3").arg(path, QLatin1String(what)).arg(QCoreApplication::applicationPid());
-}
+// What this process works in beside a destination before anything is put in place.
+const StagingKind kPartFolder{QStringLiteral("part"), QString(), true};
+const StagingKind kPartZip{QStringLiteral("part"), QStringLiteral(".zip"), false};
+const StagingKind kUnpackFolder{QStringLiteral("unpack"), QString(), true};
 
 // True when nothing stands at path, or only an empty folder (which is removed).
 bool makeRoomFor(const QString& path) {
@@ -61,6 +62,7 @@ bool CatalogueBackup::copyTables(const QString& from, const QStringList& tables,
 bool CatalogueBackup::make(const QString& catalogueFolder, const QString& destination) {
   error_ = {};
   manifest_ = BackupManifest();
+  notes_.clear();
   // The session's folder is then only the program's own (forms, report templates):
   // a copy of it would be no backup of the catalogue at all.
   if (sessionOnServer())
@@ -101,7 +103,8 @@ bool CatalogueBackup::make(const QString& catalogueFolder, const QString& destin
                          Session::canonicalTableName(mainFile.isEmpty() ? layout_.mainTable : layout_.counterTable)));
   tables << mainFile << counterFile;
 
-  const QString work = workFolderFor(target, "part");
+  notes_ = clearDeadStaging(target, {kPartFolder, kPartZip}, QStringLiteral("a backup"));
+  const QString work = stagingPath(target, kPartFolder);
   QDir(work).removeRecursively();
   if (!QDir().mkpath(work)) return fail(StatusCode::Io, QStringLiteral("Cannot make the folder %1").arg(native(work)));
   manifest_.made = QDateTime::currentDateTime();
@@ -118,10 +121,11 @@ bool CatalogueBackup::make(const QString& catalogueFolder, const QString& destin
   if (ok) {
     QFile file(QDir(work).filePath(BackupManifest::kFileName));
     ok = (file.open(QIODevice::WriteOnly) && file.write(manifest_.toJson()) >= 0 && file.flush()) ||
-         fail(StatusCode::Io, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+         fail(StatusCode::Io, QStringLiteral("Cannot write %1: %2")
+                                  .arg(file.fileName(), writeFailureReason(file.fileName(), file.errorString())));
   }
   if (ok && isZipName(target)) {
-    const QString zip = workFolderFor(target, "part") + QStringLiteral(".zip");
+    const QString zip = stagingPath(target, kPartZip);
     QStringList names;
     for (const BackupManifest::Table& table : manifest_.tables) names << table.file;
     names << manifest_.files << BackupManifest::kFileName;
@@ -181,6 +185,7 @@ bool CatalogueBackup::checkAgainstManifest(const QString& folder, const QStringL
 bool CatalogueBackup::restore(const QString& backup, const QString& folder, const QStringList& requiredTables) {
   error_ = {};
   manifest_ = BackupManifest();
+  notes_.clear();
   const QString target = QFileInfo(folder).absoluteFilePath();
   const QFileInfo source(backup);
   if (!source.exists()) return fail(StatusCode::NotFound, QStringLiteral("There is no backup %1").arg(native(backup)));
@@ -191,8 +196,9 @@ bool CatalogueBackup::restore(const QString& backup, const QString& folder, cons
                     .arg(native(target)));
 
   QString from = source.absoluteFilePath();
-  const QString unpacked = workFolderFor(target, "unpack");
-  const QString work = workFolderFor(target, "part");
+  notes_ = clearDeadStaging(target, {kUnpackFolder, kPartFolder}, QStringLiteral("a restore"));
+  const QString unpacked = stagingPath(target, kUnpackFolder);
+  const QString work = stagingPath(target, kPartFolder);
   auto cleanUp = [&] {
     QDir(unpacked).removeRecursively();
     QDir(work).removeRecursively();

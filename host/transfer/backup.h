@@ -12,7 +12,9 @@
 // copied counter, and every detail entry belongs to a record taken before it. The
 // backup goes into a new folder, or into a .zip file when the destination's name
 // ends in ".zip", with its manifest (backupmanifest.h); nothing appears under the
-// destination's name until the backup is whole.
+// destination's name until the backup is whole. What a backup or restore killed
+// part-way left beside the same destination is cleared first (staging.h); notes()
+// says what was removed or left alone.
 //
 // A restore makes a new catalogue folder from a backup (its folder or its .zip). It
 // checks each table against the manifest (readable, sound, the same number of
@@ -44,6 +46,8 @@ class CatalogueBackup {
   bool restore(const QString& backup, const QString& folder, const QStringList& requiredTables);
 
   const BackupManifest& manifest() const { return manifest_; }
+  // What the last make() or restore() did with the staging of earlier runs, a line each.
+  const QStringList& notes() const { return notes_; }
   Status lastError() const { return error_; }
 
   static bool isZipName(const QString& path) { return path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive); }
@@ -58,6 +62,7 @@ class CatalogueBackup {
 
   CatalogueLayout layout_;
   BackupManifest manifest_;
+  QStringList notes_;
   Status error_;
 };
 

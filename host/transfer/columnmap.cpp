@@ -1,6 +1,8 @@
 #include "host/transfer/columnmap.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 namespace host {
 
@@ -8,6 +10,8 @@ namespace {
 
 const QString kDate = QStringLiteral("Date");
 const QString kIgnore = QStringLiteral("-");
+// The unmatched columns a refusal names one by one; the rest it counts.
+constexpr qsizetype kUnmatchedShown = 20;
 
 // A name as it is compared: without blanks, case folded.
 QString comparable(const QString& name) {
@@ -18,32 +22,36 @@ QString comparable(const QString& name) {
   return result.toCaseFolded();
 }
 
-// What a name stands for; false when it names nothing.
-bool targetOf(const QString& name, const TableStructure& main, const CatalogueLayout& layout, ColumnTarget* target) {
-  const QString wanted = comparable(name);
-  if (wanted == comparable(kIgnore)) {
-    *target = {ColumnTarget::Kind::Ignored, -1};
+// What each name stands for, looked up by its compared form: "-", then the main
+// table's fields, the detail columns' headers and fields, and "Date"; the first that
+// has a name keeps it.
+class Targets {
+ public:
+  Targets(const TableStructure& main, const CatalogueLayout& layout) {
+    add(kIgnore, {ColumnTarget::Kind::Ignored, -1});
+    for (int i = 0; i < main.fields.size(); ++i) add(main.fields[i].name, {ColumnTarget::Kind::Field, i});
+    for (int i = 0; i < layout.details.size(); ++i) {
+      add(layout.details[i].header, {ColumnTarget::Kind::Detail, i});
+      add(layout.details[i].field, {ColumnTarget::Kind::Detail, i});
+    }
+    add(kDate, {ColumnTarget::Kind::Date, -1});
+  }
+  // What the name, in its compared form, stands for; false when it names nothing.
+  bool find(const QString& compared, ColumnTarget* target) const {
+    const auto found = targets_.constFind(compared);
+    if (found == targets_.constEnd()) return false;
+    *target = *found;
     return true;
   }
-  for (int i = 0; i < main.fields.size(); ++i) {
-    if (comparable(main.fields[i].name) == wanted) {
-      *target = {ColumnTarget::Kind::Field, i};
-      return true;
-    }
+
+ private:
+  void add(const QString& name, ColumnTarget target) {
+    const QString compared = comparable(name);
+    if (!targets_.contains(compared)) targets_.insert(compared, target);
   }
-  for (int i = 0; i < layout.details.size(); ++i) {
-    const DetailColumn& detail = layout.details[i];
-    if (comparable(detail.header) == wanted || comparable(detail.field) == wanted) {
-      *target = {ColumnTarget::Kind::Detail, i};
-      return true;
-    }
-  }
-  if (wanted == comparable(kDate)) {
-    *target = {ColumnTarget::Kind::Date, -1};
-    return true;
-  }
-  return false;
-}
+
+  QHash<QString, ColumnTarget> targets_;
+};
 
 QString targetName(const ColumnTarget& target, const TableStructure& main, const CatalogueLayout& layout) {
   switch (target.kind) {
@@ -57,10 +65,6 @@ QString targetName(const ColumnTarget& target, const TableStructure& main, const
       break;
   }
   return kIgnore;
-}
-
-bool sameTarget(const ColumnTarget& a, const ColumnTarget& b) {
-  return a.kind == b.kind && a.index == b.index && a.kind != ColumnTarget::Kind::Ignored;
 }
 
 }  // namespace
@@ -94,37 +98,56 @@ bool ColumnMap::match(const QStringList& header, const TableStructure& main, con
                       Status* error) {
   header_ = header;
   targets_.clear();
-  // Every mapping line must name a column of the file and a field.
+  // Each name compared once, and looked up by hash: a header of any width is matched
+  // in time linear in its width.
+  QStringList names;
+  names.reserve(header.size());
+  QSet<QString> present;
+  present.reserve(header.size());
+  for (const QString& h : header) {
+    names << comparable(h);
+    present.insert(names.last());
+  }
+  // Every mapping line must name a column of the file and a field; the last line for
+  // a column says what it fills.
+  const Targets targets(main, layout);
+  QHash<QString, ColumnTarget> mapped;
+  mapped.reserve(mapping_.size());
   for (const auto& [column, name] : mapping_) {
-    bool found = false;
-    for (const QString& h : header) found = found || comparable(h) == comparable(column);
     ColumnTarget target;
-    if (!found) {
+    const QString compared = comparable(column);
+    if (!present.contains(compared)) {
       *error = {StatusCode::NotFound, QStringLiteral("The mapping file names the column \"%1\", which the file does "
                                                      "not have")
                                           .arg(column)};
       return false;
     }
-    if (!targetOf(name, main, layout, &target)) {
+    if (!targets.find(comparable(name), &target)) {
       *error = {StatusCode::NotFound,
                 QStringLiteral("The mapping file maps \"%1\" to \"%2\", which is no field").arg(column, name)};
       return false;
     }
+    mapped.insert(compared, target);
   }
   QStringList unmatched;
+  qsizetype moreUnmatched = 0;
+  QHash<QPair<int, int>, int> filledBy;  // (kind, index) of a target -> the first column that fills it
+  targets_.reserve(header.size());
   for (int column = 0; column < header.size(); ++column) {
     ColumnTarget target;
-    bool known = false;
-    for (const auto& [mapped, name] : mapping_) {
-      if (comparable(mapped) == comparable(header[column])) known = targetOf(name, main, layout, &target);
-    }
-    if (!known) known = targetOf(header[column], main, layout, &target);
+    const auto mapping = mapped.constFind(names[column]);
+    const bool known = mapping != mapped.constEnd() ? (target = *mapping, true) : targets.find(names[column], &target);
     if (!known) {
-      unmatched << QStringLiteral("%1 \"%2\"").arg(column + 1).arg(header[column]);
+      if (unmatched.size() < kUnmatchedShown)
+        unmatched << QStringLiteral("%1 \"%2\"").arg(column + 1).arg(header[column]);
+      else
+        ++moreUnmatched;
       target = {ColumnTarget::Kind::Ignored, -1};
     }
-    for (int earlier = 0; earlier < targets_.size(); ++earlier) {
-      if (sameTarget(targets_[earlier], target)) {
+    if (target.kind != ColumnTarget::Kind::Ignored) {
+      const QPair<int, int> filled{int(target.kind), target.index};
+      const int earlier = filledBy.value(filled, -1);
+      if (earlier >= 0) {
         *error = {StatusCode::InvalidValue, QStringLiteral("Columns %1 \"%2\" and %3 \"%4\" both fill %5")
                                                 .arg(earlier + 1)
                                                 .arg(header[earlier])
@@ -133,15 +156,17 @@ bool ColumnMap::match(const QStringList& header, const TableStructure& main, con
                                                 .arg(targetName(target, main, layout))};
         return false;
       }
+      filledBy.insert(filled, column);
     }
     targets_.append(target);
   }
   if (!unmatched.isEmpty()) {
+    QString columns = unmatched.join(QStringLiteral(", column "));
+    if (moreUnmatched > 0) columns += QStringLiteral(" and %1 more").arg(moreUnmatched);
     *error = {StatusCode::NotFound,
               QStringLiteral("Column %1 %2 no field; name the field in a mapping file (--map), or map it to "
                              "\"-\" to leave it out")
-                  .arg(unmatched.join(QStringLiteral(", column ")),
-                       unmatched.size() == 1 ? QStringLiteral("matches") : QStringLiteral("match"))};
+                  .arg(columns, unmatched.size() == 1 ? QStringLiteral("matches") : QStringLiteral("match"))};
     return false;
   }
   if (hasDateColumn()) {

@@ -14,7 +14,8 @@
 // Columns the mapping file does not name are matched by their headers. Nothing is
 // left out silently: a column that matches nothing, two columns for one field, a
 // "Date" column beside a date-part column, or a mapping line that names no field is
-// refused with the reason (and the file is not imported).
+// refused with the reason (and the file is not imported). Matching takes time linear
+// in the header's width; an import refuses a header wider than kMostColumns first.
 
 #include <QList>
 #include <QString>
@@ -33,6 +34,10 @@ struct ColumnTarget {
 
 class ColumnMap {
  public:
+  // The most columns an imported file may have: as many as a spreadsheet holds
+  // (XLSX: A to XFD). A wider first row is no header a user wrote.
+  static constexpr qsizetype kMostColumns = 16384;
+
   // Reads a mapping file (see above); false with the reason and its line.
   bool readMappingFile(const QString& path, Status* error);
   // Matches the header's columns; false with the reason.

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "host/transfer/formulaguard.h"
+#include "host/transfer/writefailure.h"
 
 namespace host {
 
@@ -11,7 +12,8 @@ QString joinedDetails(const QStringList& values) { return values.join(QStringLit
 CsvExport::CsvExport(const QString& path) : file_(path) {}
 
 bool CsvExport::fail() {
-  error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2").arg(file_.fileName(), file_.errorString())};
+  error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2")
+                                .arg(file_.fileName(), writeFailureReason(file_.fileName(), file_.errorString()))};
   return false;
 }
 
@@ -40,7 +42,8 @@ bool CsvExport::finish(const QList<ExportFact>& facts) {
   if (!writer_->flush()) return fail();
   QSaveFile side(factsPath(file_.fileName()));
   if (!side.open(QIODevice::WriteOnly) || side.write(exportFactsText(facts).toUtf8()) < 0 || !side.commit()) {
-    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2").arg(side.fileName(), side.errorString())};
+    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2")
+                                  .arg(side.fileName(), writeFailureReason(side.fileName(), side.errorString()))};
     return false;
   }
   if (!file_.commit()) {

@@ -5,6 +5,7 @@
 #include "host/transfer/csvexport.h"
 #include "host/transfer/documentreader.h"
 #include "host/transfer/xlsxexport.h"
+#include "host/transfer/xlsxworkbook.h"
 
 namespace host {
 
@@ -46,6 +47,7 @@ bool Exporter::run(const QString& path, Format format, const ExportSelection& se
   written_ = 0;
   cancelled_ = false;
   error_ = {};
+  notes_.clear();
   DocumentReader reader(layout_);
   if (!reader.open(selection.filter)) {
     error_ = reader.lastError();
@@ -53,6 +55,7 @@ bool Exporter::run(const QString& path, Format format, const ExportSelection& se
   }
   std::unique_ptr<ExportTarget> target;
   if (format == Format::Xlsx) {
+    notes_ = clearDeadStaging(path, {XlsxWorkbook::stagingKind()}, QStringLiteral("an export"));
     target = std::make_unique<XlsxExport>(path);
   } else {
     target = std::make_unique<CsvExport>(path);

@@ -8,9 +8,12 @@
 // A progress function, when given, hears (done, total) every few hundred rows and
 // at the end; returning false cancels the export. A cancelled or failed export
 // leaves no file and replaces none (exporttarget.h). False returns keep the reason
-// in lastError(); cancelled() tells a cancel from a failure.
+// in lastError(); cancelled() tells a cancel from a failure. A workbook that an
+// export killed part-way left beside the same file is removed first (staging.h), and
+// notes() says so.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "host/status.h"
@@ -41,6 +44,8 @@ class Exporter {
 
   qint64 written() const { return written_; }
   bool cancelled() const { return cancelled_; }
+  // What the last run() did with the staging of earlier exports, a line each.
+  const QStringList& notes() const { return notes_; }
   Status lastError() const { return error_; }
 
   // The format a file name asks for: ".xlsx" (any case) is XLSX, anything else CSV.
@@ -50,6 +55,7 @@ class Exporter {
   CatalogueLayout layout_;
   qint64 written_ = 0;
   bool cancelled_ = false;
+  QStringList notes_;
   Status error_;
 };
 

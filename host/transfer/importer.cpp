@@ -130,6 +130,15 @@ bool Importer::Run::prepare(const QString& path) {
         "between the values");
     return false;
   }
+  if (report_.header.size() > ColumnMap::kMostColumns) {
+    report_.fileError = QStringLiteral(
+                            "The first row of %1 has %2 columns; an import takes at most %3, as many as a "
+                            "spreadsheet holds: is the first row the names of the columns?")
+                            .arg(path)
+                            .arg(report_.header.size())
+                            .arg(ColumnMap::kMostColumns);
+    return false;
+  }
   if (!columns.match(report_.header, main_, layout_, &status)) {
     report_.fileError = status.message();
     return false;

@@ -2,11 +2,12 @@
 
 #include <xlsxwriter.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+
+#include "host/transfer/writefailure.h"
 
 namespace host {
 
@@ -19,7 +20,9 @@ XlsxWorkbook::~XlsxWorkbook() {
 }
 
 bool XlsxWorkbook::fail(int code, const QString& what) {
-  error_ = {StatusCode::Io, QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(lxw_error(code))))};
+  error_ = {StatusCode::Io,
+            QStringLiteral("%1: %2").arg(what, writeFailureReason(QFile::decodeName(temporary_),
+                                                                  QString::fromUtf8(lxw_strerror(lxw_error(code)))))};
   return false;
 }
 
@@ -28,7 +31,7 @@ bool XlsxWorkbook::open(const QString& path) {
   path_ = QFileInfo(path).absoluteFilePath();
   // Written beside the target and renamed at the end, so a failed or cancelled
   // export leaves no half-written workbook under the user's name.
-  temporary_ = QFile::encodeName(QStringLiteral("%1.part-%2").arg(path_).arg(QCoreApplication::applicationPid()));
+  temporary_ = QFile::encodeName(stagingPath(path_, stagingKind()));
   const QByteArray tmpdir = QFile::encodeName(QFileInfo(path_).absolutePath());
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
@@ -90,8 +93,8 @@ bool XlsxWorkbook::close() {
     return fail(result, QStringLiteral("Cannot write %1").arg(path_));
   }
   if (std::rename(temporary_.constData(), QFile::encodeName(path_).constData()) != 0) {
+    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2").arg(path_, writeFailureReason(path_, QString()))};
     QFile::remove(temporary);
-    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1").arg(path_)};
     return false;
   }
   return true;

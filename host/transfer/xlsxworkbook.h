@@ -4,13 +4,15 @@
 // needs little memory). Text is stored as text, never read as a formula; numbers as
 // numbers; a blank value leaves its cell empty.
 //
-// Nothing is at path until close() succeeds; a workbook dropped without close()
-// leaves no file. Every false return keeps its reason in lastError().
+// Nothing is at path until close() succeeds; it is written beside path under a
+// staging name (stagingKind(), staging.h) till then. A workbook dropped without
+// close() leaves no file. Every false return keeps its reason in lastError().
 
 #include <QString>
 #include <QStringList>
 
 #include "host/status.h"
+#include "host/transfer/staging.h"
 #include "host/transfer/xlsxrows.h"
 
 struct lxw_workbook;
@@ -25,6 +27,9 @@ class XlsxWorkbook {
   ~XlsxWorkbook();
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
+
+  // The file a workbook is written as before close() puts it at its path.
+  static StagingKind stagingKind() { return {QStringLiteral("part"), QString(), false}; }
 
   bool open(const QString& path);
   // Adds a sheet and makes it the one rows go to; its first row is the header row

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "host/transfer/writefailure.h"
+
 namespace host {
 
 namespace {
@@ -16,6 +18,12 @@ constexpr qint64 kBlock = 1 << 20;
 
 Status zipFailure(const QString& what, const QString& path) {
   return {StatusCode::Io, QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path))};
+}
+
+// A file of the archive or the archive itself could not be written, and why.
+Status writeFailure(const QString& what, const QString& path) {
+  const QString reason = writeFailureReason(path, QString());
+  return {StatusCode::Io, QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path), reason)};
 }
 
 zip_fileinfo entryInfo(const QFileInfo& file) {
@@ -49,7 +57,7 @@ bool packOne(zipFile zip, const QDir& folder, const QString& name, QByteArray* b
     ok = read >= 0 && zipWriteInFileInZip(zip, buffer->constData(), unsigned(read)) == ZIP_OK;
   }
   ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
-  if (!ok) *error = zipFailure(QStringLiteral("Cannot pack"), file.fileName());
+  if (!ok) *error = writeFailure(QStringLiteral("Cannot pack"), file.fileName());
   return ok;
 }
 
@@ -62,7 +70,7 @@ bool isPlainName(const QString& name) {
 bool unpackOne(unzFile zip, const QDir& folder, const QString& name, QByteArray* buffer, Status* error) {
   QFile out(folder.filePath(name));
   if (!out.open(QIODevice::WriteOnly)) {
-    *error = zipFailure(QStringLiteral("Cannot write"), out.fileName());
+    *error = writeFailure(QStringLiteral("Cannot write"), out.fileName());
     return false;
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
@@ -76,7 +84,8 @@ bool unpackOne(unzFile zip, const QDir& folder, const QString& name, QByteArray*
   // Closing checks the entry's checksum.
   const bool sound = unzCloseCurrentFile(zip) == UNZ_OK && read == 0;
   if (!ok || !sound || !out.flush()) {
-    *error = zipFailure(ok ? QStringLiteral("Damaged entry in the zip file:") : QStringLiteral("Cannot write"), name);
+    *error = ok ? zipFailure(QStringLiteral("Damaged entry in the zip file:"), name)
+                : writeFailure(QStringLiteral("Cannot write"), name);
     return false;
   }
   return true;
@@ -87,7 +96,7 @@ bool unpackOne(unzFile zip, const QDir& folder, const QString& name, QByteArray*
 bool packFiles(const QString& folder, const QStringList& files, const QString& zipPath, Status* error) {
   zipFile zip = zipOpen64(QFile::encodeName(zipPath).constData(), APPEND_STATUS_CREATE);
   if (!zip) {
-    *error = zipFailure(QStringLiteral("Cannot make"), zipPath);
+    *error = writeFailure(QStringLiteral("Cannot make"), zipPath);
     return false;
   }
   QByteArray buffer(kBlock, Qt::Uninitialized);
@@ -97,7 +106,7 @@ bool packFiles(const QString& folder, const QStringList& files, const QString& z
     if (!ok) break;
   }
   if (zipClose(zip, nullptr) != ZIP_OK && ok) {
-    *error = zipFailure(QStringLiteral("Cannot write"), zipPath);
+    *error = writeFailure(QStringLiteral("Cannot write"), zipPath);
     ok = false;
   }
   return ok;

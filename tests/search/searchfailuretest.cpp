@@ -84,7 +84,7 @@ const FailureCase kFailureCases[] = {
      },
      {{"StartYear", 93}, {"EndYear", 95}},
      "Could Not Write\nTable: :PRIV:SrchTemp.DB!",
-     "database or disk is full",
+     "The disk holding",
      true,
      true},
     {"PrivateFolderReadOnly",

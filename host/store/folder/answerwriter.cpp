@@ -98,7 +98,7 @@ bool writeAnswer(const QList<AttachedInput>& inputs, const QueryStatement& state
                  bool scratch, Status* error) {
   // Named for this process, so two processes answering into one shared table do not
   // write the same file.
-  const QString answerPath = targetPath + temporarySuffix(QStringLiteral("answer"));
+  const QString answerPath = targetPath + temporarySuffix(TemporaryKind::Answer);
   removeWithSideFiles(answerPath);  // left by a run of this process that crashed
   if (!TableFile::create(answerPath, statement.answer, error, scratch)) return false;
   if (!fill(inputs, statement, answerPath, scratch, error) || !replaceTarget(answerPath, targetPath, error)) {

@@ -61,7 +61,7 @@ QString ChangeLog::ensure(Database& db, const QString& keyColumn) {
               &status) &&
       db.exec(QStringLiteral("COMMIT"), &status);
   if (!ok) {
-    db.exec(QStringLiteral("ROLLBACK"), &status);
+    db.rollBack();
     return {};
   }
   return made;

@@ -421,11 +421,11 @@ bool CursorImpl::emptyTable() {
     ok = database().exec(QStringLiteral("BEGIN IMMEDIATE"), &status) &&
          ChangeLog::emptyRecords(database(), positions_.logKey(), &status) &&
          database().exec(QStringLiteral("DELETE FROM quennet_locks; COMMIT"), &status);
-    if (!ok) database().exec(QStringLiteral("ROLLBACK"), &status);
+    if (!ok) database().rollBack();
   } else {
     ok = database().exec(QStringLiteral("BEGIN IMMEDIATE; DELETE FROM records; DELETE FROM quennet_locks; COMMIT"),
                          &status);
-    if (!ok) database().exec(QStringLiteral("ROLLBACK"), &status);
+    if (!ok) database().rollBack();
   }
   afterWrite();
   if (!ok) return failSql(QStringLiteral("Cannot empty the table"));

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,12 +93,40 @@ int waitWhileBusy(void*, int count) {
 
 }  // namespace
 
+bool isAccessFailure(int result) {
+  switch (result & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PERM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString failureReason(int result, int systemError, const QString& path, const QString& message) {
+  const int primary = result & 0xff;
+  if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && systemError == ENOSPC) ||
+      (primary == SQLITE_CANTOPEN && systemError == ENOSPC))
+    return QStringLiteral("The disk holding %1 is full").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+  if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && systemError != 0)
+    return QStringLiteral("%1: %2").arg(message, QString::fromLocal8Bit(std::strerror(systemError)));
+  return message;
+}
+
 bool Database::openWith(const QByteArray& name, int flags, Status* error) {
   const int result = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
   if (result == SQLITE_OK) return true;
+  const int systemError = db_ ? sqlite3_system_errno(db_) : 0;
   if (error)
     *error = {StatusCode::Io,
-              QStringLiteral("Cannot open %1: %2").arg(path_, QString::fromUtf8(sqlite3_errstr(result)))};
+              QStringLiteral("Cannot open %1: %2")
+                  .arg(path_, failureReason(result, systemError, path_, QString::fromUtf8(sqlite3_errstr(result))))};
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   return false;
@@ -165,6 +196,7 @@ void Database::close() {
 }
 
 bool Database::exec(const QString& sql, Status* error) {
+  endedFor_ = {};
   char* message = nullptr;
   const int result = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
   if (result != SQLITE_OK) {
@@ -172,7 +204,8 @@ bool Database::exec(const QString& sql, Status* error) {
       *error = {(result & 0xff) == SQLITE_CONSTRAINT ? StatusCode::KeyViolation
                 : (result & 0xff) == SQLITE_READONLY ? StatusCode::ReadOnly
                                                      : StatusCode::Io,
-                QString::fromUtf8(message ? message : sqlite3_errstr(result))};
+                failureReason(result, sqlite3_system_errno(db_), path_,
+                              QString::fromUtf8(message ? message : sqlite3_errstr(result)))};
     }
     sqlite3_free(message);
     return false;
@@ -180,9 +213,17 @@ bool Database::exec(const QString& sql, Status* error) {
   return true;
 }
 
+void Database::rollBack() {
+  if (!db_ || sqlite3_get_autocommit(db_)) return;
+  endedFor_ = lastStatus();
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 Status Database::lastStatus(StatusCode code) const {
   if (!db_) return {code, QStringLiteral("No open table file")};
-  return {code, QString::fromUtf8(sqlite3_errmsg(db_))};
+  if (sqlite3_errcode(db_) == SQLITE_OK && !endedFor_.message().isEmpty()) return {code, endedFor_.message()};
+  return {code, failureReason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_), path_,
+                              QString::fromUtf8(sqlite3_errmsg(db_)))};
 }
 
 Statement::Statement(const Database& db, const QString& sql) {

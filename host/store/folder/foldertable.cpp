@@ -38,7 +38,9 @@ bool FolderTable::isEmpty() {
   if (!openExistingTable(DeferredCopies::instance().readLocation(locateTable(name_)), &db, &error_)) return false;
   Statement statement(db, QStringLiteral("SELECT 1 FROM records LIMIT 1"));
   if (!statement.isValid()) {
-    error_ = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(name_, db.lastStatus().message())};
+    const QString form = isAccessFailure(sqlite3_errcode(db.handle())) ? QStringLiteral("Cannot read %1: %2")
+                                                                       : QStringLiteral("%1 is not a table: %2");
+    error_ = {StatusCode::Io, form.arg(name_, db.lastStatus().message())};
     return false;
   }
   if (statement.step()) return false;

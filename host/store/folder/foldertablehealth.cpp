@@ -49,6 +49,7 @@ struct RunningCheck {
   bool stopped = false;
   sqlite3* connection = nullptr;  // while the check runs
   Status verdict;
+  bool reached = false;  // the verdict is one on the file (quickCheck)
 
   Status wait() {
     std::unique_lock<std::mutex> lock(mutex);
@@ -73,6 +74,7 @@ struct Kept {
   std::map<QString, Pending> pending;         // by path
   std::map<QString, QString> reportWanted;    // path -> table name: reported when the verdict comes
   QSet<QString> reported;                     // path + reason
+  Status unkept;                              // the last verdict of a check that could not be made
   quint64 generation = 0;                     // forget() makes a new one
 
   ~Kept() { stopAll(); }
@@ -143,14 +145,21 @@ bool checkHeader(const TableLocation& location, Status* why) {
 }
 
 // SQLite's quick check and the table's own field list, on a connection of its own.
-// running, when given, is told the connection while the check runs.
-Status quickCheck(const TableLocation& location, RunningCheck* running = nullptr) {
+// running, when given, is told the connection while the check runs. *reached is
+// false when the check could not be made (the file could not be opened or read: a
+// full disk, a failing device, an interrupt): that is no verdict on the file, and it
+// is never called damaged for it. Only what SQLite finds in the file is.
+Status quickCheck(const TableLocation& location, RunningCheck* running = nullptr, bool* reached = nullptr) {
+  bool ignored = true;
+  bool& verdictReached = reached ? *reached : ignored;
+  verdictReached = false;
   Database db;
   Status status;
   if (!db.open(location.path, Database::Mode::ReadOnly, &status)) {
-    return unreadable(location, status.code() == StatusCode::ReadOnly
-                                    ? status.message()
-                                    : QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+    return unreadable(
+        location, status.code() == StatusCode::ReadOnly || status.message().contains(QStringLiteral("The disk holding"))
+                      ? status.message()
+                      : QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
   }
   struct Registration {
     RunningCheck* running;
@@ -166,14 +175,24 @@ Status quickCheck(const TableLocation& location, RunningCheck* running = nullptr
       running->connection = nullptr;
     }
   } registration(running, db.handle());
+  // A check that could not be made, else SQLite's finding of damage.
+  const auto failed = [&] {
+    if (isAccessFailure(sqlite3_errcode(db.handle()))) return unreadable(location, db.lastStatus().message());
+    verdictReached = true;
+    return damaged(location, db.lastStatus().message());
+  };
   Statement check(db, QStringLiteral("PRAGMA quick_check(1)"));
-  if (!check.isValid()) return damaged(location, db.lastStatus().message());
-  if (!check.step()) return damaged(location, db.lastStatus().message());
+  if (!check.isValid() || !check.step()) return failed();
   const QString verdict = check.text(0);
+  verdictReached = true;
   if (verdict != QLatin1String("ok")) return damaged(location, verdict);
   check = Statement();
   TableStructure structure;
   if (!TableFile::readStructure(db, &structure, &status)) {
+    if (isAccessFailure(sqlite3_errcode(db.handle()))) {
+      verdictReached = false;
+      return unreadable(location, db.lastStatus().message());
+    }
     return damaged(location, QStringLiteral("it holds no field list of a table"));
   }
   return {};
@@ -203,8 +222,11 @@ const Status* verdictFor(const QString& path, const FileIdentity& identity, bool
         if (!running->second.check->done && !wait) return nullptr;
       }
       const Status verdict = running->second.check->wait();
+      const bool reached = running->second.check->reached;
       running->second.thread.join();
       state.pending.erase(running);
+      // A check that could not be made is made again next time.
+      if (!reached) return &(state.unkept = verdict);
       state.quickChecks.insert_or_assign(path, QuickCheck{identity, verdict});
     }
   }
@@ -255,11 +277,13 @@ bool startCheck(const QString& tableName, bool yieldToUser, TableLocation* where
     // The check reads every page while the user works: it gives way to the rest of
     // the process and of the machine (Linux keeps a nice value per thread).
     if (yieldToUser) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-    const Status verdict = quickCheck(location, check.get());
+    bool reached = false;
+    const Status verdict = quickCheck(location, check.get(), &reached);
     bool stopped = false;
     {
       std::lock_guard<std::mutex> lock(check->mutex);
       check->verdict = verdict;
+      check->reached = reached;
       check->done = true;
       stopped = check->stopped;
     }
@@ -315,9 +339,10 @@ bool FolderTableHealth::check(const QString& tableName, Status* why) {
   }
   const Status* verdict = verdictFor(location.path, identity, true);
   if (!verdict) {
-    verdict = &kept()
-                   .quickChecks.insert_or_assign(location.path, QuickCheck{identity, quickCheck(location)})
-                   .first->second.verdict;
+    bool reached = false;
+    reason = quickCheck(location, nullptr, &reached);
+    if (reached) kept().quickChecks.insert_or_assign(location.path, QuickCheck{identity, reason});
+    return reason.isOk();
   }
   reason = *verdict;
   return reason.isOk();

@@ -105,7 +105,7 @@ class AppendTarget {
     }
     if (!fresh_) return true;
     db.close();
-    newFile_ = location_.path + temporarySuffix(QStringLiteral("fill"));
+    newFile_ = location_.path + temporarySuffix(TemporaryKind::Fill);
     QFile::remove(newFile_);
     if (!TableFile::create(newFile_, *structure, error, true)) return false;
     return db.open(newFile_, Database::Mode::ReadWrite, error) &&
@@ -240,7 +240,7 @@ bool FolderTable::emptyWhole() {
     return true;
   }
   db.close();
-  const QString temporary = location.path + temporarySuffix(QStringLiteral("empty"));
+  const QString temporary = location.path + temporarySuffix(TemporaryKind::Empty);
   QFile::remove(temporary);
   if (!TableFile::create(temporary, structure, &error_, true)) return false;
   if (!replaceTableFile(temporary, location, &error_)) return false;

@@ -109,7 +109,7 @@ bool FolderTableWriter::undo() {
   remove = Statement();
   if (!ok || !db_.exec(QStringLiteral("COMMIT"), &status)) {
     fail(QStringLiteral("Cannot undo the import into"));
-    db_.exec(QStringLiteral("ROLLBACK"), &status);
+    db_.rollBack();
     return false;
   }
   TableRegistry::instance().noteWrite(path_);

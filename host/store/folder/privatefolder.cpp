@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <iterator>
 
 #include "host/store/lockholder.h"
 
@@ -12,17 +13,28 @@ namespace host {
 
 namespace {
 
+// Indexed by TemporaryKind.
+constexpr const char* kKindNames[] = {"copy", "answer", "new", "fill", "empty"};
+static_assert(std::size(kKindNames) == static_cast<size_t>(TemporaryKind::Empty) + 1,
+              "every temporary kind has a name");
+
 // "NAME.copy-PID", "NAME.answer-PID.new-PID-journal" ...: the last process id
 // before the side-file ending names the writer.
 const QRegularExpression& temporaryName() {
-  static const QRegularExpression pattern(QStringLiteral("^.+\\.(?:copy|answer|new)-(\\d+)(?:-journal|-wal|-shm)?$"));
+  static const QRegularExpression pattern = [] {
+    QStringList kinds;
+    for (const char* kind : kKindNames) kinds << QLatin1String(kind);
+    return QRegularExpression(QStringLiteral("^.+\\.(?:%1)-(\\d+)(?:-journal|-wal|-shm)?$").arg(kinds.join(u'|')));
+  }();
   return pattern;
 }
 
 }  // namespace
 
-QString temporarySuffix(const QString& kind) {
-  return QStringLiteral(".%1-%2").arg(kind).arg(QCoreApplication::applicationPid());
+QString temporarySuffix(TemporaryKind kind) {
+  return QStringLiteral(".%1-%2")
+      .arg(QLatin1String(kKindNames[static_cast<int>(kind)]))
+      .arg(QCoreApplication::applicationPid());
 }
 
 QStringList removeLeftovers(const QString& folder) {

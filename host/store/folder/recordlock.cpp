@@ -63,11 +63,11 @@ bool acquireRecordLock(Database& db, const QString& path, qint64 record, const v
     }
   }
   if (!ok) {
-    db.exec(QStringLiteral("ROLLBACK"), &status);
+    db.rollBack();
     return false;
   }
   if (!db.exec(QStringLiteral("COMMIT"), &status)) {
-    db.exec(QStringLiteral("ROLLBACK"), &status);
+    db.rollBack();
     *error = {StatusCode::Io, QStringLiteral("Cannot lock the record: %1").arg(status.message())};
     return false;
   }

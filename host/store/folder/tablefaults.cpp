@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "host/store/folder/internal/tablelocation.h"
 
@@ -39,6 +40,11 @@ QSet<QString>& readOnlyFolders() {
 bool inReadOnlyFolder(const char* name) {
   if (!name || readOnlyFolders().isEmpty()) return false;
   return readOnlyFolders().contains(QDir::cleanPath(QFileInfo(QString::fromUtf8(name)).absolutePath()));
+}
+
+std::function<void(const QString&)>& openObserver() {
+  static std::function<void(const QString&)> observer;
+  return observer;
 }
 
 sqlite3_vfs* base = nullptr;  // the default VFS that every call goes on to
@@ -193,6 +199,7 @@ int faultOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     fault->real->pMethods->xClose(fault->real);
     return SQLITE_CANTOPEN;
   }
+  if (result == SQLITE_OK && name && openObserver()) openObserver()(QString::fromUtf8(name));
   return result;
 }
 
@@ -264,8 +271,14 @@ void TableFaults::setReadOnlyFolder(const QString& folder, bool on) {
     readOnlyFolders().remove(key);
 }
 
+void TableFaults::observeOpens(std::function<void(const QString& path)> observer) {
+  install();
+  openObserver() = std::move(observer);
+}
+
 void TableFaults::clear() {
   armed() = Armed();
+  openObserver() = nullptr;
   readOnlyFolders().clear();
 }
 

@@ -1,10 +1,10 @@
 #include "host/store/folder/internal/tablefile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include "host/store/folder/internal/journalmode.h"
+#include "host/store/folder/internal/privatefolder.h"
 
 namespace host {
 
@@ -43,7 +43,7 @@ bool TableFile::create(const QString& path, const TableStructure& structure, Sta
   }
   // Named for this process, so that a leftover of a process killed part-way can be
   // told from a file that another process is making now (privatefolder.h).
-  const QString temporary = path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+  const QString temporary = path + temporarySuffix(TemporaryKind::New);
   QFile::remove(temporary);
   {
     Database db;
@@ -90,8 +90,9 @@ bool TableFile::readStructure(const Database& db, TableStructure* structure, Sta
   {
     Statement fields(db, QStringLiteral("SELECT name, type, size FROM quennet_structure ORDER BY position"));
     if (!fields.isValid()) {
-      if (error)
-        *error = {StatusCode::Io, QStringLiteral("%1 is not a table: %2").arg(db.path(), db.lastStatus().message())};
+      const QString form = isAccessFailure(sqlite3_errcode(db.handle())) ? QStringLiteral("Cannot read %1: %2")
+                                                                         : QStringLiteral("%1 is not a table: %2");
+      if (error) *error = {StatusCode::Io, form.arg(db.path(), db.lastStatus().message())};
       return false;
     }
     while (fields.step()) {

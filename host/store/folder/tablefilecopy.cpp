@@ -25,7 +25,8 @@ bool copyTableFile(Database& source, const QString& path, bool scratch, Status* 
   const int result = sqlite3_backup_step(backup, -1);
   sqlite3_backup_finish(backup);
   if (result != SQLITE_DONE) {
-    *error = {StatusCode::Io, QString::fromUtf8(sqlite3_errstr(result))};
+    *error = {StatusCode::Io, failureReason(result, sqlite3_system_errno(target.handle()), path,
+                                            QString::fromUtf8(sqlite3_errstr(result)))};
     return false;
   }
   // Locks name records of the source, not of the copy; the copy starts in rollback
@@ -43,7 +44,7 @@ bool copyTableWhole(const TableLocation& source, const TableLocation& target, St
   if (!TableFile::readStructure(db, &structure, error)) return false;
   if (QFileInfo(source.path).canonicalFilePath() == QFileInfo(target.path).canonicalFilePath()) return true;
 
-  const QString temporary = target.path + temporarySuffix(QStringLiteral("copy"));
+  const QString temporary = target.path + temporarySuffix(TemporaryKind::Copy);
   QFile::remove(temporary);
   Status status;
   if (!copyTableFile(db, temporary, target.scratch, &status)) {

@@ -245,10 +245,43 @@ TEST_F(ImportTest, ColumnsMatchByNameIgnoringCaseAndBlanksOrByAMappingFile) {
   EXPECT_FALSE(import(file, mapped));
   EXPECT_EQ(report_.fileError, QStringLiteral("The mapping file maps \"Doc Title\" to \"Titel\", which is no field"));
 
+  mapped.mapFile = writeFile(QStringLiteral("samemap.txt"), "Doc Title = Title\nNotes = -\nYear = -\n");
+  const QString same = writeFile(QStringLiteral("same.csv"), "Title,Notes,Doc Title,Year\r\nA,B,C,1990\r\n");
+  EXPECT_FALSE(import(same, mapped));
+  EXPECT_EQ(report_.fileError, QStringLiteral("Columns 1 \"Title\" and 3 \"Doc Title\" both fill Title"));
+
   const QString twice = writeFile(QStringLiteral("twice.csv"), "Title,Date,DateYear\r\nA,1990,1990\r\n");
   EXPECT_FALSE(import(twice));
   EXPECT_EQ(report_.fileError,
             QStringLiteral("The file has a Date column and a DateYear column: give the date one way only"));
+}
+
+// A first row wider than a spreadsheet is refused for its width, with nothing written;
+// one just inside the limit is matched, and its unmatched columns are named up to a
+// count, with the rest counted.
+TEST_F(ImportTest, AHeaderWiderThanASpreadsheetIsRefusedForItsWidth) {
+  const auto header = [](int columns) {
+    QByteArray line = "ID,Title";
+    for (int i = 3; i <= columns; ++i) line += ",Extra" + QByteArray::number(i);
+    return line + "\r\n1,Hello\r\n";
+  };
+  const QString wide = writeFile(QStringLiteral("wide.csv"), header(16385));
+  EXPECT_FALSE(import(wide));
+  EXPECT_EQ(report_.fileError, QStringLiteral("The first row of %1 has 16385 columns; an import takes at most 16384, "
+                                              "as many as a spreadsheet holds: is the first row the names of the "
+                                              "columns?")
+                                   .arg(wide));
+  EXPECT_TRUE(tableLines(QStringLiteral("TAVOMAIN.DB")).isEmpty());
+
+  const QString widest = writeFile(QStringLiteral("widest.csv"), header(16384));
+  EXPECT_FALSE(import(widest));
+  QString named;
+  for (int i = 3; i < 23; ++i)
+    named += QStringLiteral("%1column %2 \"Extra%2\"").arg(named.isEmpty() ? "" : ", ").arg(i);
+  EXPECT_EQ(report_.fileError, QStringLiteral("Column %1 and 16362 more match no field; name the field in a mapping "
+                                              "file (--map), or map it to \"-\" to leave it out")
+                                   .arg(named.mid(QStringLiteral("column ").size())));
+  EXPECT_TRUE(tableLines(QStringLiteral("TAVOMAIN.DB")).isEmpty());
 }
 
 TEST_F(ImportTest, ValuesTheLookupListsDoNotHoldAreReportedAndAddedOnRequest) {

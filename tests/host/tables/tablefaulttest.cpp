@@ -3,17 +3,21 @@
 // and refuses every change; and the temporary files of processes that died part-way
 // are cleared from the private folder.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <functional>
 
 #include "host/messages/messages.h"
+#include "host/qbe/query.h"
 #include "host/session.h"
+#include "host/store/folder/internal/privatefolder.h"
 #include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/table.h"
 #include "host/tables/tablehealth.h"
@@ -266,6 +270,49 @@ INSTANTIATE_TEST_SUITE_P(Chmod, ReadOnlyPermissionCases,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// A full disk
+
+// Each write a record's change makes (taking its lock, posting it) on a disk that
+// takes no more says that the disk is full, not the rollback that followed, and the
+// record reads as it was once the disk has room again.
+TEST_F(TableFaultTest, AFullDiskIsSaidWhenARecordIsLockedOrSaved) {
+  const QString full =
+      QStringLiteral("The disk holding %1 is full").arg(QDir::toNativeSeparators(workPath(QString()).chopped(1)));
+  for (const bool lockFirst : {true, false}) {
+    SCOPED_TRACE(lockFirst ? "lock" : "save");
+    TableFaults::install();  // before the cursor's connection opens
+    tCursor cursor;
+    ASSERT_TRUE(cursor.open(QStringLiteral("PEOPLE.DB")));
+    ASSERT_TRUE(cursor.edit());
+    TableFaults::failAfter(QStringLiteral("PEOPLE.DB"), TableFaults::Operation::Write);
+    const bool done =
+        lockFirst ? cursor.lockRecord() : cursor.setFieldValue(2, QStringLiteral("Alicia")) && cursor.updateRecord();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(cursor.errorText().contains(full)) << cursor.errorText().toStdString();
+    EXPECT_FALSE(cursor.errorText().contains(QStringLiteral("rollback"))) << cursor.errorText().toStdString();
+    EXPECT_FALSE(cursor.errorText().contains(QStringLiteral("damaged"))) << cursor.errorText().toStdString();
+    TableFaults::clear();
+    cursor.cancelRecord();
+    cursor.close();
+    EXPECT_EQ(readAll(QStringLiteral("PEOPLE.DB")), kPeople);
+  }
+}
+
+// A quick check that cannot read the file is no verdict of damage, and is made again
+// once the file reads.
+TEST_F(TableFaultTest, AQuickCheckThatCannotReadIsNoVerdictOfDamage) {
+  TableHealth::forget();
+  TableFaults::failAfter(QStringLiteral("PEOPLE.DB"), TableFaults::Operation::Read);
+  Status why;
+  EXPECT_FALSE(TableHealth::check(QStringLiteral("PEOPLE.DB"), &why));
+  EXPECT_TRUE(why.message().startsWith(QStringLiteral("Table PEOPLE.DB cannot be read:")))
+      << why.message().toStdString();
+  EXPECT_FALSE(why.message().contains(QStringLiteral("damaged"))) << why.message().toStdString();
+  TableFaults::clear();
+  EXPECT_TRUE(TableHealth::check(QStringLiteral("PEOPLE.DB"), &why)) << why.message().toStdString();
+}
+
+// ---------------------------------------------------------------------------
 // Leftovers of dead processes
 
 qint64 deadProcessId() {
@@ -292,10 +339,16 @@ TEST_F(TableFaultTest, LeftoversOfDeadProcessesGoWhenThePrivateFolderIsFirstUsed
       "SRCHTMP2.DB.answer-" + dead + "-shm",
       "SRCHTMP2.DB.answer-" + dead + ".new-" + dead,
       "SRCHHITS.DB.new-" + dead,
+      "SRCHTEMP.DB.fill-" + dead,
+      "SRCHTEMP.DB.fill-" + dead + "-journal",
+      "SRCHTEMP.DB.empty-" + dead,
+      "SRCHHIT2.DB.fill-" + dead,
+      "SRCHHIT2.DB.fill-" + dead + ".new-" + dead,
   };
   const QStringList kept = {
       "SRCHTEMP.DB.copy-" + self,
       "SRCHTMP2.DB.answer-" + alive,
+      "SRCHHIT2.DB.fill-" + alive,
       "NOTES.copy-of-mine.txt",
       "SRCHTEMP.DB",
   };
@@ -309,10 +362,107 @@ TEST_F(TableFaultTest, LeftoversOfDeadProcessesGoWhenThePrivateFolderIsFirstUsed
   left.sort();
   QStringList expected = kept;
   expected.sort();
-  EXPECT_EQ(left, expected);
+  EXPECT_EQ(left.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
   running.kill();
   running.waitForFinished();
 }
+
+// A table file's own name: "NAME.DB" and the -wal, -shm and -journal beside it.
+bool isTableFileName(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9]+\\.DB(?:-wal|-shm|-journal)?$"));
+  return pattern.match(name).hasMatch();
+}
+
+// The whole-table operations on the private folder's BIG.DB, by name.
+bool runWholeTableOperation(const QString& operation) {
+  const QString big = QStringLiteral(":PRIV:BIG.DB");
+  if (operation == QLatin1String("copy")) return Table(big).copy(QStringLiteral(":PRIV:COPY.DB"));
+  if (operation == QLatin1String("create"))
+    return Table(QStringLiteral(":PRIV:FRESH.DB")).create(peopleStructure(KeyKind::Unique));
+  if (operation == QLatin1String("fill")) return Table(big).appendField(QStringLiteral(":PRIV:HITS.DB"), "ID");
+  if (operation == QLatin1String("empty")) return Table(big).emptyWhole();
+  if (operation == QLatin1String("query")) {
+    Query query;
+    return query.readFromString(
+               QStringLiteral("Query\n\n:PRIV:BIG.DB | ID    |\n             | Check |\n\nEndQuery")) &&
+           query.executeQBE(QStringLiteral(":PRIV:ANSWER.DB"));
+  }
+  return false;
+}
+
+// The helper: QUENNET_TEST_HELPER is "crash", QUENNET_TEST_OPERATION names a
+// whole-table operation. The process kills itself (SIGKILL) when the operation
+// opens its QUENNET_TEST_SKIP+1st file that is no table's own, as a process killed
+// in the middle of it would stop; it ends normally when the operation finishes first.
+TEST(CrashHelper, DiesInAWholeTableOperation) {
+  if (qEnvironmentVariable("QUENNET_TEST_HELPER") != QLatin1String("crash"))
+    GTEST_SKIP() << "runs only as the second process of the leftover tests";
+  Session::current().setWorkDir(qEnvironmentVariable("QUENNET_TEST_WORKDIR"));
+  Session::current().setPrivDir(qEnvironmentVariable("QUENNET_TEST_PRIVDIR"));
+  int skip = qEnvironmentVariableIntValue("QUENNET_TEST_SKIP");
+  TableFaults::observeOpens([&](const QString& path) {
+    if (!isTableFileName(QFileInfo(path).fileName()) && skip-- == 0) ::raise(SIGKILL);
+  });
+  EXPECT_TRUE(runWholeTableOperation(qEnvironmentVariable("QUENNET_TEST_OPERATION")));
+}
+
+class CrashLeftoverCases : public TableFaultTest, public ::testing::WithParamInterface<const char*> {};
+
+// A real process killed at every temporary file an operation opens leaves files that
+// the next start's clean-up removes, whatever their kind: the folder then holds only
+// tables.
+TEST_P(CrashLeftoverCases, EveryTemporaryFileOfAKilledOperationGoesAtTheNextStart) {
+  const QString operation = QString::fromLatin1(GetParam());
+  int killed = 0;
+  for (int skip = 0; skip < 12; ++skip) {
+    for (const QString& name : QDir(privPath(QString())).entryList(QDir::Files)) QFile::remove(privPath(name));
+    makeTable(QStringLiteral(":PRIV:BIG.DB"), peopleStructure(KeyKind::Unique));
+    {
+      tCursor cursor;
+      ASSERT_TRUE(cursor.open(QStringLiteral(":PRIV:BIG.DB")));
+      ASSERT_TRUE(cursor.edit());
+      for (int i = 1; i <= 40000; ++i) {
+        ASSERT_TRUE(cursor.insertRecord());
+        ASSERT_TRUE(cursor.setFieldValue(1, i));
+        ASSERT_TRUE(cursor.setFieldValue(2, QStringLiteral("name number %1").arg(i)));
+      }
+      ASSERT_TRUE(cursor.close());
+    }
+    makeTable(QStringLiteral(":PRIV:HITS.DB"), peopleStructure(KeyKind::Unique));
+
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENNET_TEST_HELPER"), QStringLiteral("crash"));
+    environment.insert(QStringLiteral("QUENNET_TEST_OPERATION"), operation);
+    environment.insert(QStringLiteral("QUENNET_TEST_SKIP"), QString::number(skip));
+    environment.insert(QStringLiteral("QUENNET_TEST_WORKDIR"), workPath(QString()));
+    environment.insert(QStringLiteral("QUENNET_TEST_PRIVDIR"), privPath(QString()));
+    helper.setProcessEnvironment(environment);
+    helper.setProcessChannelMode(QProcess::MergedChannels);
+    helper.start(testBinary(), {QStringLiteral("--gtest_filter=CrashHelper.*")});
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    const QString output = QString::fromUtf8(helper.readAll());
+    if (helper.exitStatus() == QProcess::NormalExit) {
+      EXPECT_EQ(helper.exitCode(), 0) << output.toStdString();
+      break;
+    }
+    ++killed;
+    QStringList temporaries;
+    for (const QString& name : QDir(privPath(QString())).entryList(QDir::Files))
+      if (!isTableFileName(name)) temporaries << name;
+    EXPECT_FALSE(temporaries.isEmpty()) << "killed at a temporary file, skip " << skip;
+    removeLeftovers(privPath(QString()));
+    QStringList left;
+    for (const QString& name : QDir(privPath(QString())).entryList(QDir::Files))
+      if (!isTableFileName(name)) left << name;
+    EXPECT_TRUE(left.isEmpty()) << operation.toStdString() << ", killed at temporary " << skip + 1 << ", left "
+                                << left.join(QStringLiteral(", ")).toStdString();
+  }
+  EXPECT_GT(killed, 0) << operation.toStdString() << " made no temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, CrashLeftoverCases, ::testing::Values("copy", "create", "fill", "empty", "query"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace host::testing

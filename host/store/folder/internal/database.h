@@ -53,15 +53,33 @@ class Database {
   // Runs statements that return no rows.
   bool exec(const QString& sql, Status* error);
 
-  // The last SQLite error of this connection as a Status.
+  // The last SQLite error of this connection as a Status (after rollBack(), the
+  // failure it ended the transaction for).
   Status lastStatus(StatusCode code = StatusCode::Io) const;
+  // Ends the transaction after a failure, if SQLite has not ended it already (it
+  // does on a full disk), keeping that failure as the last error: a ROLLBACK with no
+  // transaction would say "cannot rollback - no transaction is active" in its place.
+  void rollBack();
 
  private:
   bool openWith(const QByteArray& name, int flags, Status* error);
 
   sqlite3* db_ = nullptr;
   QString path_;
+  Status endedFor_;  // the failure rollBack() ended a transaction for
 };
+
+// The reason of an SQLite failure (result, the system's errno behind it, SQLite's
+// message) on the table file at path, in the system's words where they say more: a
+// full disk (SQLITE_FULL, or ENOSPC behind an I/O error) is "The disk holding
+// FOLDER is full" (the folder of path), another I/O error carries the system's reason ("disk I/O error: No such
+// device"). Never a verdict on the file itself.
+QString failureReason(int result, int systemError, const QString& path, const QString& message);
+
+// True when an SQLite result code says that the file could not be reached, not what
+// it holds: the disk or the system failed (full, I/O error, cannot open, no
+// permission), or another connection or an interrupt stopped the read.
+bool isAccessFailure(int result);
 
 // A prepared statement with bind-by-position from QVariant and typed reads.
 class Statement {

@@ -17,6 +17,7 @@
 // One thread. Internal to the folder store.
 
 #include <QString>
+#include <functional>
 
 namespace host {
 
@@ -31,7 +32,10 @@ class TableFaults {
   static void failAfter(const QString& tableName, Operation operation, int after = 0);
   // Makes the files directly in folder behave as in a read-only folder, or no more.
   static void setReadOnlyFolder(const QString& folder, bool on);
-  // Ends every fault; the files work again.
+  // Calls observer with the path of every file opened from now on, once it is open
+  // (a test may end the process there, as a crash would); an empty one stops that.
+  static void observeOpens(std::function<void(const QString& path)> observer);
+  // Ends every fault and the observer; the files work again.
   static void clear();
 };
 
