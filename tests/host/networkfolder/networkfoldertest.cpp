@@ -276,9 +276,3 @@ TEST_F(NetworkFolderTest, ALinkedDeleteRemovesTheRecordAndItsLinkedOnesInOneComm
 
 }  // namespace
 }  // namespace host
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
