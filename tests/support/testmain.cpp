@@ -56,10 +56,11 @@ QMap<QString, QString> stateOf(const QString& root) {
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QFileInfo entry(it.next());
-    state.insert(entry.filePath(), entry.isDir() ? QStringLiteral("folder")
-                                                 : QStringLiteral("%1 bytes, changed %2")
-                                                       .arg(entry.size())
-                                                       .arg(entry.lastModified().toMSecsSinceEpoch()));
+    state.insert(
+        entry.filePath(),
+        entry.isDir()
+            ? QStringLiteral("folder")
+            : QStringLiteral("%1 bytes, changed %2").arg(entry.size()).arg(entry.lastModified().toMSecsSinceEpoch()));
   }
   return state;
 }
@@ -79,8 +80,10 @@ class UserFolders {
       const QMap<QString, QString> after = stateOf(root);
       QStringList changed;
       for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (!before.contains(it.key())) changed << it.key() + QStringLiteral(" (made)");
-        else if (before.value(it.key()) != it.value()) changed << it.key() + QStringLiteral(" (changed)");
+        if (!before.contains(it.key()))
+          changed << it.key() + QStringLiteral(" (made)");
+        else if (before.value(it.key()) != it.value())
+          changed << it.key() + QStringLiteral(" (changed)");
       }
       for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (!after.contains(it.key())) changed << it.key() + QStringLiteral(" (removed)");

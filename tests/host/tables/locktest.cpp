@@ -19,8 +19,9 @@ namespace host::testing {
 namespace {
 
 // The helper: QUENNET_TEST_HELPER is "lock" (lockRecord on record 1 of COUNTER.DB),
-// "edit" (start changing record 1 in edit mode) or "watch" (only keep COUNTER.DB
-// open); QUENNET_TEST_WORKDIR is the working directory. Prints "ready" once it holds
+// "edit" (start changing record 1 in edit mode), "empty" (empty COUNTER.DB, which
+// drops every lock with its records) or "watch" (only keep COUNTER.DB open);
+// QUENNET_TEST_WORKDIR is the working directory. Prints "ready" once it holds
 // the lock, then obeys lines: "post" writes and frees, "show" tells what record 1
 // holds ("2 records, Name=counter": the count, the second field and its value),
 // "lock" locks record 1 in edit mode, "quit" ends.
@@ -36,6 +37,7 @@ TEST(LockHelper, HoldLockForTheParentTest) {
   bool held = true;
   if (role == QLatin1String("lock")) held = cursor.lockRecord();
   if (role == QLatin1String("edit")) held = cursor.setFieldValue(2, QStringLiteral("by helper"));
+  if (role == QLatin1String("empty")) held = cursor.empty();
   std::cout << (held ? "ready" : "failed") << std::endl;
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -203,6 +205,33 @@ TEST_F(LockTest, ALockOfAProcessThatDiedIsTakenOver) {
   ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")));
   ASSERT_TRUE(cursor.edit());
   EXPECT_TRUE(cursor.lockRecord()) << cursor.errorText().toStdString();
+}
+
+// Another user empties the table while this cursor holds a record's lock: the change
+// of that record finds no row to write and the delete no record to delete, and each
+// says so, never passes for done.
+TEST_F(LockTest, AWriteToARecordAnotherUserEmptiedAwayUnderTheLockIsRefused) {
+  for (const bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting ? "delete" : "change");
+    tCursor cursor;
+    ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")) && cursor.edit());
+    if (cursor.nRecords() == 0) {
+      ASSERT_TRUE(cursor.insertRecord() && cursor.setFieldValue(1, 57) && cursor.updateRecord());
+    }
+    ASSERT_TRUE(cursor.home() && cursor.lockRecord()) << cursor.errorText().toStdString();
+    startHelper(QStringLiteral("empty"));
+    tell("quit");
+    ASSERT_TRUE(helper_.waitForFinished());
+    if (deleting) {
+      EXPECT_FALSE(cursor.deleteRecord());
+    } else {
+      ASSERT_TRUE(cursor.setFieldValue(2, QStringLiteral("mine")));
+      EXPECT_FALSE(cursor.updateRecord());
+    }
+    EXPECT_EQ(cursor.lastError().code(), StatusCode::NotFound) << cursor.errorText().toStdString();
+    cursor.cancelRecord();
+    EXPECT_EQ(cursor.nRecords(), 0) << "nothing is written back";
+  }
 }
 
 TEST_F(LockTest, EditModeLocksTheRecordBeingChangedAndKeepsTheOtherUsersText) {
