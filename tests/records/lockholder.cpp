@@ -2,6 +2,8 @@
 // table from another process until its standard input closes.
 //   records_lockholder WORKDIR TABLE
 // Prints "locked" once it holds the lock, or "failed: REASON" and exits 1.
+//   records_lockholder WORKDIR AUTONUM take
+// takes the next number of the counter, as New Item does, prints "took N" and ends.
 
 #include <QString>
 #include <cstdio>
@@ -13,8 +15,9 @@
 #include "host/tables/tcursor.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cout << "failed: usage: records_lockholder WORKDIR TABLE" << std::endl;
+  const bool take = argc == 4 && std::string(argv[3]) == "take";
+  if (argc != 3 && !take) {
+    std::cout << "failed: usage: records_lockholder WORKDIR TABLE [take]" << std::endl;
     return 1;
   }
   const QString catalogue = QString::fromLocal8Bit(argv[1]);
@@ -32,6 +35,15 @@ int main(int argc, char** argv) {
   if (!cursor.open(QString::fromLocal8Bit(argv[2])) || !cursor.edit() || !cursor.lockRecord()) {
     std::cout << "failed: " << cursor.errorText().toStdString() << std::endl;
     return 1;
+  }
+  if (take) {
+    const qint64 number = cursor.fieldValue(QStringLiteral("SequenceNo")).toLongLong();
+    if (!cursor.setFieldValue(QStringLiteral("SequenceNo"), number + 1) || !cursor.unlockRecord()) {
+      std::cout << "failed: " << cursor.errorText().toStdString() << std::endl;
+      return 1;
+    }
+    std::cout << "took " << number << std::endl;
+    return cursor.close() ? 0 : 1;
   }
   std::cout << "locked" << std::endl;
   std::string line;

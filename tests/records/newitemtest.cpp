@@ -245,6 +245,76 @@ TEST_F(NewItemTest, ShowsItsNewRecordWhenAnEarlierNumberLandsMeanwhile) {
   EXPECT_TRUE(form.value(QStringLiteral("Title")).toString().isEmpty());
 }
 
+// Another user, in a process of his own, takes the next number of the counter at the
+// moment this user's new record goes to the main table, which refuses it (a trigger
+// fails every insert, as a full disk would, though not as a key would). Every connection opened while one exists is
+// watched; the first insert into the main table starts the other user first.
+class TakesTheNextNumberOnInsert {
+ public:
+  TakesTheNextNumberOnInsert(const QString& path, const QString& workDir) : path_(path), workDir_(workDir) {
+    current_ = this;
+    sqlite3* db = nullptr;
+    refusing_ = sqlite3_open(path.toLocal8Bit().constData(), &db) == SQLITE_OK &&
+                sqlite3_exec(db,
+                             "CREATE TRIGGER refuse_inserts BEFORE INSERT ON records "
+                             "BEGIN SELECT zeroblob(2000000000); END",
+                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+  }
+  ~TakesTheNextNumberOnInsert() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    current_ = nullptr;
+  }
+  bool refusing() const { return refusing_; }
+  // What the other user's process said: "took N".
+  QString said() const { return said_; }
+
+ private:
+  static int watch(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &statementStarts, nullptr);
+    return SQLITE_OK;
+  }
+  static int statementStarts(unsigned, void*, void* statement, void* sql) {
+    TakesTheNextNumberOnInsert* self = current_;
+    if (!self || !self->said_.isEmpty()) return 0;
+    const char* file = sqlite3_db_filename(sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement)), "main");
+    if (!file || QFileInfo(QString::fromUtf8(file)).canonicalFilePath() != QFileInfo(self->path_).canonicalFilePath())
+      return 0;
+    if (!QByteArray(static_cast<const char*>(sql)).startsWith("INSERT INTO records")) return 0;
+    QProcess other;
+    other.start(QStringLiteral(LOCKHOLDER_PATH), {self->workDir_, QStringLiteral("AUTONUM"), QStringLiteral("take")});
+    self->said_ = other.waitForFinished(30000) ? QString::fromUtf8(other.readAllStandardOutput()).trimmed()
+                                               : QStringLiteral("(no answer)");
+    return 0;
+  }
+
+  static inline TakesTheNextNumberOnInsert* current_ = nullptr;
+  QString path_;
+  QString workDir_;
+  bool refusing_ = false;
+  QString said_;
+};
+
+// The number this user took goes back to the counter only while the counter still
+// holds the one after it: here the other user has taken that one since, and giving
+// the number back would hand out the other user's number again.
+TEST_F(NewItemTest, ARefusedRecordsNumberIsNotGivenBackOnceAnotherUserTookTheNext) {
+  catalogue_.addDocuments({1, 2, 3});
+  catalogue_.setCounter(4);
+  TakesTheNextNumberOnInsert other(host::Session::current().resolveTable(records::kMainTable), catalogue_.workDir());
+  ASSERT_TRUE(other.refusing());
+  host::Form& form = openForm();
+
+  push(form, QStringLiteral("New Item"));
+  EXPECT_EQ(other.said(), QStringLiteral("took 5"));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes().first().startsWith(QStringLiteral("ERROR: Could NOT Save\nNew Record!")))
+      << boxes().first().toStdString();
+  EXPECT_EQ(catalogue_.counter(), 6) << "4 stays used: the other user took 5, and 6 is next";
+  EXPECT_EQ(mainIds(), (QList<qint64>{1, 2, 3}));
+}
+
 // Four users, each in a process of its own with a private folder (or schema) of its
 // own, press New Item and type a title into the record they are shown, 40 times each,
 // on the catalogue in workDir (a folder, or a server catalogue whose schema is in
