@@ -2,8 +2,13 @@
 // leaves in the hit table, and which boxes the run shows on the way.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QProcess>
 
 #include "host/messages/messages.h"
+#include "host/session.h"
 #include "host/tables/tcursor.h"
 #include "search/searchrun.h"
 #include "tests/search/searchfixture.h"
@@ -366,6 +371,86 @@ TEST_F(SearchRunTest, JoinTextIsExact) {
             ":PRIV:SRCHHITS.DB | ID     |\n"
             "                  | _join1 |\n\n"
             "EndQuery");
+}
+
+// Another user's process adds a document to the main table of QUENNET_TEST_WORKDIR:
+// ID QUENNET_TEST_ID, Title QUENNET_TEST_TITLE.
+TEST(MainTableWriterHelper, AddsADocumentForTheParentTest) {
+  const QString workDir = qEnvironmentVariable("QUENNET_TEST_WORKDIR");
+  if (workDir.isEmpty()) GTEST_SKIP() << "runs only as the second process of the search run tests";
+  host::Session::current().setWorkDir(workDir);
+  host::tCursor main;
+  ASSERT_TRUE(main.open(QStringLiteral("TAVOMAIN.DB")) && main.edit() && main.insertRecord());
+  ASSERT_TRUE(main.setFieldValue(QStringLiteral("ID"), qEnvironmentVariable("QUENNET_TEST_ID").toLongLong()));
+  ASSERT_TRUE(main.setFieldValue(QStringLiteral("Title"), qEnvironmentVariable("QUENNET_TEST_TITLE")));
+  ASSERT_TRUE(main.updateRecord()) << main.errorText().toStdString();
+  ASSERT_TRUE(main.close());
+}
+
+// Starts that process once, as soon as the query's answer has been read from the
+// main table (in the candidate table's place) and before the step ends: every
+// connection opened while one exists is watched, and the end of the statement that
+// writes the answer from an input on the main table's file is the moment.
+class WritesTheMainTableDuringTheQuery {
+ public:
+  WritesTheMainTableDuringTheQuery(qint32 id, const QString& title) : id_(id), title_(title) {
+    path_ = QFileInfo(host::Session::current().resolveTable(QStringLiteral("TAVOMAIN.DB"))).canonicalFilePath();
+    current_ = this;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+  }
+  ~WritesTheMainTableDuringTheQuery() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    current_ = nullptr;
+  }
+  // The other process's exit status, -1 while it has not run.
+  int written() const { return status_; }
+
+ private:
+  static int watch(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &statementEnds, nullptr);
+    return SQLITE_OK;
+  }
+  static int statementEnds(unsigned, void*, void* statement, void*) {
+    WritesTheMainTableDuringTheQuery* self = current_;
+    if (!self || self->status_ != -1) return 0;
+    sqlite3_stmt* ended = static_cast<sqlite3_stmt*>(statement);
+    if (!QByteArray(sqlite3_sql(ended)).startsWith("INSERT INTO main.records")) return 0;
+    sqlite3* db = sqlite3_db_handle(ended);
+    bool readsMain = false;
+    for (int input = 0; input < 8; ++input) {
+      const char* file = sqlite3_db_filename(db, QByteArray("input").append(QByteArray::number(input)).constData());
+      if (file && QFileInfo(QString::fromUtf8(file)).canonicalFilePath() == self->path_) readsMain = true;
+    }
+    if (!readsMain) return 0;
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENNET_TEST_WORKDIR"), host::Session::current().workDir());
+    environment.insert(QStringLiteral("QUENNET_TEST_ID"), QString::number(self->id_));
+    environment.insert(QStringLiteral("QUENNET_TEST_TITLE"), self->title_);
+    other.setProcessEnvironment(environment);
+    other.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                {QStringLiteral("--gtest_filter=MainTableWriterHelper.*")});
+    self->status_ = other.waitForFinished(30000) ? other.exitCode() : 99;
+    return 0;
+  }
+
+  static inline WritesTheMainTableDuringTheQuery* current_ = nullptr;
+  qint32 id_;
+  QString title_;
+  QString path_;
+  int status_ = -1;
+};
+
+// A document another user stores while the query reads the main table in the place
+// of the candidate table not yet copied: the step copies the candidate table then and
+// reads it again, so that what it found and the candidate table are of one state of
+// the catalogue, the new document in both.
+TEST_F(SearchRunTest, ADocumentStoredWhileTheQueryReadsIsInTheHitsAsInTheCandidates) {
+  WritesTheMainTableDuringTheQuery other(100, QStringLiteral("SILICONE SHELL"));
+  run({{"DocumentTitle", "SILICONE"}});
+  ASSERT_EQ(other.written(), 0) << "the other user's process did not store its document";
+  EXPECT_EQ(tableIds(QStringLiteral(":PRIV:SRCHTEMP.DB")), allDocuments() + QList<qint32>{100});
+  EXPECT_EQ(tableIds(kHitTable), (QList<qint32>{1, 9, 11, 100}));
 }
 
 }  // namespace
