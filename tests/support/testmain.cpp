@@ -12,6 +12,10 @@
 // offscreen platform unless another is asked for. It is on main's stack, so that it
 // goes before Qt's own globals at exit.
 //
+// The offscreen platform's notices that it cannot do what only a real screen does
+// (raise a window, grab the keyboard) are left out of the output; every other
+// message goes on as Qt would print it.
+//
 // Helper suites (named ...Helper) run only as a second process of another test, which
 // starts them by --gtest_filter; listing the tests (CTest's discovery) leaves them out.
 
@@ -101,6 +105,16 @@ class UserFolders {
 };
 
 // Points the home's folders into folders, made fresh in one temporary folder.
+QtMessageHandler qtHandler = nullptr;
+
+void withoutPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support "))) return;
+  if (qtHandler)
+    qtHandler(type, context, message);
+  else
+    fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 bool isolate(const QString& folders) {
   const struct {
     const char* variable;
@@ -135,6 +149,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  qtHandler = qInstallMessageHandler(&withoutPlatformNotices);
 #if QUENNET_TEST_APPLICATION == 2
   // Real widgets without a display, also when CTest lists the cases.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
