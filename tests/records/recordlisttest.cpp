@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -37,8 +36,6 @@ void setField(qint32 id, const QString& field, const QVariant& value) {
 
 class RecordListTest : public FormTest {
  protected:
-  static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
-
   void SetUp() override {
     FormTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;

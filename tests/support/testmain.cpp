@@ -141,8 +141,11 @@ int main(int argc, char** argv) {
   std::optional<QTemporaryDir> folders;
   std::optional<UserFolders> user;
   if (qEnvironmentVariableIsEmpty(kFoldersVariable)) {
+    // Qt's test mode (QStandardPaths::setTestModeEnabled) puts them under ~/.qttest.
     user.emplace(QStringList{homeFolder("XDG_CONFIG_HOME", QStringLiteral(".config")),
-                             homeFolder("XDG_DATA_HOME", QStringLiteral(".local/share"))});
+                             homeFolder("XDG_DATA_HOME", QStringLiteral(".local/share")),
+                             QDir::home().filePath(QStringLiteral(".qttest/config/Quennet")),
+                             QDir::home().filePath(QStringLiteral(".qttest/share/Quennet"))});
     folders.emplace();
     if (!folders->isValid() || !isolate(folders->path())) {
       fprintf(stderr, "Cannot make the test's own settings and data folders in %s\n", qPrintable(QDir::tempPath()));
