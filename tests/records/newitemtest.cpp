@@ -17,6 +17,7 @@
 #include "host/store/server/connection.h"
 #include "records/catalogue.h"
 #include "servercatalogue.h"
+#include "statementwatch.h"
 #include "tests/records/formfixture.h"
 
 namespace testing_records {
@@ -251,8 +252,10 @@ TEST_F(NewItemTest, ShowsItsNewRecordWhenAnEarlierNumberLandsMeanwhile) {
 // watched; the first insert into the main table starts the other user first.
 class TakesTheNextNumberOnInsert {
  public:
-  TakesTheNextNumberOnInsert(const QString& path, const QString& workDir) : path_(path), workDir_(workDir) {
-    current_ = this;
+  TakesTheNextNumberOnInsert(const QString& path, const QString& workDir)
+      : path_(QFileInfo(path).canonicalFilePath()),
+        watch_(testing_support::StatementWatch::Moment::Starts,
+               [this, workDir](sqlite3_stmt* statement) { statementStarts(statement, workDir); }) {
     sqlite3* db = nullptr;
     refusing_ = sqlite3_open(path.toLocal8Bit().constData(), &db) == SQLITE_OK &&
                 sqlite3_exec(db,
@@ -260,40 +263,26 @@ class TakesTheNextNumberOnInsert {
                              "BEGIN SELECT zeroblob(2000000000); END",
                              nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
-  }
-  ~TakesTheNextNumberOnInsert() {
-    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
-    current_ = nullptr;
   }
   bool refusing() const { return refusing_; }
   // What the other user's process said: "took N".
   QString said() const { return said_; }
 
  private:
-  static int watch(sqlite3* db, char**, const sqlite3_api_routines*) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &statementStarts, nullptr);
-    return SQLITE_OK;
-  }
-  static int statementStarts(unsigned, void*, void* statement, void* sql) {
-    TakesTheNextNumberOnInsert* self = current_;
-    if (!self || !self->said_.isEmpty()) return 0;
-    const char* file = sqlite3_db_filename(sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement)), "main");
-    if (!file || QFileInfo(QString::fromUtf8(file)).canonicalFilePath() != QFileInfo(self->path_).canonicalFilePath())
-      return 0;
-    if (!QByteArray(static_cast<const char*>(sql)).startsWith("INSERT INTO records")) return 0;
+  void statementStarts(sqlite3_stmt* statement, const QString& workDir) {
+    if (!said_.isEmpty() || testing_support::StatementWatch::fileOf(statement) != path_ ||
+        !QByteArray(sqlite3_sql(statement)).startsWith("INSERT INTO records"))
+      return;
     QProcess other;
-    other.start(QStringLiteral(LOCKHOLDER_PATH), {self->workDir_, QStringLiteral("AUTONUM"), QStringLiteral("take")});
-    self->said_ = other.waitForFinished(30000) ? QString::fromUtf8(other.readAllStandardOutput()).trimmed()
-                                               : QStringLiteral("(no answer)");
-    return 0;
+    other.start(QStringLiteral(LOCKHOLDER_PATH), {workDir, QStringLiteral("AUTONUM"), QStringLiteral("take")});
+    said_ = other.waitForFinished(30000) ? QString::fromUtf8(other.readAllStandardOutput()).trimmed()
+                                         : QStringLiteral("(no answer)");
   }
 
-  static inline TakesTheNextNumberOnInsert* current_ = nullptr;
   QString path_;
-  QString workDir_;
   bool refusing_ = false;
   QString said_;
+  testing_support::StatementWatch watch_;
 };
 
 // The number this user took goes back to the counter only while the counter still

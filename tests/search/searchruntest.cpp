@@ -2,7 +2,6 @@
 // leaves in the hit table, and which boxes the run shows on the way.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +10,7 @@
 #include "host/session.h"
 #include "host/tables/tcursor.h"
 #include "search/searchrun.h"
+#include "statementwatch.h"
 #include "tests/search/searchfixture.h"
 
 namespace testing_search {
@@ -393,52 +393,40 @@ TEST(MainTableWriterHelper, AddsADocumentForTheParentTest) {
 // writes the answer from an input on the main table's file is the moment.
 class WritesTheMainTableDuringTheQuery {
  public:
-  WritesTheMainTableDuringTheQuery(qint32 id, const QString& title) : id_(id), title_(title) {
-    path_ = QFileInfo(host::Session::current().resolveTable(QStringLiteral("TAVOMAIN.DB"))).canonicalFilePath();
-    current_ = this;
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
-  }
-  ~WritesTheMainTableDuringTheQuery() {
-    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
-    current_ = nullptr;
-  }
+  WritesTheMainTableDuringTheQuery(qint32 id, const QString& title)
+      : id_(id),
+        title_(title),
+        path_(QFileInfo(host::Session::current().resolveTable(QStringLiteral("TAVOMAIN.DB"))).canonicalFilePath()),
+        watch_(testing_support::StatementWatch::Moment::Ends,
+               [this](sqlite3_stmt* statement) { statementEnds(statement); }) {}
   // The other process's exit status, -1 while it has not run.
   int written() const { return status_; }
 
  private:
-  static int watch(sqlite3* db, char**, const sqlite3_api_routines*) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &statementEnds, nullptr);
-    return SQLITE_OK;
-  }
-  static int statementEnds(unsigned, void*, void* statement, void*) {
-    WritesTheMainTableDuringTheQuery* self = current_;
-    if (!self || self->status_ != -1) return 0;
-    sqlite3_stmt* ended = static_cast<sqlite3_stmt*>(statement);
-    if (!QByteArray(sqlite3_sql(ended)).startsWith("INSERT INTO main.records")) return 0;
-    sqlite3* db = sqlite3_db_handle(ended);
+  void statementEnds(sqlite3_stmt* statement) {
+    if (status_ != -1 || !QByteArray(sqlite3_sql(statement)).startsWith("INSERT INTO main.records")) return;
     bool readsMain = false;
     for (int input = 0; input < 8; ++input) {
-      const char* file = sqlite3_db_filename(db, QByteArray("input").append(QByteArray::number(input)).constData());
-      if (file && QFileInfo(QString::fromUtf8(file)).canonicalFilePath() == self->path_) readsMain = true;
+      const QByteArray schema = QByteArray("input") + QByteArray::number(input);
+      if (testing_support::StatementWatch::fileOf(statement, schema.constData()) == path_) readsMain = true;
     }
-    if (!readsMain) return 0;
+    if (!readsMain) return;
     QProcess other;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUENNET_TEST_WORKDIR"), host::Session::current().workDir());
-    environment.insert(QStringLiteral("QUENNET_TEST_ID"), QString::number(self->id_));
-    environment.insert(QStringLiteral("QUENNET_TEST_TITLE"), self->title_);
+    environment.insert(QStringLiteral("QUENNET_TEST_ID"), QString::number(id_));
+    environment.insert(QStringLiteral("QUENNET_TEST_TITLE"), title_);
     other.setProcessEnvironment(environment);
     other.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                 {QStringLiteral("--gtest_filter=MainTableWriterHelper.*")});
-    self->status_ = other.waitForFinished(30000) ? other.exitCode() : 99;
-    return 0;
+    status_ = other.waitForFinished(30000) ? other.exitCode() : 99;
   }
 
-  static inline WritesTheMainTableDuringTheQuery* current_ = nullptr;
   qint32 id_;
   QString title_;
   QString path_;
   int status_ = -1;
+  testing_support::StatementWatch watch_;
 };
 
 // A document another user stores while the query reads the main table in the place
