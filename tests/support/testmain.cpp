@@ -28,7 +28,6 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <memory>
 #include <optional>
 
 #if QUENNET_TEST_APPLICATION == 2
@@ -104,7 +103,7 @@ class UserFolders {
   QMap<QString, QMap<QString, QString>> before_;
 };
 
-// Points the home's folders into folders, made fresh in one temporary folder.
+// Qt's own handler, for every message but the offscreen platform's notices.
 QtMessageHandler qtHandler = nullptr;
 
 void withoutPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -115,6 +114,7 @@ void withoutPlatformNotices(QtMsgType type, const QMessageLogContext& context, c
     fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// Points the home's folders into folders, made fresh in one temporary folder.
 bool isolate(const QString& folders) {
   const struct {
     const char* variable;
