@@ -1,5 +1,6 @@
 #include "app/commandtable.h"
 
+#include "app/checkcommand.h"
 #include "app/hostcommands.h"
 #include "app/initcommand.h"
 #include "app/migratecommand.h"
@@ -70,8 +71,9 @@ const QList<Command>& commandTable() {
               "service=NAME, never with a password; schema quennet or $QUENNET_SCHEMA). The target must hold no "
               "catalogue yet (a folder may be missing or empty): it is made as init makes one, filled, and the "
               "records of each table counted against the source. When anything fails the target is left without "
-              "a catalogue and the reason is told (status 1); the source is only read. Let no one work on the "
-              "source while it runs."),
+              "a catalogue and the reason is told (status 1); the source is only read. A document whose date "
+              "cannot exist stops the copy (quennet check lists them). Let no one work on the source while it "
+              "runs."),
           .options = {QCommandLineOption(QStringLiteral("from"), QStringLiteral("The catalogue to copy."),
                                          QStringLiteral("SOURCE")),
                       QCommandLineOption(
@@ -160,6 +162,22 @@ const QList<Command>& commandTable() {
           .maximumArguments = 1,
           .application = Command::Application::Core,
           .run = runImport,
+      },
+      {
+          .name = QStringLiteral("check"),
+          .summary = QStringLiteral("List the documents whose stored date cannot exist; change nothing"),
+          .arguments = QString(),
+          .description = QStringLiteral(
+              "Reads every document of the catalogue and lists by ID each one whose date cannot exist (a month "
+              "outside 1 to 12, a day the month does not have in that year, a day without a month), with why: "
+              "dates that were stored before Quennet refused them. Nothing is changed; put each right on the "
+              "record form. Exits with status 0 when every date can exist, 1 when any cannot, 3 when the "
+              "catalogue could not be read."),
+          .options = {workDirOption()},
+          .minimumArguments = 0,
+          .maximumArguments = 0,
+          .application = Command::Application::Core,
+          .run = runCheck,
       },
       {
           .name = QStringLiteral("backup"),

@@ -413,8 +413,10 @@ void Driver::runCommand(const QStringList& args) {
 }
 
 void Driver::menuCommand(const QStringList& args) {
-  // The command as the menu shows it, without its "&" and a trailing "...".
+  // The command as the menu shows it, without its "&", the key it names after a tab
+  // and a trailing "...".
   auto plain = [](QString text) {
+    text = text.section(QLatin1Char('\t'), 0, 0);
     text.remove(QLatin1Char('&'));
     if (text.endsWith(QLatin1String("..."))) text.chop(3);
     return text.trimmed();

@@ -15,6 +15,7 @@
 #include "host/forms/formregistry.h"
 #include "host/reports/report.h"
 #include "host/session.h"
+#include "host/tables/privatefolderclaim.h"
 #include "host/tables/storechoice.h"
 
 namespace {
@@ -27,10 +28,11 @@ int runCheckedScript(const CommandCall& call, const QStringList& lines, bool str
   host::setMessageSink(&startUpSink);
   const StartUpCheck check = checkAtStartUp(&call.err);
   host::setMessageSink(nullptr);
-  if (check == StartUpCheck::NoCatalogue) return 1;
+  if (startUpStops(check)) return 1;
   Driver driver(call.out);
   driver.setStrict(strict);
   const int code = driver.run(lines);
+  host::releasePrivateFolder();
   return check == StartUpCheck::Ready ? code : std::max(code, 1);
 }
 
@@ -78,6 +80,7 @@ int runHost(const CommandCall& call) {
     // as a folder without a catalogue's does.
     if (failure.isEmpty()) return 1;
     MainWindow window;
+    window.setWindowTitle(QStringLiteral("Quennet"));  // no catalogue was opened
     WindowSink sink(&window);
     host::setMessageSink(&sink);
     window.show();
@@ -93,12 +96,13 @@ int runHost(const CommandCall& call) {
   WindowSink sink(&window);
   host::setMessageSink(&sink);
   window.show();
-  if (checkAtStartUp(nullptr, false) == StartUpCheck::NoCatalogue) {
+  if (startUpStops(checkAtStartUp(nullptr, false))) {
     host::setMessageSink(nullptr);
     return 1;
   }
   host::runScript(QStringLiteral("KICKOFF"));
   const int code = QApplication::exec();
+  host::releasePrivateFolder();
   host::setMessageSink(nullptr);
   return code;
 }

@@ -15,17 +15,22 @@
 
 #include "app/listcommand.h"
 #include "app/printsettings.h"
+#include "app/recordmenu.h"
 #include "app/transfermenu.h"
 #include "app/viewzoom.h"
 #include "host/forms/form.h"
 #include "host/forms/formregistry.h"
 #include "host/forms/formruntime.h"
+#include "host/forms/recordlistwindow.h"
 #include "host/forms/zoom.h"
 #include "host/reports/report.h"
+#include "host/tables/storechoice.h"
 
 MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QStringLiteral("Quennet"));
+  // The catalogue the session opened (a folder, or a server target, which never holds
+  // a password); a maximised form adds its own title, " - [XavDesk.FDL]".
+  setWindowTitle(QStringLiteral("Quennet - %1").arg(host::sessionCatalogue()));
   area_->setObjectName(QStringLiteral("FormArea"));
   area_->setBackground(QColor(128, 128, 128));
   setCentralWidget(area_);
@@ -48,6 +53,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   addTransferEntries(this, file);
   addCancelChange();
   addDeleteDocument();
+  recordMenu_ = new RecordMenu(this, editMenu(), [this] { return activeForm(); });
   buildViewMenu();
   buildWindowMenu();
 
@@ -114,7 +120,11 @@ void MainWindow::addDeleteDocument() {
   deleteDocument_ = new QAction(QStringLiteral("&Delete Document"), this);
   deleteDocument_->setObjectName(QStringLiteral("DeleteDocument"));
   deleteDocument_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-  deleteDocument_->setToolTip(QStringLiteral("Delete the record shown, with its entries in the form's lists"));
+  // The shortcut reaches the window only from outside a text field: in one, Ctrl+Del
+  // deletes a word (host/forms/recordkeys.h).
+  deleteDocument_->setToolTip(
+      QStringLiteral("Delete the record shown, with its entries in the form's lists "
+                     "(Ctrl+Del where the keyboard is not in a text field)"));
   deleteDocument_->setEnabled(false);
   connect(deleteDocument_, &QAction::triggered, this, [this] {
     if (host::FormRuntime* form = activeForm()) form->deleteMasterRecord();
@@ -140,6 +150,7 @@ void MainWindow::followActiveForm(QMdiSubWindow*) {
 void MainWindow::updateDeleteDocument() {
   host::FormRuntime* form = activeForm();
   deleteDocument_->setEnabled(form && form->canDeleteMasterRecord());
+  if (recordMenu_) recordMenu_->update();
 }
 
 void MainWindow::runScriptDialog() {
@@ -264,6 +275,24 @@ void MainWindow::listOpenForms() {
     const QPointer<host::Form> target = form;
     connect(entry, &QAction::triggered, this, [target] {
       if (target) host::activateForm(*target);
+    });
+    formEntries_.append(entry);
+  }
+  // The list that Show as List opened beside a form is a window of its own: listed too,
+  // so it can be found again behind the host's window.
+  for (host::Form* form : forms) {
+    host::RecordListWindow* list = host::RecordListWindow::openFor(*form);
+    if (!list || list->isHidden()) continue;
+    QAction* entry = windowMenu_->addAction(list->windowTitle());
+    entry->setObjectName(QStringLiteral("RecordListEntry"));
+    entry->setCheckable(true);
+    entry->setChecked(list->isActiveWindow());
+    const QPointer<host::RecordListWindow> target = list;
+    connect(entry, &QAction::triggered, this, [target] {
+      if (!target) return;
+      target->show();
+      target->raise();
+      target->activateWindow();
     });
     formEntries_.append(entry);
   }

@@ -7,15 +7,15 @@
 // (Esc), which drops what the active form has not yet saved, Edit > Delete Document
 // (Ctrl+Del), which deletes the active form's master record with its linked rows
 // (host/forms/masterdeletion.h) while that form is in edit mode on a record, and is
-// greyed otherwise; Edit > Show as List (Ctrl+L, and a button of the Records tool
+// greyed otherwise (in a text field Ctrl+Del deletes a word instead); the record moves
+// and Go to Document (Ctrl+G; recordmenu.h); Edit > Show as List (Ctrl+L, and a button of the Records tool
 // bar, which hideToolBar leaves; listcommand.h): the list of the records the record
 // form shows; View > Zoom In, Zoom Out and Actual Size (Ctrl++, Ctrl+-,
 // Ctrl+0), which scale every form and are kept for the next session (viewzoom.h);
-// Window > the open forms, Cascade, Tile, and the next and previous form (Ctrl+Tab or
-// Ctrl+F6, with Shift back). It is the forms runtime's FormHost while it lives and
-// restores the kept zoom when made. Closing it closes the open forms first; one with
-// a change that cannot be saved asks whether to drop it, and keeps the window open
-// when the user keeps the change.
+// Window > the open forms and the record lists open beside them, Cascade, Tile, and the next and previous form
+// (Ctrl+Tab or Ctrl+F6, with Shift back). It is the forms runtime's FormHost while it lives and restores the kept zoom
+// when made. Closing it closes the open forms first; one with a change that cannot be saved asks whether to drop it,
+// and keeps the window open when the user keeps the change.
 
 #include <QMainWindow>
 #include <functional>
@@ -33,6 +33,7 @@ class FormRuntime;
 }
 class QToolBar;
 class ListCommand;
+class RecordMenu;
 
 class MainWindow : public QMainWindow, public host::FormHost {
   Q_OBJECT
@@ -92,6 +93,7 @@ class MainWindow : public QMainWindow, public host::FormHost {
   QAction* deleteDocument_ = nullptr;
   QMetaObject::Connection activeFormState_;
   ListCommand* listCommand_ = nullptr;
+  RecordMenu* recordMenu_ = nullptr;  // the Edit menu's record moves and Go to Document
   QAction* zoomIn_ = nullptr;
   QAction* zoomOut_ = nullptr;
   QMenu* windowMenu_ = nullptr;

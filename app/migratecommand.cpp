@@ -11,6 +11,7 @@
 #include "app/initstaging.h"
 #include "host/session.h"
 #include "host/store/folder/folderbulkwriter.h"
+#include "host/store/recordrules.h"
 #include "host/store/server/catalogueload.h"
 #include "host/store/server/connectiontarget.h"
 #include "host/tables/storechoice.h"
@@ -75,6 +76,13 @@ bool copyRecords(SourceTable& table, const AddRecord& add, QString* reason) {
         values << value.toString();
       else
         values << value.toLongLong();
+    }
+    // A date that cannot exist is not carried into the new catalogue unseen.
+    if (const host::Status date = host::impossibleDate(table.definition.structure, values); !date.isOk()) {
+      why = {date.code(), QStringLiteral("%1, %2 %3: %4; quennet check lists every date that cannot exist")
+                              .arg(table.definition.fileName, fields[0].name, values[0].toString(), date.message())};
+      added = false;
+      return false;
     }
     added = add(values, &why);
     return added;

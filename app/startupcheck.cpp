@@ -6,6 +6,7 @@
 #include "app/networkfolder.h"
 #include "host/messages/messages.h"
 #include "host/session.h"
+#include "host/tables/privatefolderclaim.h"
 #include "host/tables/storechoice.h"
 #include "host/tables/table.h"
 #include "host/tables/tablehealth.h"
@@ -73,6 +74,15 @@ StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks) {
     host::msgInfo(QStringLiteral("ERROR"), text);
     tell(err, text);
     return StartUpCheck::NoCatalogue;
+  }
+  const host::PrivateFolderClaim claim = host::claimPrivateFolder();
+  if (claim.outcome == host::PrivateFolderClaim::Outcome::Refused) {
+    host::msgInfo(QStringLiteral("ERROR"), claim.text);
+    tell(err, claim.text);
+    return StartUpCheck::PrivateFolderInUse;
+  }
+  if (claim.outcome == host::PrivateFolderClaim::Outcome::OwnFolder) {
+    host::message(claim.text);
   }
   bool whole = onServer || checkCatalogueFolder(folder, err);
   if (!waitForFullChecks) {

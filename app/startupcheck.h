@@ -11,6 +11,11 @@
 //   says the folder store is safe there on one machine only and how to move the
 //   catalogue to a server; a table that stays in WAL mode there gets a box titled
 //   "ERROR" (app/networkfolder.h).
+// - The private folder is claimed for this session (host/tables/privatefolderclaim.h):
+//   held by another running session, the session gets one of its own, said on the
+//   status line; where it cannot, a box titled "ERROR" names the holder and how to go
+//   on, and nothing else is checked (PrivateFolderInUse). releasePrivateFolder() ends
+//   the claim when the session ends.
 // - The private folder: the work tables it lacks are made from their templates, as
 //   WORKPREP would, without its texts and boxes; one that cannot be made is reported.
 // Boxes go to the message sink installed; each failure is also written to err when
@@ -21,6 +26,11 @@
 
 #include <QTextStream>
 
-enum class StartUpCheck { Ready, Damaged, NoCatalogue };
+enum class StartUpCheck { Ready, Damaged, NoCatalogue, PrivateFolderInUse };
+
+// True when the session cannot go on: no catalogue, or no private folder.
+inline bool startUpStops(StartUpCheck check) {
+  return check == StartUpCheck::NoCatalogue || check == StartUpCheck::PrivateFolderInUse;
+}
 
 StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks = true);

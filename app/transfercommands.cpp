@@ -8,6 +8,7 @@
 #include "app/hostcommands.h"
 #include "app/transferlayout.h"
 #include "host/session.h"
+#include "host/tables/privatefolderclaim.h"
 #include "host/transfer/backup.h"
 #include "host/transfer/csvexport.h"
 #include "host/transfer/exporter.h"
@@ -52,7 +53,14 @@ int runExport(const CommandCall& call) {
   }
   host::ExportSelection selection;
   host::Status status;
-  if (call.isSet(QStringLiteral("ids-from-hits")) &&
+  const bool fromHits = call.isSet(QStringLiteral("ids-from-hits"));
+  // The hits are of the session that holds the private folder, mid-search maybe.
+  const host::PrivateFolderClaim claim = fromHits ? host::claimPrivateFolder(true) : host::PrivateFolderClaim{};
+  if (claim.outcome == host::PrivateFolderClaim::Outcome::Refused) {
+    call.err << "export: " << claim.text << "\nNothing was written.\n";
+    return 1;
+  }
+  if (fromHits &&
       !host::ExportSelection::fromHitTable(QStringLiteral(":PRIV:") + records::kHitTable, &selection, &status)) {
     call.err << "export: cannot read the hits of the last search: " << status.message() << "; nothing was written\n";
     return 1;

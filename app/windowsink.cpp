@@ -1,5 +1,6 @@
 #include "app/windowsink.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,6 +10,33 @@ void WindowSink::info(const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+void WindowSink::notice(const QString& title, const QString& text) {
+  noticeLine_ = QStringLiteral("%1: %2").arg(title, text.section(QLatin1Char('\n'), 0, 0));
+  window_->showStatus(noticeLine_);
+  if (!notice_) {
+    notice_ = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setModal(false);
+    notice_->setAttribute(Qt::WA_DeleteOnClose);
+    // Shown beside the field, never given the focus: keys go on to the field.
+    notice_->setAttribute(Qt::WA_ShowWithoutActivating);
+    notice_->setFocusPolicy(Qt::NoFocus);
+    // Dismissed: its line goes from the status line too, unless something was said since.
+    QObject::connect(notice_, &QDialog::finished, window_, [this] {
+      if (window_->statusText() == noticeLine_) window_->showStatus(QString());
+    });
+  } else {
+    notice_->setWindowTitle(title);
+    notice_->setText(text);
+  }
+  QWidget* typing = QApplication::focusWidget();
+  notice_->show();
+  if (typing) {
+    typing->activateWindow();
+    typing->setFocus();
+  }
 }
 
 void WindowSink::status(const QString& text) { window_->showStatus(text); }

@@ -242,8 +242,12 @@ void benchCatalogue(const bench::Catalogue& catalogue, const QString& executable
   const bool sound = items.shared == 0 && items.lost == 0 && items.unseen == 0;
   const double perSecond = items.taken / items.seconds;
   const double counterPerSecond = items.counterSeconds > 0 ? 1 / items.counterSeconds : 0;
+  // Target: with every process pressing as fast as it can, at most 1 % of presses
+  // refused (a lock held for a moment is waited for, lockwait.h).
+  const double refusedShare = 100.0 * items.refused / std::max(1, items.taken + items.refused);
   row(label, store, newItem, QString(),
-      QStringLiteral("%1 numbers/s, %2 taken, %3 refused; one counter transaction %4 ms (%5/s), ratio %6; %7%8")
+      QStringLiteral("%1 numbers/s, %2 taken, %3 refused (%9 %, target <= 1 %: %10); one counter transaction %4 ms "
+                     "(%5/s), ratio %6; %7%8")
           .arg(perSecond, 0, 'f', 0)
           .arg(items.taken)
           .arg(items.refused)
@@ -255,7 +259,9 @@ void benchCatalogue(const bench::Catalogue& catalogue, const QString& executable
                            .arg(items.shared)
                            .arg(items.lost)
                            .arg(items.unseen))
-          .arg(items.boxes.isEmpty() ? QString() : QStringLiteral("; boxes: ") + items.boxes));
+          .arg(items.boxes.isEmpty() ? QString() : QStringLiteral("; boxes: ") + items.boxes)
+          .arg(refusedShare, 0, 'f', 1)
+          .arg(refusedShare <= 1.0 ? QStringLiteral("met") : QStringLiteral("NOT MET")));
   if (catalogue.onServer()) {
     removeAddedDocuments(catalogue, lastBefore);
   } else {

@@ -39,7 +39,7 @@ void Session::setWorkDir(const QString& directory) {
 }
 
 void Session::setPrivDir(const QString& directory) {
-  privDir_ = QDir(directory).absolutePath();
+  privDir_ = directory.isEmpty() ? QString() : QDir(directory).absolutePath();
 }
 
 QString Session::defaultPrivDir() {

@@ -18,7 +18,8 @@ class Session {
   QString workDir() const { return workDir_; }
   void setWorkDir(const QString& directory);
 
-  // The private directory; created on first use when it does not exist.
+  // The private directory; created on first use when it does not exist. Empty: the
+  // default one.
   QString privDir() const { return privDir_; }
   void setPrivDir(const QString& directory);
 

@@ -76,9 +76,12 @@ void XavDeskForm::returnNumber(qint32 number) {
 
 bool XavDeskForm::takeNextNumber(qint32* number, QString* failure) {
   host::tCursor tcNewNum;
-  // One lock attempt, no retry: the user may simply click again.
+  // The lock waits a moment for another user taking a number (lockwait.h); a lock
+  // still held then is refused with its holder and since when, and the user may
+  // click again.
   if (!tcNewNum.open(QStringLiteral("AUTONUM")) || !tcNewNum.edit() || !tcNewNum.lockRecord()) {
-    *failure = kLockFailed;
+    const QString why = tcNewNum.errorText();
+    *failure = why.isEmpty() ? kLockFailed : kLockFailed + QChar('\n') + why;
     return false;
   }
   bool ok = false;

@@ -164,16 +164,16 @@ void XavDeskForm::buildPage() {
     std::function<void()> push;
   };
   const NavigationButton navigation[] = {
-      {"FirstRecordButton", "||<", "First record", [this] { firstRecordButton(); }},
+      {"FirstRecordButton", "||<", "First record (Ctrl+PgUp)", [this] { firstRecordButton(); }},
       {"Back1000Button", "|<<", "Back 1000 records", [this] { stepBack(1000); }},
       {"Back100Button", "|<", "Back 100 records", [this] { stepBack(100); }},
       {"Back10Button", "<<", "Back 10 records", [this] { stepBack(10); }},
-      {"PriorRecordButton", "<", "Previous record", [this] { priorRecordButton(); }},
-      {"NextRecordButton", ">", "Next record", [this] { nextRecordButton(); }},
+      {"PriorRecordButton", "<", "Previous record (PgUp)", [this] { priorRecordButton(); }},
+      {"NextRecordButton", ">", "Next record (PgDown)", [this] { nextRecordButton(); }},
       {"Forward10Button", ">>", "Forward 10 records", [this] { stepForward(10); }},
       {"Forward100Button", ">|", "Forward 100 records", [this] { stepForward(100); }},
       {"Forward1000Button", ">>|", "Forward 1000 records", [this] { stepForward(1000); }},
-      {"LastRecordButton", ">||", "Last record", [this] { lastRecordButton(); }},
+      {"LastRecordButton", ">||", "Last record (Ctrl+PgDown)", [this] { lastRecordButton(); }},
   };
   int x = 5085;
   for (const NavigationButton& button : navigation) {

@@ -1,6 +1,7 @@
 #include "search/daterange.h"
 
 #include "host/messages/messages.h"
+#include "host/values/documentdate.h"
 #include "host/values/values.h"
 #include "search/stepfailure.h"
 #include "search/tablework.h"
@@ -57,6 +58,12 @@ DateSide readSide(SearchContext& context, const QString& prefix, const QString& 
 // Converts vars.dateText; false when it names no date (then the side is invalid).
 bool convert(SearchVars& vars, QDate* date) { return host::dateFromText(vars.dateText, date); }
 
+// The day names a day of the month of firstOfMonth, by the one rule of a document's date.
+bool dayExists(const QDate& firstOfMonth, const DatePart& day) {
+  return day.within(1, 31) &&
+         host::checkDateParts({firstOfMonth.month(), int(day.value), firstOfMonth.year()}).isEmpty();
+}
+
 // Start of the range (its year is given). False when a part is invalid.
 bool readStart(SearchVars& vars, const DateSide& start) {
   const QString year = start.year.text();
@@ -73,7 +80,7 @@ bool readStart(SearchVars& vars, const DateSide& start) {
   }
   QDate firstOfMonth;
   if (!host::dateFromText(vars.dateText + QStringLiteral("1/") + year, &firstOfMonth)) return false;
-  if (!start.day.within(1, host::daysInMonth(firstOfMonth))) return false;
+  if (!dayExists(firstOfMonth, start.day)) return false;
   vars.dateText += start.day.text() + QLatin1Char('/') + year;
   return convert(vars, &vars.startDate);
 }
@@ -93,9 +100,17 @@ bool readEnd(SearchVars& vars, const DateSide& end) {
     vars.dateText += host::numberText(lastDay) + QLatin1Char('/') + year;
     return convert(vars, &vars.endDate);
   }
-  if (!end.day.within(1, lastDay)) return false;
+  if (!dayExists(vars.endDate, end.day)) return false;
   vars.dateText += end.day.text() + QLatin1Char('/') + year;
   return convert(vars, &vars.endDate);
+}
+
+// Says on the status line that the end date was not used, or clears what it said.
+void noteEndDateUnused(SearchVars& vars, bool unused) {
+  if (unused == vars.endUnused) return;
+  vars.endUnused = unused;
+  host::message(unused ? QStringLiteral("The end date was not used without a start date: give a start year too")
+                       : QString());
 }
 
 // Sets dateStop/noDates and the range; shows the one box of an invalid part.
@@ -104,8 +119,12 @@ void readRange(SearchVars& vars, SearchContext& context) {
   if (!start.year.given) {
     vars.dateStop = true;
     vars.noDates = true;
+    // The range needs its start; an end date alone is left out, and the user is told.
+    const DateSide end = readSide(context, QStringLiteral("End"), QStringLiteral("End Date : "));
+    noteEndDateUnused(vars, end.month.given || end.day.given || end.year.given);
     return;
   }
+  noteEndDateUnused(vars, false);
   if (!readStart(vars, start)) {
     start.report(QStringLiteral("ERROR"));
     vars.dateStop = true;

@@ -5,7 +5,9 @@
 //
 // Years: 1..99 read as 1901..1999; a four-digit year (1000..9999) is taken as it
 // stands. Any other year is invalid. A field counts as not given when it is blank or
-// 0; a field that holds no whole number (a letter) is an invalid part.
+// 0; a field that holds no whole number (a letter) is an invalid part. Without a
+// start year there is no range: an end date given alone is not used, and the status
+// line says so (cleared by the next run that has a start year or no end date).
 //
 // Afterwards: the candidate table holds exactly the documents inside a valid range
 // (and is empty otherwise); dateStop, noDates, startDate, endDate are set; searchStep

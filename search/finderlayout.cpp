@@ -152,6 +152,9 @@ void FinderForm::buildLayout() {
       design.name = prefix + QLatin1String(part.part);
       design.rect = host::inches(part.left, row.top, part.width, 0.27);
       design.displayFormat = QStringLiteral("Integer");
+      // Digits only, as the hint "mm / dd / yy" says; a year of four digits is read too.
+      design.picture =
+          QLatin1String(part.part) == QLatin1String("Year") ? QStringLiteral("{####}") : QStringLiteral("{##}");
       addField(design);
     }
     addText(QStringLiteral("/"), host::inches(1.5, row.top, 0.1, 0.27), kLabelFont);
@@ -175,8 +178,8 @@ void FinderForm::buildLayout() {
     const QString name = QLatin1String(field.name);
     const QRect rect = host::inches(0.2, top, 4.6, 0.28);
     host::FieldSpec design = name == QLatin1String("DocumentType")
-                               ? pickField(name, rect, storedItemTypes(), QStringLiteral("[ItemType.ItemType]"))
-                               : upperField(name, rect);
+                                 ? pickField(name, rect, storedItemTypes(), QStringLiteral("[ItemType.ItemType]"))
+                                 : upperField(name, rect);
     design.label = QLatin1String(field.label);
     design.labelWidth = host::inchesToPixels(0.95);
     design.labelFont = kLabelFont;

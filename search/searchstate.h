@@ -53,6 +53,7 @@ struct SearchVars {
   QDate startDate;            // first day of the range
   QDate endDate;              // last day of the range, included
   QString dateText;           // the month/day/year text last converted
+  bool endUnused = false;     // the status line says an end date without a start went unused
   bool haveCriteria = false;  // an item-type or text criterion was given
   // The criterion text of each column of the main query, by main-table field name
   // ("ItemType", "Title", ...); "" for no condition.

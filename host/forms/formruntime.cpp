@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "host/forms/cellhints.h"
+#include "host/forms/datedisplay.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
 #include "host/forms/formobject.h"
@@ -201,7 +202,7 @@ void FormRuntime::setMasterTable(const QString& tableName, const QString& modelN
   if (!recordKeys_) recordKeys_ = new RecordKeys(form_, page_, this);
   connect(master_, &MasterView::moved, this, &FormRuntime::showMasterRecord);
   connect(master_, &MasterView::refused, this,
-          [this] { msgInfo(QStringLiteral("ERROR"), refusalText(master_->lastError())); });
+          [this] { msgNotice(QStringLiteral("ERROR"), refusalText(master_->lastError())); });
 }
 
 void FormRuntime::layOut() {
@@ -354,11 +355,12 @@ void FormRuntime::showMasterRecord() {
     } else if (design.computed == FieldSpec::Computed::RecordCount) {
       box->showText(master_ ? QString::number(master_->count()) : QStringLiteral("0"));
     } else if (!design.boundField.isEmpty()) {
-      box->showText(master_ ? master_->text(design.boundField) : QString());
+      box->showText(master_ ? shownFieldText(design, master_->text(design.boundField)) : QString());
       box->setEditable(editMode_ && hasRecord);
     }
   }
   if (!master_) return;
+  noteStoredDate(hasRecord ? storedDateNotice(master_->structure(), master_->record()) : QString());
   for (TableFrame* frame : frames_) {
     const QString link = frame->design().linkField;
     if (link.isEmpty()) continue;
@@ -486,7 +488,17 @@ bool FormRuntime::postPending(bool closing, bool detailsOnly) {
     if (detailsOnly && frame->design().linkField.isEmpty()) continue;
     if (!frame->postPending(closing)) return false;
   }
-  return !master_ || postOrAsk(*master_, closing);
+  if (!master_ || postOrAsk(*master_, closing)) return true;
+  // Back into the field whose text was refused, to put it right or drop it with Esc.
+  if (FieldBox* box = field(master_->refusedField()); box && box->editor() && box->isVisible())
+    box->editor()->setFocus(Qt::OtherFocusReason);
+  return false;
+}
+
+void FormRuntime::noteStoredDate(const QString& notice) {
+  if (notice == storedDateNotice_) return;
+  message(notice);  // "" clears what this form said of the record before
+  storedDateNotice_ = notice;
 }
 
 bool FormRuntime::canDeleteMasterRecord() const {

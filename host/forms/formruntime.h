@@ -102,6 +102,15 @@ class FormRuntime : public QObject {
   MasterView* master() const { return master_; }
   // Posts the linked frames' pending rows and then moves the master.
   bool moveMaster(const std::function<bool(MasterView&)>& move);
+  // Go to Document: moves the master view to the record whose first field (its key,
+  // "ID") holds the value typed, posting what is pending first, as any move does.
+  // Only the records the view shows are reached. False with what to tell the user in
+  // *reason: the text is no value of that field, no record holds it, or the view's
+  // filter leaves it out (said so, with the number shown); "" when a refused post
+  // was told already.
+  bool goToRecord(const QString& typed, QString* reason);
+  // The name of the field goToRecord reads ("ID"); "" when the form has no master.
+  QString goToField() const;
   // True while the form is open in edit mode, takes input and its master view stands
   // on a record: deleteMasterRecord() can then be asked for.
   bool canDeleteMasterRecord() const;
@@ -152,6 +161,9 @@ class FormRuntime : public QObject {
   void keepFocusForReturn();
   void openDataModel();
   void showMasterRecord();
+  // Says on the status line that the record shown holds a date that cannot exist
+  // (notice), or clears what it said when the record shown does not.
+  void noteStoredDate(const QString& notice);
   void fillDataSources();
 
   Form* form_;
@@ -174,6 +186,7 @@ class FormRuntime : public QObject {
   QPointer<Form> awaited_;
   QPointer<QWidget> returnFocus_;
   bool adopted_ = false;
+  QString storedDateNotice_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include "host/forms/recordseek.h"
 #include "host/forms/tableframemodel.h"
 #include "host/session.h"
+#include "host/store/recordrules.h"
 
 namespace host {
 
@@ -129,6 +130,22 @@ bool MasterView::moveToRecordNumber(qint64 recordNumber) {
   return afterMove(followRecord(view_, record, recordNumber));
 }
 
+bool MasterView::moveToValue(int field, const QVariant& value, bool* hidden) {
+  *hidden = false;
+  if (!open_ || !post()) return false;
+  if (view_.locate(field + 1, value)) return afterMove(true);
+  error_ = view_.lastError();
+  if (error_.code() != StatusCode::NotFound || view_.genFilter().isEmpty()) return false;
+  tCursor whole;
+  if (!whole.open(tableName_)) return failFrom(whole);
+  if (whole.locate(field + 1, value)) {
+    *hidden = true;
+  } else if (whole.lastError().code() != StatusCode::NotFound) {
+    return failFrom(whole);
+  }
+  return false;
+}
+
 bool MasterView::resync(tCursor& cursor) {
   if (!open_ || !post()) return false;
   const GenFilter filter = cursor.genFilter();
@@ -177,10 +194,23 @@ void MasterView::setEditedText(const QString& field, const QString& text) {
 bool MasterView::post() {
   if (edited_.isEmpty()) return true;
   error_ = Status();
+  refusedField_.clear();
   QVector<QVariant> values = record_;
+  QList<bool> changed(values.size(), false);
   for (auto it = edited_.constBegin(); it != edited_.constEnd(); ++it) {
     QString reason;
-    if (!storedFromText(structure().fields[it.key()], it.value(), &values[it.key()], &reason)) return fail(reason);
+    changed[it.key()] = true;
+    if (!storedFromText(structure().fields[it.key()], it.value(), &values[it.key()], &reason)) {
+      refusedField_ = structure().fields[it.key()].name;
+      return fail(reason);
+    }
+  }
+  // The table refuses a date that cannot exist too; checked here, the field is known.
+  int wrong = -1;
+  if (const Status date = impossibleDate(structure(), QVariantList(values.cbegin(), values.cend()), &changed, &wrong);
+      !date.isOk()) {
+    refusedField_ = structure().fields[wrong].name;
+    return fail(date.message());
   }
   if (!writer_.isActive() && !beginChange()) return false;
   if (!writer_.post(values)) {

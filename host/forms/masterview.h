@@ -61,6 +61,10 @@ class MasterView : public QObject, public PendingChange {
   // among its own; when the filter hides it, the view drops the filter so it can be
   // shown (New Item's record must be seen).
   bool moveToRecordNumber(qint64 recordNumber);
+  // The first record of the view whose field (from 0) holds value. False when the
+  // view has none (NotFound in lastError(); *hidden true when the table holds one
+  // that the view's filter leaves out) or cannot be read; the view stays put.
+  bool moveToValue(int field, const QVariant& value, bool* hidden);
   // Takes the cursor's filter and its current record, found by its key.
   bool resync(tCursor& cursor);
   // Reads the current record and the count afresh.
@@ -82,6 +86,10 @@ class MasterView : public QObject, public PendingChange {
   void cancel();
 
   Status lastError() const { return error_; }
+  // The field whose text the last refused post could not take (a letter in a number,
+  // a date that cannot exist), for the form to put the user back in it; "" when the
+  // refusal was of the record as a whole.
+  QString refusedField() const { return refusedField_; }
 
   // PendingChange
   bool postChange() override { return post(); }
@@ -113,6 +121,7 @@ class MasterView : public QObject, public PendingChange {
   QVector<QVariant> record_;
   QMap<int, QString> edited_;  // field index -> text typed
   Status error_;
+  QString refusedField_;
 };
 
 }  // namespace host

@@ -25,8 +25,12 @@ QString closingText(const Status& why) {
 }  // namespace
 
 QString refusalText(const Status& why) {
-  if (why.code() != StatusCode::Locked) return why.message();
-  return why.message() + QStringLiteral("\nWhat you typed is kept; Esc drops it.");
+  if (why.code() == StatusCode::Locked)
+    return why.message() + QStringLiteral("\nWhat you typed is kept; Esc drops it.");
+  // A value the field cannot hold (a letter in a number, a date that cannot exist).
+  if (why.code() == StatusCode::InvalidValue)
+    return why.message() + QStringLiteral("\nPut it right, or press Esc to drop the change.");
+  return why.message();
 }
 
 bool postOrAsk(PendingChange& change, bool closing) {

@@ -33,7 +33,8 @@ inline const char* const kKeepEditing = "Keep Editing";
 inline const char* const kDropChange = "Drop Change";
 
 // The text of an "ERROR" box for a refused change: the reason, and for a lock held
-// elsewhere that the typing is kept and how to drop it.
+// elsewhere or a value the field cannot hold that the typing is kept and how to drop
+// it.
 QString refusalText(const Status& why);
 
 // Posts the change; when it is refused, tells the user and does what he chose (after

@@ -207,7 +207,9 @@ void RecordListModel::readMasterColumns(Row* row) const {
     QStringList parts;
     bool any = false;
     for (const QString& field : design.fields) {
-      parts << displayText(main_.fieldValue(field));
+      // A part of a joined value (a date) that is 0 was not given: blank, as the form shows it.
+      const QString text = displayText(main_.fieldValue(field));
+      parts << (design.fields.size() > 1 && text == QLatin1String("0") ? QString() : text);
       any = any || !parts.last().isEmpty();
     }
     if (any) row->texts[column] = parts.join(design.separator);

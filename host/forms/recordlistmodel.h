@@ -36,8 +36,9 @@ namespace host {
 struct RecordListColumn {
   QString header;
   // Fields of the master table whose values the column shows, joined by separator
-  // (a date from its three parts: "DateMon", "DateDay", "DateYear" and "/"); blank
-  // when all are blank. For a detail column: the one field of the detail table.
+  // (a date from its three parts: "DateMon", "DateDay", "DateYear" and "/"), a part
+  // of 0 (not given) shown blank; blank when all are blank. For a detail column: the
+  // one field of the detail table.
   QStringList fields;
   QString separator;
   // The order of the column when the list is sorted by it; empty: fields.

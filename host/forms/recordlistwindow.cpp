@@ -73,8 +73,11 @@ RecordListWindow* RecordListWindow::showFor(Form& form, const QList<RecordListCo
     *error = QStringLiteral("%1 shows no table to list").arg(form.fileName());
     return nullptr;
   }
+  // A window of its own, not one kept above the host's window: a double click brings
+  // the form in front of it. It still goes when the host's window does.
   QWidget* owner = form.runtime()->window() ? form.runtime()->window()->window() : nullptr;
-  auto* list = new RecordListWindow(form, columns, owner);
+  auto* list = new RecordListWindow(form, columns, nullptr);
+  if (owner) connect(owner, &QObject::destroyed, list, [list] { delete list; });
   if (!list->model_->open()) {
     *error = list->model_->lastError().message();
     delete list;
@@ -201,6 +204,10 @@ bool RecordListWindow::showRowInForm(int row) {
   }
   if (!form_->moveToRecNo(position)) return false;
   form_->runtime()->bringForward();
+  if (QWidget* shown = form_->runtime()->window()) {
+    shown->window()->raise();
+    shown->window()->activateWindow();
+  }
   return true;
 }
 

@@ -3,14 +3,16 @@
 // (RecordListModel), one row per record. A click on a column header sorts by that
 // column (again: the other way); columns can be resized and hidden (the header's
 // context menu), and how they stand is kept for the next session, per form. Rows
-// can be selected. A double click or Enter on a row moves the form to that record.
+// can be selected. A double click or Enter on a row moves the form to that record
+// and brings the form's window in front of the list.
 //
 // The list follows the form: a new filter or a change in the number of records
 // (a search, Reset, a new record) lists the view's records again, and a change
 // written through the form (the master record or a linked table frame's row)
 // shows when the list next paints.
 //
-// The window belongs to the form's top-level window and closes with the form.
+// The window is a top-level window of its own (the host's window may come in front of
+// it); it closes with the form and goes with the form's top-level window.
 
 #include <QPointer>
 #include <QWidget>

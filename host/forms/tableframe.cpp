@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "host/forms/tableframemodel.h"
 #include "host/forms/zoom.h"
 #include "host/messages/messages.h"
+#include "host/tables/tablehealth.h"
 
 namespace host {
 
@@ -61,7 +63,8 @@ TableFrame::TableFrame(const TableFrameSpec& design, QWidget* page)
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setStretchLastSection(false);
   connect(model_, &TableFrameModel::refusedRow, this,
-          [this] { msgInfo(QStringLiteral("ERROR"), refusalText(model_->lastError())); });
+          [this] { msgNotice(QStringLiteral("ERROR"), refusalText(model_->lastError())); });
+  connect(model_, &TableFrameModel::readFailureChanged, this, &TableFrame::showReadFailure);
   layOut(1.0);
 }
 
@@ -86,6 +89,35 @@ QString TableFrame::editKeysHelp() {
       "Type to change a cell. Insert, or typing into the empty last row, adds a row.\n"
       "Ctrl+Delete deletes the row; Esc drops the changes to the row.\n"
       "A row is saved when you leave it and when the form closes.");
+}
+
+void TableFrame::showReadFailure() {
+  const Status failure = model_->readFailure();
+  if (failure.isOk()) {
+    if (failure_) failure_->hide();
+    return;
+  }
+  if (!failure_) {
+    failure_ = new QLabel(viewport());
+    failure_->setObjectName(QStringLiteral("FrameFailure"));
+    failure_->setWordWrap(true);
+    failure_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    failure_->setMargin(3);
+    failure_->setStyleSheet(QStringLiteral("color: #a00000;"));
+  }
+  // The table's own verdict says what is wrong with it and what to do next (restore
+  // a damaged table); the cursor's reason where the table is whole.
+  Status verdict;
+  const QString reason = TableHealth::check(spec_.table, &verdict) ? failure.message() : verdict.message();
+  failure_->setText(QStringLiteral("The rows cannot be shown.\n%1").arg(reason));
+  failure_->setToolTip(failure_->text());  // the whole text where the frame is small
+  failure_->setGeometry(viewport()->rect());
+  failure_->show();
+}
+
+void TableFrame::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  if (failure_) failure_->setGeometry(viewport()->rect());
 }
 
 bool TableFrame::openTable() {

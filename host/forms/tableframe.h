@@ -22,6 +22,7 @@
 #include "host/forms/entryrule.h"
 #include "host/forms/form.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace host {
@@ -35,7 +36,9 @@ class TableFrame : public QTableView {
 
   const TableFrameSpec& design() const { return spec_; }
   TableFrameModel* frameModel() const { return model_; }
-  bool openTable();  // opens the table; false leaves an empty frame (the reason is kept)
+  // Opens the table; false leaves a frame without rows that shows the reason in
+  // their place (as it does whenever its rows cannot be read), not an empty grid.
+  bool openTable();
   void setEditMode(bool on);
   // Places the frame at zoom (1.0 = the design's size): its box, font, header and row
   // heights and column widths.
@@ -67,6 +70,7 @@ class TableFrame : public QTableView {
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
@@ -78,12 +82,15 @@ class TableFrame : public QTableView {
   // Hands an open cell editor's text to the model and closes it.
   void finishEditor(QAbstractItemDelegate::EndEditHint hint);
   void setColumnWidths();
+  // Shows the model's read failure over the rows, or hides it.
+  void showReadFailure();
 
   TableFrameSpec spec_;
   TableFrameModel* model_;
   QPointer<QLineEdit> editor_;  // the cell editor while one is open
   bool moving_ = false;         // a move of our own is under way
   double zoom_ = 1.0;
+  QLabel* failure_ = nullptr;  // why no rows are shown, over the rows ("FrameFailure")
 };
 
 }  // namespace host

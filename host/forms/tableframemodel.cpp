@@ -80,8 +80,9 @@ bool TableFrameModel::open() {
   } else if (linked_) {
     applyFilter();
   }
-  if (open_ && !(linked_ && linkValue_.isNull())) count_ = int(read_.nRecords());
+  if (open_ && !(linked_ && linkValue_.isNull())) count_ = readCount();
   endResetModel();
+  if (!ok) setReadFailure(error_);
   return ok;
 }
 
@@ -122,7 +123,7 @@ void TableFrameModel::setLinkValue(const QVariant& value) {
   cache_.clear();
   if (open_) {
     applyFilter();
-    count_ = linkValue_.isNull() ? 0 : int(read_.nRecords());
+    count_ = linkValue_.isNull() ? 0 : readCount();
   }
   endResetModel();
 }
@@ -365,9 +366,22 @@ int TableFrameModel::rowOf(const QVector<QVariant>& record, int hint) {
 
 void TableFrameModel::refresh() { refreshFrom(rowCount()); }
 
+int TableFrameModel::readCount() {
+  const qint64 count = read_.nRecords();
+  // No rows because they cannot be read is a failure, never an empty list.
+  setReadFailure(count == 0 ? read_.lastError() : Status());
+  return int(count);
+}
+
+void TableFrameModel::setReadFailure(const Status& failure) {
+  if (failure.isOk() == readFailure_.isOk() && failure.message() == readFailure_.message()) return;
+  readFailure_ = failure;
+  emit readFailureChanged();
+}
+
 void TableFrameModel::refreshFrom(int before) {
   cache_.clear();
-  count_ = (open_ && !(linked_ && linkValue_.isNull())) ? int(read_.nRecords()) : 0;
+  count_ = (open_ && !(linked_ && linkValue_.isNull())) ? readCount() : 0;
   const int after = rowCount();
   if (after > before) {
     beginInsertRows(QModelIndex(), before, after - 1);

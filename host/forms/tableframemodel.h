@@ -87,6 +87,9 @@ class TableFrameModel : public QAbstractTableModel, public PendingChange {
   int rowOf(const QVector<QVariant>& record, int hint);
 
   Status lastError() const { return error_; }
+  // Why the rows cannot be shown (the table could not be opened, or its rows counted);
+  // OK while they can. The frame shows it in place of the rows.
+  Status readFailure() const { return readFailure_; }
 
   // PendingChange
   bool postChange() override { return post(); }
@@ -97,6 +100,8 @@ class TableFrameModel : public QAbstractTableModel, public PendingChange {
   // A row could not be taken as the user typed it (a lock held elsewhere, a post
   // refused while moving on); the frame shows the reason.
   void refusedRow(const QString& reason);
+  // readFailure() changed.
+  void readFailureChanged();
 
  private:
   struct PendingRow {
@@ -112,6 +117,10 @@ class TableFrameModel : public QAbstractTableModel, public PendingChange {
   // Reads the count afresh; `before` is the number of rows the view was last told of.
   void refreshFrom(int before);
   void applyFilter();
+  // The number of rows the read cursor shows; a count that cannot be read is kept
+  // as readFailure().
+  int readCount();
+  void setReadFailure(const Status& failure);
 
   TableFrameSpec spec_;
   QVector<int> columnFields_;  // field index of each column
@@ -126,6 +135,7 @@ class TableFrameModel : public QAbstractTableModel, public PendingChange {
   mutable QHash<int, QVector<QVariant>> cache_;
   std::optional<PendingRow> pending_;
   Status error_;
+  Status readFailure_;
 };
 
 // A value as a frame or field shows it: numbers as decimal text, blank as "".

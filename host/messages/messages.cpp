@@ -61,6 +61,8 @@ MessageSink& messageSink() {
 
 void msgInfo(const QString& title, const QString& text) { messageSink().info(title, text); }
 
+void msgNotice(const QString& title, const QString& text) { messageSink().notice(title, text); }
+
 void message(const QString& text) { messageSink().status(text); }
 
 QString ask(const QString& title, const QString& text, const QStringList& buttons, const QString& defaultButton) {

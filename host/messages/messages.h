@@ -19,6 +19,10 @@ class MessageSink {
   virtual void info(const QString& title, const QString& text) = 0;
   // The status line; "" clears it.
   virtual void status(const QString& text) = 0;
+  // A refusal told while the user types: shown without taking the keyboard, so the
+  // keys typed after it still reach the field (the window's non-modal notice and its
+  // status line). A sink without such a notice shows it as info().
+  virtual void notice(const QString& title, const QString& text) { info(title, text); }
   // A modal question box offering buttons (their captions, in order); returns the
   // caption of the button chosen, always one of buttons. defaultButton is the one
   // that changes nothing: closing the box or Esc chooses it, and so does a sink that
@@ -70,6 +74,8 @@ void setMessageSink(MessageSink* sink);
 MessageSink& messageSink();
 
 void msgInfo(const QString& title, const QString& text);
+// MessageSink::notice through the installed sink.
+void msgNotice(const QString& title, const QString& text);
 void message(const QString& text);
 // Asks the user through the installed sink (MessageSink::ask).
 QString ask(const QString& title, const QString& text, const QStringList& buttons, const QString& defaultButton);

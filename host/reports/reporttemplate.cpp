@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "host/store/recordrules.h"
 #include "host/tables/tcursor.h"
 
 namespace host {
@@ -57,7 +58,13 @@ QString substitute(const QString& part, const tCursor& cursor) {
   while (it.hasNext()) {
     const auto match = it.next();
     out += part.mid(from, match.capturedStart() - from);
-    out += htmlValue(cursor.fieldValue(match.captured(1)));
+    const QString field = match.captured(1);
+    const QVariant value = cursor.fieldValue(field);
+    // A part of the document's date stored as 0 was not given: blank, as the form shows
+    // it, so that "0/0/1993" never prints as a date.
+    const bool notGiven = !value.isNull() && value.toInt() == 0 &&
+                          isDocumentDatePart(cursor.structure(), cursor.structure().fieldIndex(field));
+    out += notGiven ? QString() : htmlValue(value);
     from = match.capturedEnd();
   }
   out += part.mid(from);

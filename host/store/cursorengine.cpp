@@ -144,15 +144,18 @@ bool CursorEngine::endEdit() {
 }
 
 bool CursorEngine::post() {
-  switch (pending_) {
-    case Pending::None:
-      return true;
-    case Pending::Insert:
-      return postInsert();
-    case Pending::Change:
-      return postChange();
+  if (pending_ == Pending::None) return true;
+  // A shared table keeps only dates that can exist, whoever writes them (a form, a
+  // grid, a handler). The user's own work tables take what is copied into them.
+  if (!isScratch()) {
+    materialize();
+    const Status date = impossibleDate(structure(), values_, pending_ == Pending::Change ? &dirty_ : nullptr);
+    if (!date.isOk()) {
+      error_ = date;
+      return false;
+    }
   }
-  return true;
+  return pending_ == Pending::Insert ? postInsert() : postChange();
 }
 
 bool CursorEngine::insertPosted(qint64 rowid, bool visible) {

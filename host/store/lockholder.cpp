@@ -24,11 +24,18 @@ QString userName() {
 }  // namespace
 
 const LockHolder& LockHolder::self() {
-  static const LockHolder holder{userName(), QSysInfo::machineHostName(), QCoreApplication::applicationPid()};
+  static const LockHolder holder{userName(), QSysInfo::machineHostName(), QCoreApplication::applicationPid(), {}};
   return holder;
 }
 
-QString LockHolder::lockedMessage() const { return QStringLiteral("Record is locked by %1 on %2").arg(user, host); }
+QString LockHolder::lockedMessage() const {
+  const QString message = QStringLiteral("Record is locked by %1 on %2").arg(user, host);
+  if (!since.isValid()) return message;
+  const QDateTime local = since.toLocalTime();
+  const QString format =
+      local.date() == QDate::currentDate() ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm");
+  return message + QStringLiteral(" since ") + local.toString(format);
+}
 
 bool LockHolder::barsThisProcess() const {
   const LockHolder& me = self();

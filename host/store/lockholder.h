@@ -3,6 +3,7 @@
 // holder of a lock it refuses this way, and the transfer code records the user of a
 // run under the same name.
 
+#include <QDateTime>
 #include <QString>
 
 namespace host {
@@ -11,10 +12,13 @@ struct LockHolder {
   QString user;
   QString host;
   qint64 pid = 0;
+  // When the lock was taken; invalid when not known.
+  QDateTime since;
 
   // This process.
   static const LockHolder& self();
-  // "Record is locked by USER on HOST"
+  // "Record is locked by USER on HOST", and " since 14:02" (the local time it was
+  // taken; with the date when not today) when since is known.
   QString lockedMessage() const;
   // True when this holder, read from a lock row, keeps this process out: a process
   // on another host, or another process on this host that still runs. A row of this

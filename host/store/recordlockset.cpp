@@ -1,10 +1,34 @@
 #include "host/store/recordlockset.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+
+#include "host/store/lockwait.h"
+
 namespace host {
+
+bool RecordLockSet::acquireWaiting(qint64 record, Status* error) {
+  if (acquire(record, error)) return true;
+  if (error->code() != StatusCode::Locked || heldInThisProcess(record)) return false;
+  const int wait = recordLockWaitMs();
+  QElapsedTimer waited;
+  waited.start();
+  // Short pauses at first, as the counter's lock is held for a millisecond or two;
+  // longer ones later, so that a lock really held costs little to watch.
+  int pause = 1;
+  while (waited.elapsed() < wait) {
+    QThread::msleep(ulong(std::min<qint64>(pause, wait - waited.elapsed())));
+    pause = std::min(pause * 2, 25);
+    if (acquire(record, error)) return true;
+    if (error->code() != StatusCode::Locked) return false;
+  }
+  return false;
+}
 
 bool RecordLockSet::takeImplicit(qint64 record, Status* error) {
   if (holds(record)) return true;
-  if (!acquire(record, error)) return false;
+  if (!acquireWaiting(record, error)) return false;
   implicit_ = record;
   return true;
 }
@@ -26,7 +50,7 @@ bool RecordLockSet::takeExplicit(qint64 record, bool* taken, Status* error) {
     explicit_.insert(record);
     return true;
   }
-  if (!acquire(record, error)) return false;
+  if (!acquireWaiting(record, error)) return false;
   explicit_.insert(record);
   *taken = true;
   return true;

@@ -6,6 +6,10 @@
 // and freed (acquire, release, releaseEvery); this class keeps which are held and
 // frees each once.
 //
+// A lock that another session holds is tried again for a short, bounded time
+// (lockwait.h) before it is refused: a lock held for a moment is waited for. One held
+// by another cursor of this process is refused at once, as no wait here can free it.
+//
 // A false return keeps the reason in *error: Locked naming the holder when another
 // user holds the record, Io when the lock cannot be written.
 
@@ -51,8 +55,13 @@ class RecordLockSet {
   // False when the locks cannot be reached just now (the folder store's connection
   // is closed): a withdrawn implicit lock is then only forgotten.
   virtual bool reachable() const { return true; }
+  // True when another cursor of this process holds the lock on record.
+  virtual bool heldInThisProcess(qint64 record) const = 0;
 
  private:
+  // acquire(), tried again while another session holds the lock and the wait lasts.
+  bool acquireWaiting(qint64 record, Status* error);
+
   std::set<qint64> explicit_;
   qint64 implicit_ = 0;
 };

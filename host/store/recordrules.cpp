@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "host/values/documentdate.h"
+
 namespace host {
 
 QString displayValue(const QVariant& value) {
@@ -36,6 +38,29 @@ Status refusedForWrite(const QString& displayName, const Status& why) {
 Status keyHeldForWrite(const QString& displayName, const QVariant& key) {
   return {StatusCode::KeyViolation,
           QStringLiteral("%1 holds a record with the key %2 already").arg(displayName, key.toString())};
+}
+
+Status impossibleDate(const TableStructure& structure, const QVariantList& values, const QList<bool>* changed,
+                      int* field) {
+  const int month = structure.fieldIndex(QStringLiteral("DateMon"));
+  const int day = structure.fieldIndex(QStringLiteral("DateDay"));
+  const int year = structure.fieldIndex(QStringLiteral("DateYear"));
+  if (month < 0 || day < 0 || year < 0) return Status::ok();
+  if (changed && !changed->value(month) && !changed->value(day) && !changed->value(year)) return Status::ok();
+  const DateParts parts{values.value(month).toInt(), values.value(day).toInt(), values.value(year).toInt()};
+  DateParts::Part part = DateParts::Year;
+  const QString reason = checkDateParts(parts, &part);
+  if (reason.isEmpty()) return Status::ok();
+  const int wrong = part == DateParts::Month ? month : part == DateParts::Day ? day : year;
+  if (field) *field = wrong;
+  return {StatusCode::InvalidValue, structure.fields[wrong].name + QStringLiteral(": ") + reason};
+}
+
+bool isDocumentDatePart(const TableStructure& structure, int field) {
+  const int month = structure.fieldIndex(QStringLiteral("DateMon"));
+  const int day = structure.fieldIndex(QStringLiteral("DateDay"));
+  const int year = structure.fieldIndex(QStringLiteral("DateYear"));
+  return month >= 0 && day >= 0 && year >= 0 && (field == month || field == day || field == year);
 }
 
 Status readOnlyRefusal(const QString& displayName, bool privateTable) {

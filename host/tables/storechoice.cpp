@@ -6,6 +6,7 @@
 #include "host/store/server/connectiontarget.h"
 #include "host/store/server/serverstore.h"
 #include "host/tables/internal/currentstore.h"
+#include "host/tables/internal/sessionserverstore.h"
 
 namespace host {
 
@@ -48,6 +49,8 @@ QString serverSchema() { return schemaName(); }
 void useFolderStore() { setCurrentStore(nullptr); }
 
 bool sessionOnServer() { return serverStore() && &currentStore() == serverStore().get(); }
+
+server::ServerStore* sessionServerStore() { return sessionOnServer() ? serverStore().get() : nullptr; }
 
 QString serverCatalogue() { return sessionOnServer() ? catalogueName() : QString(); }
 

@@ -90,7 +90,11 @@ TEST_F(DeleteTest, ADocumentAnotherProcessHoldsIsRefusedWithTheHoldersName) {
   ASSERT_NE(action, nullptr);
   action->trigger();
   // The holder is this user on this machine, in another process.
-  EXPECT_EQ(boxes(), QStringList{QStringLiteral("ERROR: ") + host::LockHolder::self().lockedMessage()});
+  // And since when it holds the lock.
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes().first().startsWith(QStringLiteral("ERROR: ") + host::LockHolder::self().lockedMessage() +
+                                         QStringLiteral(" since ")))
+      << boxes().first().toStdString();
   EXPECT_EQ(questions(), QStringList()) << "a refused deletion asks nothing";
   EXPECT_EQ(allTables(), before);
   EXPECT_EQ(number(form, QStringLiteral("ID")), 1);

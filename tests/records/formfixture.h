@@ -11,6 +11,16 @@
 
 namespace testing_records {
 
+// The record lock wait (QUENNET_LOCK_WAIT_MS) for one test, cleared at its end: a
+// test about a refusal waits a short time for the lock it holds on purpose.
+class LockWait {
+ public:
+  explicit LockWait(int milliseconds) { qputenv("QUENNET_LOCK_WAIT_MS", QByteArray::number(milliseconds)); }
+  ~LockWait() { qunsetenv("QUENNET_LOCK_WAIT_MS"); }
+  LockWait(const LockWait&) = delete;
+  LockWait& operator=(const LockWait&) = delete;
+};
+
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -133,20 +133,53 @@ TEST_F(NewItemTest, TakesTheCounterNumberAndShowsTheNewRecordWhereItSorts) {
   EXPECT_EQ(check.fieldValue(QStringLiteral("Title")).toString(), QStringLiteral("Typed into 58"));
 }
 
+// Starts records_lockholder on the first record of table (for holdMs only, when
+// given) and waits until it holds the lock.
+void holdLock(QProcess& holder, const QString& workDir, const QString& table, int holdMs = 0) {
+  QStringList arguments{workDir, table};
+  if (holdMs > 0) arguments << QString::number(holdMs);
+  holder.start(QStringLiteral(LOCKHOLDER_PATH), arguments);
+  ASSERT_TRUE(holder.waitForStarted());
+  ASSERT_TRUE(holder.waitForReadyRead(30000));
+  ASSERT_EQ(QString::fromUtf8(holder.readLine()).trimmed(), QStringLiteral("locked"));
+}
+
+// Another user's process takes a number: its hold on the counter is waited for, and
+// New Item goes on without a word.
+TEST_F(NewItemTest, ACounterHeldBrieflyByAnotherProcessIsWaitedFor) {
+  catalogue_.addDocuments({1, 2, 3, 4, 5});
+  catalogue_.setCounter(6);
+  host::Form& form = openForm();
+  QProcess holder;
+  holdLock(holder, catalogue_.workDir(), QStringLiteral("AUTONUM"), 400);
+
+  push(form, QStringLiteral("New Item"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+  EXPECT_EQ(number(form, QStringLiteral("ID")), 6);
+  EXPECT_EQ(catalogue_.counter(), 7);
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(holder.readAll()).contains(QStringLiteral("released")));
+}
+
 TEST_F(NewItemTest, ACounterLockedByAnotherProcessGivesTheLockMessageAndChangesNothing) {
   catalogue_.addDocuments({1, 2, 3, 4, 5});
   catalogue_.setCounter(6);
   host::Form& form = openForm();
   form.moveToRecNo(3);
+  const LockWait shortWait(300);  // the lock is held until the holder is told to let go
 
   QProcess holder;
-  holder.start(QStringLiteral(LOCKHOLDER_PATH), {catalogue_.workDir(), QStringLiteral("AUTONUM")});
-  ASSERT_TRUE(holder.waitForStarted());
-  ASSERT_TRUE(holder.waitForReadyRead(30000));
-  ASSERT_EQ(QString::fromUtf8(holder.readLine()).trimmed(), QStringLiteral("locked"));
+  holdLock(holder, catalogue_.workDir(), QStringLiteral("AUTONUM"));
 
   push(form, QStringLiteral("New Item"));
-  EXPECT_EQ(boxes(), QStringList{QStringLiteral("ERROR: Could Not Lock\nTable: AUTONUM Record!")});
+  // The box names the holder and since when the lock is held.
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^ERROR: Could Not Lock\nTable: AUTONUM Record!\n"
+                                                "Record is locked by .+ on .+ since \\d\\d:\\d\\d$"))
+                  .match(boxes().first())
+                  .hasMatch())
+      << boxes().first().toStdString();
   EXPECT_EQ(catalogue_.counter(), 6) << "no number is used up";
   EXPECT_EQ(mainIds(), (QList<qint64>{1, 2, 3, 4, 5})) << "the blank record is withdrawn";
   EXPECT_EQ(number(form, QStringLiteral("Number_of_Records")), 5);
@@ -194,6 +227,7 @@ TEST_F(NewItemTest, AMainTableThatCannotBeOpenedGivesTheInsertMessage) {
 // A record whose change cannot be saved (another process holds its lock) stops New
 // Item before it takes a number; so does a main table that refuses the new record.
 TEST_F(NewItemTest, NoNumberIsTakenWhenTheShownRecordOrTheNewOneCannotBeStored) {
+  const LockWait shortWait(200);
   catalogue_.addDocuments({1, 2, 3});
   catalogue_.setCounter(4);
   host::Form& form = openForm();

@@ -27,21 +27,25 @@ void press(host::Form& form, const QString& caption) {
   }
 }
 
+enum class Said { Nothing, CounterLocked, Other };
+
 // Prints what the form said since the last call, but for the counter's lock box;
-// true when that box was among it.
-bool report(host::RecordingSink& sink) {
-  bool counterLocked = false;
+// says whether that box, or anything else, was among it.
+Said report(host::RecordingSink& sink) {
+  Said said = Said::Nothing;
   for (const host::RecordingSink::Entry& entry : sink.entries()) {
-    if (entry.kind == host::RecordingSink::Entry::Box && entry.text == kCounterLocked) {
-      counterLocked = true;
+    if (entry.kind == host::RecordingSink::Entry::Box && entry.text.startsWith(kCounterLocked)) {
+      if (said == Said::Nothing) said = Said::CounterLocked;
     } else if (entry.kind == host::RecordingSink::Entry::Box) {
+      said = Said::Other;
       std::cout << "box " << qPrintable(entry.title) << ": " << qPrintable(entry.text) << std::endl;
     } else if (entry.kind == host::RecordingSink::Entry::Question) {
       std::cout << "ask " << qPrintable(entry.title) << ": " << qPrintable(entry.text) << std::endl;
+      said = Said::Other;
     }
   }
   sink.clear();
-  return counterLocked;
+  return said;
 }
 
 }  // namespace
@@ -78,14 +82,16 @@ int main(int argc, char** argv) {
   auto* title = qobject_cast<host::FieldBox*>(form.object(QStringLiteral("Title")).widget());
   QString typed;
   for (int i = 1; i <= count; ++i) {
-    bool added = false;
-    for (int attempt = 0; attempt < 1000 && !added; ++attempt) {
+    Said said = Said::CounterLocked;
+    for (int attempt = 0; attempt < 1000 && said == Said::CounterLocked; ++attempt) {
       press(form, QStringLiteral("New Item"));
-      added = !report(sink);
+      said = report(sink);
     }
     // The record left was posted by New Item.
     if (!typed.isEmpty()) std::cout << qPrintable(typed) << std::endl;
-    if (!added) return 1;
+    // Only a press that said nothing added a record: after any other box the form
+    // still shows the record this user typed into before.
+    if (said != Said::Nothing) return 1;
     const QString text = QStringLiteral("%1 ITEM %2").arg(user).arg(i);
     QString reason;
     if (!title || !title->typeText(text, &reason)) return 1;

@@ -4,6 +4,7 @@
 // a double click or Enter moving the form, and the columns kept for the next time.
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -104,13 +105,17 @@ TEST_F(RecordListTest, ShowAsListIsAnEditCommandWithCtrlLAndAToolBarButton) {
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isVisible());
   action->trigger();  // a second time brings the same list forward
-  EXPECT_EQ(window_->findChildren<host::RecordListWindow*>().size(), 1);
+  int lists = 0;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<host::RecordListWindow*>(window)) ++lists;
+  EXPECT_EQ(lists, 1);
 }
 
 TEST_F(RecordListTest, RowsShowTheDateAsTheFormDoesAndTheDetailValuesJoined) {
   setField(2, QStringLiteral("DateDay"), QVariant());  // a date without its day
   setField(5, QStringLiteral("Title"), QStringLiteral("First line\nsecond line"));
-  for (const char* part : {"DateMon", "DateDay", "DateYear"}) setField(7, QString::fromLatin1(part), QVariant());
+  for (const char* part : {"DateDay", "DateMon", "DateYear"}) setField(7, QString::fromLatin1(part), QVariant());
+  for (const char* part : {"DateDay", "DateMon"}) setField(8, QString::fromLatin1(part), 0);  // the year alone
   host::Form& desk = openForm();
   host::RecordListWindow* list = showList(desk);
   ASSERT_NE(list, nullptr);
@@ -139,6 +144,7 @@ TEST_F(RecordListTest, RowsShowTheDateAsTheFormDoesAndTheDetailValuesJoined) {
   for (int column = 0; column < four.size(); ++column) EXPECT_EQ(cell(list, 3, column), four[column]) << column;
   EXPECT_EQ(cell(list, 1, Date), "3//1992");  // the day's box stands empty on the form
   EXPECT_EQ(cell(list, 6, Date), "");
+  EXPECT_EQ(cell(list, 7, Date), "//1998") << "a part stored as 0 was not given, and shows blank";
   EXPECT_EQ(cell(list, 4, Title), "First line second line");
   EXPECT_EQ(model->data(model->index(4, Title), Qt::ToolTipRole).toString(), "First line\nsecond line");
   for (int column : {Manufacturers, Keywords, Names}) EXPECT_EQ(cell(list, 2, column), "") << "document 3 has none";
@@ -240,9 +246,16 @@ TEST_F(RecordListTest, ADoubleClickOrEnterOnARowMovesTheFormToThatDocument) {
     QCoreApplication::sendEvent(table->viewport(), &second);
     QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, point);
   };
+  list->activateWindow();
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), list);
   doubleClick(6);
   EXPECT_EQ(number(desk, QStringLiteral("ID")), 7);
   EXPECT_EQ(number(desk, QStringLiteral("Record_Number")), 7);
+  // The record form comes in front of the list, the list no window kept above it.
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), window_.get());
+  EXPECT_EQ(list->parentWidget(), nullptr);
 
   clickHeader(list, Id);  // sorted by ID already: now 9, 8, ... 1
   table->setCurrentIndex(table->model()->index(2, 0));
@@ -260,6 +273,39 @@ TEST_F(RecordListTest, ADoubleClickOrEnterOnARowMovesTheFormToThatDocument) {
   doubleClick(1);
   EXPECT_EQ(number(desk, QStringLiteral("ID")), 9);
   EXPECT_EQ(number(desk, QStringLiteral("Record_Number")), 2);
+}
+
+// The list is a window of its own: the Window menu names it while it is open and
+// brings it in front again.
+TEST_F(RecordListTest, TheWindowMenuListsTheOpenListAndBringsItInFront) {
+  host::Form& desk = openForm();
+  auto entries = [this] {
+    QMenu* menu = window_->menuBar()->findChild<QMenu*>(QStringLiteral("WindowMenu"));
+    emit menu->aboutToShow();  // the menu lists the windows as it opens
+    QList<QAction*> found;
+    for (QAction* action : menu->actions())
+      if (action->text().startsWith(QLatin1String("List: "))) found << action;
+    return found;
+  };
+  EXPECT_TRUE(entries().isEmpty());
+  host::RecordListWindow* list = showList(desk);
+  ASSERT_NE(list, nullptr);
+  settle();
+  host::activateForm(desk);
+  window_->activateWindow();
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), window_.get());
+  const QList<QAction*> listed = entries();
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_EQ(listed.first()->text(), list->windowTitle());
+  EXPECT_FALSE(listed.first()->isChecked());
+  listed.first()->trigger();
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), list);
+  EXPECT_TRUE(entries().first()->isChecked());
+  list->close();
+  settle();
+  EXPECT_TRUE(entries().isEmpty());
 }
 
 TEST_F(RecordListTest, HiddenColumnsAndWidthsAreKeptForTheNextList) {

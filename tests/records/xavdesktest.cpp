@@ -2,16 +2,21 @@
 // clean-up of the work tables when it closes, a change that another user's post or
 // lock refuses (which never traps the user), and moves in the detail lists.
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/mainwindow.h"
+#include "app/windowsink.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/geometry.h"
 #include "host/forms/tableframe.h"
@@ -180,6 +185,7 @@ TEST_F(XavDeskTest, ClosingEmptiesEveryWorkTableThatExistsAndGoesOnPastAMissingO
 // its lock. Every move, Reset and close goes on once the user has chosen, and
 // nothing the other user posted is written over without the user being asked.
 TEST_F(XavDeskTest, ARefusedChangeNeverTrapsTheRecordForm) {
+  const LockWait shortWait(200);
   catalogue_.addDocuments({1, 2, 3});
   MainWindow window;
   window.show();
@@ -235,6 +241,74 @@ TEST_F(XavDeskTest, ARefusedChangeNeverTrapsTheRecordForm) {
   holder.closeWriteChannel();
   ASSERT_TRUE(holder.waitForFinished(30000));
   EXPECT_EQ(tableRecords(records::kMainTable).first().at(5).toString(), QStringLiteral("typed by A"));
+}
+
+// A lock refusal that comes up while the user types, in the real window: it is a
+// notice beside the form and a line on the status bar, no box takes the keys meant
+// for the field, and everything typed stays in it.
+TEST_F(XavDeskTest, ALockRefusedWhileTypingLeavesTheKeysToTheField) {
+  const LockWait shortWait(200);
+  catalogue_.addDocuments({1, 2});
+  QProcess holder;  // another user edits record 1
+  holder.start(QStringLiteral(LOCKHOLDER_PATH), {catalogue_.workDir(), records::kMainTable});
+  ASSERT_TRUE(holder.waitForStarted());
+  ASSERT_TRUE(holder.waitForReadyRead(30000));
+  ASSERT_EQ(QString::fromUtf8(holder.readLine()).trimmed(), QStringLiteral("locked"));
+  MainWindow window;
+  WindowSink windowSink(&window);
+  host::setMessageSink(&windowSink);
+  window.show();
+  host::Form& form = openForm();
+  auto* title = qobject_cast<host::FieldBox*>(form.object(QStringLiteral("Title")).widget());
+  ASSERT_NE(title, nullptr);
+  QWidget* editor = title->editor();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_End);
+  const QString before = form.value(QStringLiteral("Title")).toString();
+
+  // A box that took the keyboard is seen, and closed so that the test goes on.
+  bool boxTookTheKeys = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      boxTookTheKeys = true;
+      modal->close();
+    }
+  });
+  watch.start(20);
+  // Each key goes where the keyboard sends it: to the widget with the focus.
+  for (const char key : {'a', 'b', 'c'}) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &window, key);
+  }
+  watch.stop();
+  EXPECT_FALSE(boxTookTheKeys);
+  EXPECT_EQ(QApplication::focusWidget(), editor);
+  EXPECT_EQ(form.value(QStringLiteral("Title")).toString(), before + QStringLiteral("abc"));
+  QStringList notices;
+  QMessageBox* notice = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(top);
+    if (box && box->isVisible() && !box->isModal()) {
+      notices << box->text();
+      notice = box;
+    }
+  }
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices.first().startsWith(QStringLiteral("Record is locked by "))) << notices.first().toStdString();
+  EXPECT_TRUE(notices.first().contains(QStringLiteral(" since "))) << notices.first().toStdString();
+  EXPECT_TRUE(window.statusText().startsWith(QStringLiteral("ERROR: Record is locked by ")))
+      << window.statusText().toStdString();
+  notice->button(QMessageBox::Ok)->click();  // dismissed: its status line goes with it
+  EXPECT_EQ(window.statusText(), QString());
+
+  host::setMessageSink(&sink_);
+  QTest::keyClick(editor, Qt::Key_Escape);  // the way out: the change is dropped
+  EXPECT_EQ(form.value(QStringLiteral("Title")).toString(), before);
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(30000));
 }
 
 // The detail lists, moved with the keys: Down goes to the row shown below, although

@@ -185,6 +185,39 @@ TEST_F(FinderTest, RunSearchReportsAnInvalidDateAsEntered) {
             (QStringList{"ERROR: Start Date : 02/30/93\nIs INVALID!", "ATTENTION: No matching records\nwere found!"}));
 }
 
+// The six date fields take digits only; a year of four digits fits.
+TEST_F(FinderTest, DateFieldsTakeDigitsOnly) {
+  for (const char* name : {"StartMonth", "StartDay", "StartYear", "EndMonth", "EndDay", "EndYear"}) {
+    for (const char* refused : {"0'", "'", "1a", "-1", " 1", "1.5"})
+      EXPECT_FALSE(finder_.object(name).setValue(QString::fromLatin1(refused))) << name << " took " << refused;
+    EXPECT_EQ(value(name), "") << name;
+    set(name, "12");
+    EXPECT_EQ(value(name), "12") << name;
+  }
+  EXPECT_FALSE(finder_.object("StartMonth").setValue("123"));
+  set("StartYear", "1993");
+  EXPECT_EQ(value("StartYear"), "1993");
+}
+
+// An end date alone is left out, as without any date, and the status line says so
+// until a run that has a start date.
+TEST_F(FinderTest, AnEndDateWithoutAStartDateIsNotUsedAndTheStatusLineSaysSo) {
+  const QString notice = "The end date was not used without a start date: give a start year too";
+  set("EndMonth", 1);
+  set("EndYear", 93);
+  push("RunSearchButton");
+  const qsizetype all = tableIds(QStringLiteral("TAVOMAIN.DB")).size();
+  EXPECT_EQ(boxes(sink_), QStringList{QStringLiteral("ATTENTION: %1 Matching records\nwere found!").arg(all)});
+  EXPECT_EQ(sink_.currentStatus(), notice);
+  sink_.clear();
+  push("RunSearchButton");
+  EXPECT_EQ(sink_.entries().size(), 1) << "said once, not again at each run";
+  set("StartYear", 93);
+  set("EndYear", 94);
+  push("RunSearchButton");
+  EXPECT_EQ(sink_.currentStatus(), "") << "a run with a start date uses the end date";
+}
+
 TEST_F(FinderTest, ResetSearchBlanksTheCriteriaAndKeepsTheHits) {
   set("DocumentType", "WITNESSES");
   set("StartYear", 93);

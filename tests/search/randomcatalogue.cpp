@@ -1,10 +1,12 @@
 #include "tests/search/randomcatalogue.h"
 
 #include "host/session.h"
+#include "host/store/recordrules.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "records/catalogue.h"
 #include "search/criteriaquery.h"
+#include "storedasis.h"
 
 namespace testing_search {
 
@@ -102,20 +104,33 @@ bool addRandomDocuments(QRandomGenerator& random, qint32 firstId, int count, con
         !addEntries(random, prefix + QStringLiteral("TAVONAME.DB"), kNames, owner))
       return false;
   }
+  const QString mainTable = prefix + QStringLiteral("TAVOMAIN.DB");
   host::tCursor main;
-  if (!main.open(prefix + QStringLiteral("TAVOMAIN.DB")) || !main.edit()) return false;
+  if (!main.open(mainTable) || !main.edit()) return false;
+  const host::TableStructure structure = main.structure();
   for (qint32 id = firstId; id < firstId + count; ++id) {
-    main.insertRecord();
-    main.setFieldValue(QStringLiteral("ID"), qint64(id));
-    main.setFieldValue(QStringLiteral("ItemType"), pick(random, kItemTypes));
+    QVariantList values(structure.fields.size());
+    auto set = [&](const QString& field, const QVariant& value) { values[structure.fieldIndex(field)] = value; };
+    set(QStringLiteral("ID"), qint64(id));
+    set(QStringLiteral("ItemType"), pick(random, kItemTypes));
     const StoredDate date = random.bounded(2)
                                 ? pick(random, kEdgeDates)
                                 : StoredDate{pick(random, kYears), pick(random, kMonths), pick(random, kDays)};
-    main.setFieldValue(QStringLiteral("DateYear"), numberOrBlank(date.year));
-    main.setFieldValue(QStringLiteral("DateMon"), numberOrBlank(date.month));
-    main.setFieldValue(QStringLiteral("DateDay"), numberOrBlank(date.day));
+    set(QStringLiteral("DateYear"), numberOrBlank(date.year));
+    set(QStringLiteral("DateMon"), numberOrBlank(date.month));
+    set(QStringLiteral("DateDay"), numberOrBlank(date.day));
     for (const search::TextCriterionField& field : search::textCriterionFields())
-      if (random.bounded(3) == 0) main.setFieldValue(field.column, phrase(random));
+      if (random.bounded(3) == 0) set(field.column, phrase(random));
+    // A shared table takes only dates that can exist today; the others stand for
+    // documents an older version let in, written past the rule.
+    QString error;
+    if (prefix.isEmpty() && !host::impossibleDate(structure, values).isOk()) {
+      if (!host::testing::insertAsIs(mainTable, values, &error)) return false;
+      continue;
+    }
+    main.insertRecord();
+    for (int field = 0; field < values.size(); ++field)
+      if (!values[field].isNull()) main.setFieldValue(field + 1, values[field]);
     if (!main.updateRecord()) return false;
   }
   return main.close();

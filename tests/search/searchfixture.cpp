@@ -11,7 +11,9 @@
 #include "host/store/server/serverstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
+#include "host/values/documentdate.h"
 #include "records/catalogue.h"
+#include "storedasis.h"
 
 namespace testing_search {
 
@@ -82,12 +84,15 @@ QVariant blankOr(int number) { return number ? QVariant(qint64(number)) : QVaria
 bool writeDocuments() {
   host::tCursor main;
   if (!main.open(QStringLiteral("TAVOMAIN.DB")) || !main.edit()) return false;
+  QList<const Document*> letInBefore;  // dates that cannot exist, as an older version stored them
   for (const Document& d : kDocuments) {
+    const bool possible = host::checkDateParts({d.month, d.day, d.year}).isEmpty();
+    if (!possible) letInBefore << &d;
     main.insertRecord();
     main.setFieldValue(QStringLiteral("ID"), qint64(d.id));
     main.setFieldValue(QStringLiteral("ItemType"), blankOr(d.itemType));
-    main.setFieldValue(QStringLiteral("DateMon"), blankOr(d.month));
-    main.setFieldValue(QStringLiteral("DateDay"), blankOr(d.day));
+    main.setFieldValue(QStringLiteral("DateMon"), blankOr(possible ? d.month : 0));
+    main.setFieldValue(QStringLiteral("DateDay"), blankOr(possible ? d.day : 0));
     main.setFieldValue(QStringLiteral("DateYear"), blankOr(d.year));
     main.setFieldValue(QStringLiteral("Title"), blankOr(d.title));
     main.setFieldValue(QStringLiteral("Source"), blankOr(d.source));
@@ -97,7 +102,12 @@ bool writeDocuments() {
     main.setFieldValue(QStringLiteral("Xrefs"), blankOr(d.xrefs));
     if (!main.updateRecord()) return false;
   }
-  return main.close();
+  if (!main.close()) return false;
+  QString error;
+  for (const Document* d : letInBefore)
+    if (!host::testing::storeDateAsIs(QStringLiteral("TAVOMAIN.DB"), d->id, d->month, d->day, d->year, &error))
+      return false;
+  return true;
 }
 
 bool writePairs(const QString& table, const QList<QPair<qint32, QString>>& pairs) {

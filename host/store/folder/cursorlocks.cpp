@@ -1,6 +1,7 @@
 #include "host/store/folder/internal/cursorlocks.h"
 
 #include "host/store/folder/internal/recordlock.h"
+#include "host/store/folder/internal/tableregistry.h"
 
 namespace host {
 
@@ -12,6 +13,11 @@ bool CursorLocks::acquire(qint64 record, Status* error) {
   const bool ok = acquireRecordLock(connection_.database(), path_, record, owner_, error);
   transactions_.afterWrite();
   return ok;
+}
+
+bool CursorLocks::heldInThisProcess(qint64 record) const {
+  const void* holder = TableRegistry::instance().lockOwner(path_, record);
+  return holder && holder != owner_;
 }
 
 bool CursorLocks::release(qint64 record, Status* error) {

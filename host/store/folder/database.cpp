@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -71,6 +72,22 @@ bool rollBackHotJournal(const QByteArray& file) {
 
 bool holdsData(const QString& path) { return QFileInfo(path).size() > 0; }
 
+// The busy handler of every connection. SQLite's own busy timeout looks again ever
+// more rarely (every 100 ms after the first third of a second), so while several
+// processes write the file by turns a waiter keeps missing the moments it is free and
+// gives up, "database is locked", though no one held the file for long. This one
+// looks again every few milliseconds (the pause varies, so waiters do not fall into
+// step with a writer) until kBusyWaitMs have passed since the wait began.
+constexpr qint64 kBusyWaitMs = 5000;
+
+int waitWhileBusy(void*, int count) {
+  thread_local QElapsedTimer waited;
+  if (count == 0) waited.start();
+  if (waited.elapsed() >= kBusyWaitMs) return 0;
+  ::usleep(useconds_t(500 + (count * 379) % 2500));
+  return 1;
+}
+
 }  // namespace
 
 bool Database::openWith(const QByteArray& name, int flags, Status* error) {
@@ -134,7 +151,7 @@ bool Database::open(const QString& path, Mode mode, Status* error) {
       if (!openWith(immutableUri(path), common | SQLITE_OPEN_READONLY, error)) return false;
     }
   }
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_handler(db_, &waitWhileBusy, nullptr);
   sqlite3_extended_result_codes(db_, 1);
   registerTextFunctions(db_);
   return true;

@@ -88,8 +88,13 @@ Kept& kept() {
   return state;
 }
 
+// A damaged file is not mended here: the text says what to do next.
 Status damaged(const TableLocation& location, const QString& reason) {
-  return {StatusCode::Io, QStringLiteral("Table %1 is damaged:\n%2").arg(location.displayName, reason)};
+  return {StatusCode::Io, QStringLiteral("Table %1 is damaged:\n%2\n"
+                                         "Restore the catalogue from a backup into a new folder:\n"
+                                         "quennet init NEWFOLDER --from BACKUP\n"
+                                         "or put back %1 from a copy of the folder made while Quennet was not running.")
+                              .arg(location.displayName, reason)};
 }
 
 Status unreadable(const TableLocation& location, const QString& reason) {

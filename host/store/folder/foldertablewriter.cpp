@@ -52,6 +52,10 @@ bool FolderTableWriter::insert(const QVariantList& values) {
     error_ = refusedForWrite(displayName_, blankKeyViolation(structure_, blank));
     return false;
   }
+  if (const Status date = impossibleDate(structure_, stored); !date.isOk()) {
+    error_ = refusedForWrite(displayName_, date);
+    return false;
+  }
   for (int i = 0; i < structure_.fields.size(); ++i) insert_.bind(i + 1, values.value(i));
   insert_.step();
   const int result = insert_.lastResult();

@@ -188,14 +188,14 @@ class DeleteConnection {
   // False with Locked when someone else holds the master record's lock or a linked
   // record's: another process, or (ownProcess) another cursor of this one.
   bool checkLocks(qint64 rowid, bool ownProcess, Status* error) {
-    Statement recordLock(db_,
-                         QStringLiteral("SELECT user, host, pid, record FROM main.quennet_locks WHERE record = ?"));
+    Statement recordLock(
+        db_, QStringLiteral("SELECT user, host, pid, record, taken FROM main.quennet_locks WHERE record = ?"));
     recordLock.bind(1, rowid);
     if (!checkLockRows(recordLock, master(), ownProcess, error)) return false;
     for (const TableOnConnection& table : tables_) {
       for (const Link& link : table.links) {
         Statement rows(db_,
-                       QStringLiteral("SELECT l.user, l.host, l.pid, l.record FROM %1 AS l JOIN %2 AS r "
+                       QStringLiteral("SELECT l.user, l.host, l.pid, l.record, l.taken FROM %1 AS l JOIN %2 AS r "
                                       "ON r.rowid = l.record WHERE %3")
                            .arg(table.table(QStringLiteral("quennet_locks")), table.table(QStringLiteral("records")),
                                 table.condition(link, QStringLiteral("r."))));
@@ -263,7 +263,7 @@ class DeleteConnection {
   bool checkLockRows(Statement& rows, const TableOnConnection& table, bool ownProcess, Status* error) {
     const LockHolder& self = LockHolder::self();
     while (rows.step()) {
-      const LockHolder holder{rows.text(0), rows.text(1), rows.integer(2)};
+      const LockHolder holder{rows.text(0), rows.text(1), rows.integer(2), lockTakenAt(rows.text(4))};
       const bool ours = holder.host == self.host && holder.pid == self.pid;
       if (holder.barsThisProcess() ||
           (ownProcess && ours && TableRegistry::instance().lockOwner(table.path, rows.integer(3)))) {

@@ -1,5 +1,7 @@
 #include "host/store/folder/internal/recordlock.h"
 
+#include <QTimeZone>
+
 #include "host/store/folder/internal/tableregistry.h"
 
 namespace host {
@@ -11,6 +13,12 @@ Status ioStatus(const Database& db, const QString& what) {
 }
 
 }  // namespace
+
+QDateTime lockTakenAt(const QString& text) {
+  QDateTime taken = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  taken.setTimeZone(QTimeZone::utc());
+  return taken;
+}
 
 bool acquireRecordLock(Database& db, const QString& path, qint64 record, const void* owner, Status* error) {
   TableRegistry& registry = TableRegistry::instance();
@@ -27,10 +35,10 @@ bool acquireRecordLock(Database& db, const QString& path, qint64 record, const v
   }
   bool ok = true;
   {
-    Statement look(db, QStringLiteral("SELECT user, host, pid FROM quennet_locks WHERE record = ?"));
+    Statement look(db, QStringLiteral("SELECT user, host, pid, taken FROM quennet_locks WHERE record = ?"));
     look.bind(1, record);
     if (look.step()) {
-      LockHolder holder{look.text(0), look.text(1), look.integer(2)};
+      LockHolder holder{look.text(0), look.text(1), look.integer(2), lockTakenAt(look.text(3))};
       // Our own process's row with no cursor of ours behind it is left over; a row of
       // a process that no longer runs here is stale. Both are taken over.
       if (holder.barsThisProcess()) {

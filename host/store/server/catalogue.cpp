@@ -5,6 +5,7 @@
 #include "host/store/server/changelog.h"
 #include "host/store/server/changenotices.h"
 #include "host/store/server/connection.h"
+#include "host/store/server/recordlocks.h"
 #include "host/store/server/schematables.h"
 #include "host/store/server/textfolding.h"
 #include "host/store/server/transaction.h"
@@ -55,12 +56,14 @@ bool createCatalogue(Connection& connection, const QString& schema, const QStrin
   sql += ServerChangeLog::catalogueSql(connection, schema);
   sql += SchemaTables::registrySql(connection, schema, schema);
   sql += QStringLiteral("CREATE TABLE %1.quennet_catalogue(name text PRIMARY KEY, value text NOT NULL);").arg(s);
+  sql += RecordLocks::catalogueSql(connection, schema);
   if (!teamRole.isEmpty()) {
     const QString team = connection.quoteIdentifier(teamRole);
     sql += QStringLiteral(
                "GRANT USAGE, CREATE ON SCHEMA %1 TO %2;"
                "ALTER TABLE %1.quennet_tables OWNER TO %2; ALTER TABLE %1.quennet_fields OWNER TO %2;"
                "ALTER TABLE %1.quennet_changes OWNER TO %2; ALTER TABLE %1.quennet_change_marks OWNER TO %2;"
+               "ALTER TABLE %1.quennet_lock_times OWNER TO %2;"
                "GRANT SELECT ON %1.quennet_catalogue TO %2;")
                .arg(s, team);
   }

@@ -1,5 +1,8 @@
 #include "host/store/server/recordlocks.h"
 
+#include <QDateTime>
+
+#include "host/store/lockholder.h"
 #include "host/store/server/connection.h"
 
 namespace host::server {
@@ -21,39 +24,86 @@ bool keyFits(qint64 record, Status* error) {
   return false;
 }
 
+QVariantList lockValues(quint32 table, qint64 record) {
+  return keys(table, record) + QVariantList{QVariant::fromValue<qint64>(table)};
+}
+
+// The refusal for the holder a lockStatement() found: from our application_name,
+// or for another program its role and where it connects from; since when, if noted.
+QString holderMessage(const Result& result) {
+  ClientIdentity identity;
+  if (!ClientIdentity::fromApplicationName(result.text(0, 1), &identity)) {
+    const QString address = result.text(0, 3);
+    identity = {result.text(0, 2), address.isEmpty() ? QStringLiteral("the server's machine") : address};
+  }
+  LockHolder holder{identity.user, identity.machine, 0, {}};
+  if (!result.isNull(0, 4)) holder.since = QDateTime::fromSecsSinceEpoch(result.integer(0, 4));
+  return holder.lockedMessage();
+}
+
+}  // namespace
+
+QString RecordLocks::catalogueSql(const Connection& connection, const QString& schema) {
+  return QStringLiteral(
+             "CREATE TABLE %1.quennet_lock_times(table_oid oid NOT NULL, record bigint NOT NULL, "
+             "pid integer NOT NULL, since timestamptz NOT NULL, PRIMARY KEY (table_oid, record));")
+      .arg(connection.quoteIdentifier(schema));
+}
+
+bool RecordLocks::notesTimes() {
+  if (schema_.isEmpty()) return false;
+  if (notesTimes_ < 0) {
+    const Result found = connection_.query(
+        QStringLiteral("SELECT coalesce(pg_catalog.has_table_privilege(c.oid, 'INSERT, UPDATE'), false) FROM "
+                       "(SELECT pg_catalog.to_regclass(pg_catalog.quote_ident($1) || '.quennet_lock_times') AS oid) c"),
+        {schema_});
+    notesTimes_ = found.isOk() && found.boolean(0, 0) ? 1 : 0;
+  }
+  return notesTimes_ == 1;
+}
+
+void RecordLocks::noteTime(quint32 table, qint64 record) {
+  // The time is no data anyone would miss after a crash of the server: its commit
+  // does not wait for the disk, which would hold the lock (the counter's above all)
+  // for a flush each time.
+  if (!connection_.exec(QStringLiteral("BEGIN; SET LOCAL synchronous_commit TO off; "
+                                       "INSERT INTO %1.quennet_lock_times VALUES (%2::bigint::oid, %3, "
+                                       "pg_catalog.pg_backend_pid(), pg_catalog.clock_timestamp()) "
+                                       "ON CONFLICT (table_oid, record) DO UPDATE SET pid = excluded.pid, "
+                                       "since = excluded.since; COMMIT")
+                            .arg(connection_.quoteIdentifier(schema_))
+                            .arg(table)
+                            .arg(record)) &&
+      connection_.inTransaction())
+    connection_.execQuietly(QStringLiteral("ROLLBACK"));
+}
+
 // One statement that first runs `attempt` (a boolean: true when the lock is now
 // ours) and then, only when it is false, finds who holds the lock keyed ($1, $2) on
-// another connection: columns taken, application_name, role, client address (the
-// last three null when nobody else holds it). $3 is the table oid as pg_locks shows
-// it, unsigned. LATERAL makes the look at pg_locks follow the attempt.
-QString lockStatement(const QString& attempt) {
+// another connection: columns taken, application_name, role, client address, and
+// since (seconds since the epoch) when noted (the last four null when nobody else
+// holds it). $3 is the table oid as pg_locks shows it, unsigned. LATERAL makes the
+// look at pg_locks follow the attempt.
+QString RecordLocks::lockStatement(const QString& attempt) {
+  const QString since = notesTimes()
+                            ? QStringLiteral(
+                                  "(SELECT pg_catalog.date_part('epoch', n.since)::bigint FROM %1.quennet_lock_times n "
+                                  "WHERE n.table_oid = $3::bigint::oid AND n.record = $2::bigint AND n.pid = l.pid "
+                                  "AND n.since >= a.backend_start)")
+                                  .arg(connection_.quoteIdentifier(schema_))
+                            : QStringLiteral("NULL::bigint");
   return QStringLiteral(
-             "SELECT t.taken, h.application_name, h.role, h.address FROM (SELECT %1 AS taken) t "
+             "SELECT t.taken, h.application_name, h.role, h.address, h.since FROM (SELECT %1 AS taken) t "
              "LEFT JOIN LATERAL (SELECT a.application_name, a.usename::text AS role, "
-             "pg_catalog.host(a.client_addr) AS address "
+             "pg_catalog.host(a.client_addr) AS address, %2 AS since "
              "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
              "WHERE NOT t.taken AND l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
              "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
              "WHERE datname = pg_catalog.current_database()) "
              "AND l.classid = $3::bigint::oid AND l.objid = $2::bigint::oid "
              "AND l.pid <> pg_catalog.pg_backend_pid() LIMIT 1) h ON true")
-      .arg(attempt);
+      .arg(attempt, since);
 }
-
-QVariantList lockValues(quint32 table, qint64 record) {
-  return keys(table, record) + QVariantList{QVariant::fromValue<qint64>(table)};
-}
-
-// The holder a lockStatement() found: from our application_name, or for another
-// program its role and where it connects from.
-ClientIdentity holderOf(const Result& result) {
-  ClientIdentity identity;
-  if (ClientIdentity::fromApplicationName(result.text(0, 1), &identity)) return identity;
-  const QString address = result.text(0, 3);
-  return {result.text(0, 2), address.isEmpty() ? QStringLiteral("the server's machine") : address};
-}
-
-}  // namespace
 
 bool RecordLocks::acquire(quint32 table, qint64 record, Status* error) {
   if (holds(table, record)) return true;
@@ -71,10 +121,15 @@ bool RecordLocks::acquire(quint32 table, qint64 record, Status* error) {
     }
     if (taken.boolean(0, 0)) {
       held_.insert({table, record});
+      // Since when, for a refusal to name; a time that cannot be noted only goes
+      // unsaid (the row then names another process and is passed over). Inside a
+      // transaction it is not noted: its row would stay locked until the commit,
+      // and a failure would undo the transaction.
+      if (!connection_.inTransaction() && notesTimes()) noteTime(table, record);
       return true;
     }
     if (!taken.isNull(0, 1)) {
-      *error = {StatusCode::Locked, holderOf(taken).lockedMessage()};
+      *error = {StatusCode::Locked, holderMessage(taken)};
       return false;
     }
   }
@@ -105,14 +160,14 @@ bool RecordLocks::releaseAll(Status* error) {
   return true;
 }
 
-bool RecordLocks::holder(quint32 table, qint64 record, ClientIdentity* identity, Status* error) {
+bool RecordLocks::holder(quint32 table, qint64 record, QString* message, Status* error) {
   const Result found = connection_.query(lockStatement(QStringLiteral("false")), lockValues(table, record));
   if (!found.isOk()) {
     *error = {StatusCode::Io, QStringLiteral("Cannot tell who holds the record: %1").arg(found.status().message())};
     return false;
   }
   if (found.isNull(0, 1)) return false;
-  *identity = holderOf(found);
+  *message = holderMessage(found);
   return true;
 }
 

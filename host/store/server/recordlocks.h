@@ -6,11 +6,16 @@
 // every machine alike (a vanished machine is noticed by the server's TCP keepalive
 // settings). The AUTONUM counter is locked the same way, on its one record.
 //
-// A lock held by another connection is refused at once, naming the holder as the
-// folder store does ("Record is locked by USER on MACHINE"), read from the
-// holder's application_name (clientidentity.h) in pg_stat_activity. Inside one
-// connection a lock is held once, however often it is taken; telling the cursors
-// of one process apart is the table engine's.
+// A lock held by another connection is refused, naming the holder as the folder
+// store does ("Record is locked by USER on MACHINE since 14:02"), read from the
+// holder's application_name (clientidentity.h) in pg_stat_activity. Since when:
+// the taker notes the time in CATALOGUE.quennet_lock_times(table_oid, record, pid,
+// since) with its server process; a row of another process, or older than the
+// holder's session, is not its lock, and the refusal then names no time (so in a
+// catalogue made before that table, where nothing is noted). Inside one connection
+// a lock is held once, however often it is taken; telling the cursors of one
+// process apart is the table engine's; waiting for a lock is the caller's
+// (recordlockset.h).
 
 #include <QSet>
 
@@ -23,7 +28,11 @@ class Connection;
 
 class RecordLocks {
  public:
-  explicit RecordLocks(Connection& connection) : connection_(connection) {}
+  // schema: the catalogue's, where lock times are noted; empty notes none.
+  explicit RecordLocks(Connection& connection, const QString& schema = {}) : connection_(connection), schema_(schema) {}
+
+  // The statement that makes the lock time table in schema (a new catalogue's).
+  static QString catalogueSql(const Connection& connection, const QString& schema);
 
   // Takes the lock on record (1 .. 2^31 - 1) of table for this connection. True when
   // the connection holds it afterwards. False with Locked naming the holder when
@@ -35,11 +44,20 @@ class RecordLocks {
   bool releaseAll(Status* error);
   bool holds(quint32 table, qint64 record) const { return held_.contains({table, record}); }
 
-  // Who holds the lock on another connection. False when nobody else does.
-  bool holder(quint32 table, qint64 record, ClientIdentity* identity, Status* error);
+  // Who holds the lock on another connection: "Record is locked by ..." in *message.
+  // False when nobody else does.
+  bool holder(quint32 table, qint64 record, QString* message, Status* error);
 
  private:
+  // True when this connection may note lock times (the table is there, writable).
+  bool notesTimes();
+  // Notes since when this connection holds the lock (its own short transaction).
+  void noteTime(quint32 table, qint64 record);
+  QString lockStatement(const QString& attempt);
+
   Connection& connection_;
+  QString schema_;
+  int notesTimes_ = -1;  // not yet asked
   QSet<QPair<quint32, qint64>> held_;
 };
 

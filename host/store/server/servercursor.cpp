@@ -694,6 +694,10 @@ bool ServerCursorLocks::acquire(qint64 record, Status* error) {
   return scratch_ || store_.lock(oid_, record, owner_, error);
 }
 
+bool ServerCursorLocks::heldInThisProcess(qint64 record) const {
+  return !scratch_ && store_.lockedHere(oid_, record, owner_);
+}
+
 bool ServerCursorLocks::release(qint64 record, Status* error) {
   return scratch_ || store_.unlock(oid_, record, owner_, error);
 }

@@ -50,6 +50,7 @@ class ServerCursorLocks final : public RecordLockSet {
   bool acquire(qint64 record, Status* error) override;
   bool release(qint64 record, Status* error) override;
   bool releaseEvery(const std::set<qint64>& records, Status* error) override;
+  bool heldInThisProcess(qint64 record) const override;
 
   ServerStore& store_;
   const void* owner_;

@@ -57,7 +57,7 @@ bool ServerStore::open(const QString& target, const QString& schema, const QStri
   if (!openPrivate(privateSchema, error)) return false;
   private_ = std::make_unique<SchemaTables>(connection_, privateSchema_, privateSchema_, false);
   notices_ = std::make_unique<ChangeNotices>(connection_);
-  locks_ = std::make_unique<RecordLocks>(connection_);
+  locks_ = std::make_unique<RecordLocks>(connection_, schema_);
   return notices_->listen(error);
 }
 
@@ -65,6 +65,11 @@ bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
   if (privateSchema.isEmpty()) return openPrivateSchema(connection_, schema_, &privateSchema_, error);
   Transaction transaction(connection_);
   if (!transaction.begun(error)) return false;
+  // Sessions given the same schema that start together make it once.
+  const Result serialised = connection_.query(
+      QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('quennet private ' || $1))"),
+      {privateSchema});
+  if (!serialised.isOk()) return failWith(error, serialised.status());
   const Result found = connection_.query(
       QStringLiteral("SELECT pg_catalog.to_regclass(pg_catalog.quote_ident($1) || '.quennet_tables') IS NOT NULL"),
       {privateSchema});
@@ -80,6 +85,11 @@ bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
   if (!transaction.commit(error)) return false;
   privateSchema_ = privateSchema;
   return true;
+}
+
+void ServerStore::usePrivateSchema(const QString& schema) {
+  privateSchema_ = schema;
+  private_ = std::make_unique<SchemaTables>(connection_, privateSchema_, privateSchema_, false);
 }
 
 SchemaTables& ServerStore::registryFor(const QString& name, QString* declaredName, QString* displayName, bool* priv) {
@@ -313,7 +323,7 @@ bool ServerStore::lockedByOther(quint32 table, qint64 record, const void* owner,
     *error = {StatusCode::Locked, LockHolder::self().lockedMessage()};
     return true;
   }
-  ClientIdentity holder;
+  QString holder;
   Status why;
   if (!locks_->holder(table, record, &holder, &why)) {
     if (!why.isOk()) {
@@ -322,7 +332,7 @@ bool ServerStore::lockedByOther(quint32 table, qint64 record, const void* owner,
     }
     return false;
   }
-  *error = {StatusCode::Locked, holder.lockedMessage()};
+  *error = {StatusCode::Locked, holder};
   return true;
 }
 

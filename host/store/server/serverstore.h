@@ -81,6 +81,9 @@ class ServerStore final : public Store {
   // The target the store was opened with (no password: a target never holds one).
   const QString& target() const { return target_; }
   const QString& privateSchema() const { return privateSchema_; }
+  // From now on ":PRIV:" names the tables of schema, a private schema made for this
+  // session (privateschemahold.h); called before any work table is opened.
+  void usePrivateSchema(const QString& schema);
   const QString& schema() const { return schema_; }
   // Where the named table is, for messages: "schema quennet" (or the private
   // schema's name), as the folder store names the folder of a file.
@@ -158,6 +161,11 @@ class ServerStore final : public Store {
   // owner here (unless onlyElsewhere), or another connection (whose holder *error
   // names).
   bool lockedByOther(quint32 table, qint64 record, const void* owner, Status* error, bool onlyElsewhere = false);
+  // True when another owner of this process holds the lock on the record.
+  bool lockedHere(quint32 table, qint64 record, const void* owner) const {
+    const auto it = lockOwners_.constFind({table, record});
+    return it != lockOwners_.constEnd() && it.value() != owner;
+  }
 
  private:
   bool openPrivate(const QString& privateSchema, Status* error);

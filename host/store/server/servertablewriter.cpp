@@ -93,6 +93,8 @@ bool ServerTableWriter::insert(const QVariantList& values) {
   }
   if (const int blank = blankKeyField(structure, stored); blank >= 0)
     return fail(refusedForWrite(table_.displayName, blankKeyViolation(structure, blank)));
+  if (const Status date = impossibleDate(structure, stored); !date.isOk())
+    return fail(refusedForWrite(table_.displayName, date));
   if (numberKey_) {
     const qint64 key = stored[0].toLongLong();
     if (keys_.contains(key)) return fail(keyHeldForWrite(table_.displayName, stored[0]));

@@ -10,8 +10,8 @@
 #include <signal.h>
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -52,7 +52,11 @@ QString dumped(const QString& workDir, const QString& privDir) {
   if (!privDir.isEmpty()) arguments << QStringLiteral("--privdir") << privDir;
   const ProgramRun run = quennet(arguments, script);
   EXPECT_EQ(run.code, 0) << run.err.toStdString();
-  return run.out;
+  // Tests side by side share the role's private schema; a session that finds it held
+  // says so first, and works in one of its own.
+  QStringList lines = run.out.split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.first().startsWith(QStringLiteral("status The private schema "))) lines.removeFirst();
+  return lines.join(QLatin1Char('\n'));
 }
 
 class MigrateTest : public ::testing::Test {
@@ -114,7 +118,7 @@ TEST_F(MigrateTest, AFolderCatalogueGoesToTheServerAndBackWithTheSameTables) {
       {"migrate", "--from", demo_, "--to", server_, "--team", qEnvironmentVariable("QUENNET_TEST_SERVER_TEAM")});
   ASSERT_EQ(toServer.code, 0) << toServer.err.toStdString();
   EXPECT_TRUE(toServer.out.startsWith("Copied 40 documents (")) << toServer.out.toStdString();
-  EXPECT_EQ(dumped(server_, {}), before);
+  EXPECT_EQ(dumped(server_, privDir_.path()), before);
 
   const QString back = path("back/catalogue");
   const ProgramRun toFolder = quennet({"migrate", "--from", server_, "--to", back});
@@ -130,13 +134,13 @@ TEST_F(MigrateTest, ATargetThatHoldsACatalogueIsRefusedAndLeftAsItWas) {
   const QString other = path("other");
   ASSERT_EQ(quennet({"init", other, "--demo", "3"}).code, 0);
   ASSERT_EQ(quennet({"migrate", "--from", other, "--to", server_}).code, 0);
-  const QString onServer = dumped(server_, {});
+  const QString onServer = dumped(server_, privDir_.path());
 
   const ProgramRun again = quennet({"migrate", "--from", demo_, "--to", server_});
   EXPECT_EQ(again.code, 1);
   EXPECT_TRUE(again.out.isEmpty()) << again.out.toStdString();
   EXPECT_TRUE(again.err.startsWith("migrate: ")) << again.err.toStdString();
-  EXPECT_EQ(dumped(server_, {}), onServer);
+  EXPECT_EQ(dumped(server_, privDir_.path()), onServer);
 
   const QString demoBefore = folderDump(demo_);
   const ProgramRun intoFolder = quennet({"migrate", "--from", server_, "--to", demo_});
@@ -148,7 +152,7 @@ TEST_F(MigrateTest, ATargetThatHoldsACatalogueIsRefusedAndLeftAsItWas) {
   const ProgramRun withPassword = quennet({"migrate", "--from", demo_, "--to", server_ + " password=Sesame-4711"});
   EXPECT_EQ(withPassword.code, 1);
   EXPECT_FALSE((withPassword.out + withPassword.err).contains("Sesame-4711")) << withPassword.err.toStdString();
-  EXPECT_EQ(dumped(server_, {}), onServer);
+  EXPECT_EQ(dumped(server_, privDir_.path()), onServer);
 }
 
 // A value the server store cannot take, in the middle of a table's COPY after the
@@ -177,6 +181,19 @@ TEST_F(MigrateTest, AValueThatDoesNotFitFailsTheCopyNamingTableAndFieldAndLeaves
     EXPECT_TRUE(run.err.contains("nothing was left on the server")) << run.err.toStdString();
     EXPECT_FALSE(schemaExists());
   }
+}
+
+// A document whose date cannot exist (let in by an older version) is not carried
+// over unseen: the copy stops naming it, and says how to find every such document.
+TEST_F(MigrateTest, ADocumentWhoseDateCannotExistStopsTheCopyAndLeavesNothing) {
+  changeSource(QStringLiteral("TAVOMAIN.DB"),
+               QStringLiteral("UPDATE records SET \"DateMon\" = 2, \"DateDay\" = 31 WHERE \"ID\" = 12"));
+  const ProgramRun run = quennet({"migrate", "--from", demo_, "--to", server_});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("TAVOMAIN.DB, ID 12: DateDay: 2/31/"))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("quennet check lists every date that cannot exist; nothing was left on the server"))
+      << run.err.toStdString();
+  EXPECT_FALSE(schemaExists());
 }
 
 // A source whose key index was lost holds one ID twice: nothing in the program

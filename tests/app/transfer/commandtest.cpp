@@ -10,6 +10,7 @@
 #include "app/commandline.h"
 #include "app/commandtable.h"
 #include "host/tables/storechoice.h"
+#include "storedasis.h"
 #include "tests/app/transfer/transferfixture.h"
 
 namespace transfer_testing {
@@ -39,6 +40,44 @@ CommandRun quennet(const QStringList& arguments) {
 }
 
 class CommandTest : public TransferTest {};
+
+// quennet check lists the documents whose stored date cannot exist (let in by an
+// older version), exits 1 for them and changes nothing; 0 when there is none, 3
+// when there is no catalogue to read.
+TEST_F(CommandTest, CheckListsEachStoredDateThatCannotExistAndChangesNothing) {
+  addNumberedDocuments(5);
+  const struct {
+    qint64 id;
+    int month, day, year;
+  } stored[] = {{2, 13, 15, 1998}, {3, 2, 31, 1998}, {4, 0, 45, 98}, {5, 2, 29, 2000}};
+  for (const auto& date : stored) {
+    QString error;
+    ASSERT_TRUE(
+        host::testing::storeDateAsIs(QStringLiteral("TAVOMAIN.DB"), date.id, date.month, date.day, date.year, &error))
+        << error.toStdString();
+  }
+  const QStringList before = tableLines(QStringLiteral("TAVOMAIN.DB"));
+  const CommandRun found = quennet({QStringLiteral("check"), QStringLiteral("--workdir"), catalogue_});
+  EXPECT_EQ(found.status, 1) << found.err.toStdString();
+  EXPECT_EQ(found.out, QStringLiteral("ID 2: DateMon: there is no month 13\n"
+                                      "ID 3: DateDay: 2/31/1998 is no day of the calendar\n"
+                                      "ID 4: DateDay: there is no day 45\n"
+                                      "3 of 5 documents hold a date that cannot exist; nothing was changed. Put each "
+                                      "right on the record form.\n"));
+  useCatalogue(catalogue_);
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")), before);
+
+  const QString clean = makeCatalogue(QStringLiteral("clean"));
+  const CommandRun none = quennet({QStringLiteral("check"), QStringLiteral("--workdir"), clean});
+  EXPECT_EQ(none.status, 0) << none.err.toStdString();
+  EXPECT_EQ(none.out, QStringLiteral("Every date of the 0 documents can exist.\n"));
+
+  const CommandRun nothing =
+      quennet({QStringLiteral("check"), QStringLiteral("--workdir"), path(QStringLiteral("no catalogue"))});
+  EXPECT_EQ(nothing.status, 3);
+  EXPECT_TRUE(nothing.err.startsWith(QStringLiteral("check: cannot read TAVOMAIN.DB: "))) << nothing.err.toStdString();
+  EXPECT_TRUE(nothing.out.isEmpty());
+}
 
 TEST_F(CommandTest, TheHitsOfASearchRunInFinderExportWithTheCriteriaTyped) {
   addDocuments(awkwardDocuments());

@@ -223,6 +223,46 @@ TEST_F(ImportTest, ADateColumnTakesFourWrittenFormsAndRefusesTheRest) {
   }
 }
 
+// The three date columns hold the parts as the record form does: a date that cannot
+// exist is refused in the column of the part that is wrong.
+TEST_F(ImportTest, ThreeDateColumnsTakeOnlyADateThatCanExist) {
+  const struct {
+    const char* parts;   // DateMon,DateDay,DateYear as the file gives them
+    const char* stored;  // DateMon|DateDay|DateYear, or the reason it is refused
+    int column;          // of the refusal
+  } cases[] = {
+      {"13,15,1998", "DateMon: there is no month 13", 2},
+      {"2,31,1998", "DateDay: 2/31/1998 is no day of the calendar", 3},
+      {"2,29,1999", "DateDay: 2/29/1999 is no day of the calendar", 3},
+      {"0,45,98", "DateDay: there is no day 45", 3},
+      {"0,15,1998", "DateDay: a day (15) needs a month", 3},
+      {",15,1998", "DateDay: a day (15) needs a month", 3},
+      {"2,29,2000", "2|29|2000", 0},
+      {"5,,1998", "5||1998", 0},
+      {",,1998", "||1998", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parts);
+    host::tCursor main;
+    ASSERT_TRUE(main.open(QStringLiteral("TAVOMAIN.DB")) && main.empty());
+    main.close();
+    const QString file =
+        writeFile(QStringLiteral("parts.csv"), QByteArray("Title,DateMon,DateDay,DateYear\r\nA,") + c.parts + "\r\n");
+    const bool imported = import(file);
+    if (c.column) {
+      EXPECT_FALSE(imported);
+      ASSERT_EQ(report_.refused.size(), 1);
+      EXPECT_EQ(report_.refused[0].problems[0].column, c.column);
+      EXPECT_EQ(report_.refused[0].problems[0].reason, QString::fromUtf8(c.stored));
+      EXPECT_TRUE(tableLines(QStringLiteral("TAVOMAIN.DB")).isEmpty());
+    } else {
+      ASSERT_TRUE(imported) << report_.text().toStdString();
+      EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")).value(0).section(QLatin1Char('|'), 2, 4),
+                QString::fromUtf8(c.stored));
+    }
+  }
+}
+
 TEST_F(ImportTest, ColumnsMatchByNameIgnoringCaseAndBlanksOrByAMappingFile) {
   const QString file = writeFile(QStringLiteral("mapped.csv"),
                                  "item type,Case Num,Doc Title,Notes,Year\r\nMEMO,12-A,Hello,ignore me,1990\r\n");

@@ -235,7 +235,7 @@ TEST_F(NetworkFolderTest, TwoProcessesShareATableAndItsRecordLocks) {
   ASSERT_TRUE(cursor.home());
   EXPECT_FALSE(cursor.lockRecord());
   EXPECT_EQ(cursor.lastError().code(), StatusCode::Locked);
-  EXPECT_EQ(cursor.errorText(), LockHolder::self().lockedMessage());
+  EXPECT_TRUE(cursor.errorText().startsWith(LockHolder::self().lockedMessage())) << cursor.errorText().toStdString();
   EXPECT_TRUE(cursor.errorText().contains(QSysInfo::machineHostName()));
 
   ASSERT_EQ(tell("post"), QStringLiteral("posted"));  // writes 58 into record 57 and frees it

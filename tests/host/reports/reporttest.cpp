@@ -132,6 +132,34 @@ TEST_F(ReportTest, PrintsEachRecordOnItsOwnPageWithItsValuesAsTyped) {
   EXPECT_TRUE(second.contains(QStringLiteral("Year: []"))) << "a blank prints as nothing";
 }
 
+// A document date's part stored as 0 was not given: it prints blank, as the form
+// shows it, while a 0 in any other number field prints as typed.
+TEST_F(ReportTest, APartOfTheDateNotGivenPrintsBlank) {
+  host::TableStructure structure;
+  structure.fields = {{QStringLiteral("ID"), host::FieldType::LongInteger, 0},
+                      {QStringLiteral("DateMon"), host::FieldType::Short, 0},
+                      {QStringLiteral("DateDay"), host::FieldType::Short, 0},
+                      {QStringLiteral("DateYear"), host::FieldType::Short, 0}};
+  host::Table table(QStringLiteral(":PRIV:PRINTME.DB"));
+  ASSERT_TRUE(table.create(structure)) << table.lastError().message().toStdString();
+  host::tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral(":PRIV:PRINTME.DB")));
+  ASSERT_TRUE(cursor.edit());
+  ASSERT_TRUE(cursor.insertRecord());
+  const QVariantList record{0, 0, 0, 1993};
+  for (int i = 0; i < record.size(); ++i) ASSERT_TRUE(cursor.setFieldValue(i + 1, record[i]));
+  ASSERT_TRUE(cursor.close()) << cursor.errorText().toStdString();
+  writeReport(QStringLiteral("PRINTME.RDL"),
+              QStringLiteral("<!-- table: :PRIV:PrintMe.DB -->\n<p>Document [{{ID}}] dated "
+                             "[{{DateMon}}/{{DateDay}}/{{DateYear}}]</p>\n"));
+
+  host::Report report;
+  ASSERT_TRUE(report.print({QStringLiteral("PRINTME.RDL"), host::PrintPortrait}))
+      << report.lastError().message().toStdString();
+  const QString text = pageText(report.lastOutput(), 1);
+  EXPECT_TRUE(text.contains(QStringLiteral("Document [0] dated [//1993]"))) << text.toStdString();
+}
+
 TEST_F(ReportTest, OrientationDecidesThePageShapeAndEachPrintGetsAFileOfItsOwn) {
   makeTable({{1, QStringLiteral("One"), 1990}});
   writeReport(QStringLiteral("PRINTME.RDL"), kTwoFieldReport);

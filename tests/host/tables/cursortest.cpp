@@ -266,6 +266,76 @@ TEST_F(CursorTest, AValueThatDoesNotFitIsRefusedAtOnceAndNothingChanges) {
             (QVariantList{10LL, QString(20, QLatin1Char('x')), -32768LL}));
 }
 
+// A table that carries a document's date (DateMon, DateDay, DateYear) keeps only
+// dates that can exist, whoever posts them; the user's work tables take any.
+TEST_F(CursorTest, ATableWithADocumentDateTakesOnlyDatesThatCanExist) {
+  TableStructure dated;
+  dated.fields = {{QStringLiteral("ID"), FieldType::LongInteger, 0},
+                  {QStringLiteral("DateMon"), FieldType::Short, 0},
+                  {QStringLiteral("DateDay"), FieldType::Short, 0},
+                  {QStringLiteral("DateYear"), FieldType::Short, 0},
+                  {QStringLiteral("Title"), FieldType::Alpha, 20}};
+  dated.keyKind = KeyKind::Unique;
+  dated.keyFieldCount = 1;
+  makeTable(QStringLiteral("DOCS.DB"), dated);
+  makeTable(QStringLiteral(":PRIV:DOCS.DB"), dated);
+  const struct {
+    int month, day, year;
+    const char* refusal;  // nullptr: stored
+  } cases[] = {
+      {13, 15, 1998, "DateMon: there is no month 13"},
+      {-1, 1, 1998, "DateMon: there is no month -1"},
+      {2, 31, 1998, "DateDay: 2/31/1998 is no day of the calendar"},
+      {2, 29, 1999, "DateDay: 2/29/1999 is no day of the calendar"},
+      {2, 29, 1900, "DateDay: 2/29/1900 is no day of the calendar"},
+      {0, 45, 98, "DateDay: there is no day 45"},
+      {0, 15, 98, "DateDay: a day (15) needs a month"},
+      {1, 1, 10000, "DateYear: the year 10000 is not a year of four digits"},
+      {2, 29, 2000, nullptr},
+      {5, 0, 1998, nullptr},
+      {0, 0, 1998, nullptr},
+      {12, 31, 98, nullptr},
+      {0, 0, 0, nullptr},
+  };
+  tCursor shared, own;
+  ASSERT_TRUE(shared.open(QStringLiteral("DOCS.DB")) && shared.edit());
+  ASSERT_TRUE(own.open(QStringLiteral(":PRIV:DOCS.DB")) && own.edit());
+  QList<qint64> stored;
+  qint64 id = 0;
+  for (const auto& date : cases) {
+    SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(date.month).arg(date.day).arg(date.year).toStdString());
+    ++id;
+    for (tCursor* cursor : {&shared, &own}) {
+      ASSERT_TRUE(cursor->insertRecord());
+      ASSERT_TRUE(cursor->setFieldValue(1, id) && cursor->setFieldValue(2, date.month) &&
+                  cursor->setFieldValue(3, date.day) && cursor->setFieldValue(4, date.year));
+    }
+    EXPECT_TRUE(own.updateRecord()) << own.errorText().toStdString();
+    if (!date.refusal) {
+      EXPECT_TRUE(shared.updateRecord()) << shared.errorText().toStdString();
+      stored << id;
+      continue;
+    }
+    EXPECT_FALSE(shared.updateRecord());
+    EXPECT_EQ(shared.lastError().code(), StatusCode::InvalidValue);
+    EXPECT_EQ(shared.errorText(), QString::fromUtf8(date.refusal));
+    ASSERT_TRUE(shared.cancelRecord());
+  }
+  EXPECT_EQ(idsOf(readAll(QStringLiteral("DOCS.DB"))), stored);
+  EXPECT_EQ(readAll(QStringLiteral(":PRIV:DOCS.DB")).size(), id);
+
+  // A change is held to the rule once it touches the date: the 29th stays a day of
+  // February 2000 only while the year stays leap; the title alone changes freely.
+  ASSERT_TRUE(shared.locate(1, 9));
+  ASSERT_TRUE(shared.setFieldValue(4, 2001));
+  EXPECT_FALSE(shared.updateRecord());
+  EXPECT_EQ(shared.errorText(), QStringLiteral("DateDay: 2/29/2001 is no day of the calendar"));
+  ASSERT_TRUE(shared.cancelRecord());
+  ASSERT_TRUE(shared.setFieldValue(5, QStringLiteral("renamed")));
+  EXPECT_TRUE(shared.updateRecord()) << shared.errorText().toStdString();
+  EXPECT_EQ(readAll(QStringLiteral("DOCS.DB"))[0].mid(1), (QVariantList{2LL, 29LL, 2000LL, QStringLiteral("renamed")}));
+}
+
 TEST_F(CursorTest, LocateFindsFirstAndNextMatchesInRecordOrder) {
   makeTable(QStringLiteral("DETAIL.DB"), peopleStructure(KeyKind::Index),
             {{7, "ärzte", 1}, {5, "x", 1}, {7, "Zeta", 2}, {7, "ÄRZTE", 3}, {8, "y", 1}});

@@ -95,7 +95,9 @@ TEST_P(LinkedDeleteRefusal, LeavesEveryTableAsItWas) {
   EXPECT_EQ(deletion.check(&count), GetParam().checkPasses) << deletion.lastError().message().toStdString();
   EXPECT_FALSE(deletion.run());
   EXPECT_EQ(deletion.lastError().code(), GetParam().code);
-  EXPECT_EQ(deletion.lastError().message().toStdString(), GetParam().message.toStdString());
+  // A lock refusal goes on to say since when the lock is held.
+  EXPECT_TRUE(deletion.lastError().message().startsWith(GetParam().message))
+      << deletion.lastError().message().toStdString();
   EXPECT_EQ(contents(), before);
 }
 

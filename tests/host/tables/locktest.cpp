@@ -70,6 +70,8 @@ class LockTest : public TablesTest {
  protected:
   void SetUp() override {
     TablesTest::SetUp();
+    // These tests are about refusals: a lock held on purpose is waited for briefly.
+    qputenv("QUENNET_LOCK_WAIT_MS", "200");
     makeTable(QStringLiteral("COUNTER.DB"), peopleStructure(KeyKind::None), {{57, "counter", 0}, {2, "other", 0}});
   }
 
@@ -78,6 +80,7 @@ class LockTest : public TablesTest {
       helper_.kill();
       helper_.waitForFinished();
     }
+    qunsetenv("QUENNET_LOCK_WAIT_MS");
     TablesTest::TearDown();
   }
 
@@ -140,14 +143,16 @@ TEST_F(LockTest, ASecondCursorIsRefusedUntilTheFirstUnlocksWhichWrites) {
   EXPECT_EQ(second.fieldValue(1).toLongLong(), 58);  // the holder reads what was written
 }
 
-TEST_F(LockTest, ALockHeldByAnotherProcessIsRefusedAtOnceAndNamesItsHolder) {
+TEST_F(LockTest, ALockHeldByAnotherProcessIsRefusedAfterTheWaitAndNamesItsHolder) {
   startHelper(QStringLiteral("lock"));
   tCursor cursor;
   ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")));
   ASSERT_TRUE(cursor.edit());
   EXPECT_FALSE(cursor.lockRecord());
   EXPECT_EQ(cursor.lastError().code(), StatusCode::Locked);
-  EXPECT_EQ(cursor.errorText(), kLockedBySelf());  // same user and host, other process
+  // Same user and host, other process; and since when it holds the lock.
+  EXPECT_TRUE(cursor.errorText().startsWith(kLockedBySelf() + QStringLiteral(" since ")))
+      << cursor.errorText().toStdString();
   EXPECT_TRUE(cursor.errorText().contains(QSysInfo::machineHostName()));
 
   ASSERT_EQ(tell("post"), QStringLiteral("posted"));
@@ -193,7 +198,7 @@ TEST_F(LockTest, ACopyOfAnotherStructureReachesACursorElsewhereAndLocksStillExcl
   ASSERT_TRUE(mine.edit());
   EXPECT_FALSE(mine.lockRecord());
   EXPECT_EQ(mine.lastError().code(), StatusCode::Locked);
-  EXPECT_EQ(mine.errorText(), kLockedBySelf());
+  EXPECT_TRUE(mine.errorText().startsWith(kLockedBySelf())) << mine.errorText().toStdString();
   EXPECT_TRUE(mine.nextRecord() && mine.lockRecord()) << mine.errorText().toStdString();
   tell("quit");
   helper_.waitForFinished();
@@ -286,7 +291,7 @@ TEST_F(LockTest, EditModeLocksTheRecordBeingChangedAndKeepsTheOtherUsersText) {
   ASSERT_TRUE(cursor.edit());
   EXPECT_FALSE(cursor.setFieldValue(2, QStringLiteral("by test")));
   EXPECT_EQ(cursor.lastError().code(), StatusCode::Locked);
-  EXPECT_EQ(cursor.errorText(), kLockedBySelf());
+  EXPECT_TRUE(cursor.errorText().startsWith(kLockedBySelf())) << cursor.errorText().toStdString();
   EXPECT_FALSE(cursor.hasPendingRecord());
   EXPECT_EQ(cursor.fieldValue(2).toString(), QStringLiteral("counter"));
   EXPECT_FALSE(cursor.deleteRecord());

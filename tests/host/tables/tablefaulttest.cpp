@@ -15,8 +15,8 @@
 #include "host/messages/messages.h"
 #include "host/session.h"
 #include "host/store/folder/internal/tablefaults.h"
-#include "host/tables/tablehealth.h"
 #include "host/tables/table.h"
+#include "host/tables/tablehealth.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 
@@ -115,6 +115,13 @@ TEST_P(TableHealthCases, ATableThatIsNotWholeIsReportedOnceByNameAndReason) {
   EXPECT_FALSE(TableHealth::check(QStringLiteral("BIG.DB"), &why));
   EXPECT_TRUE(why.message().startsWith(QStringLiteral("Table BIG.DB "))) << why.message().toStdString();
   EXPECT_TRUE(why.message().contains(QString::fromUtf8(c.reason))) << why.message().toStdString();
+  // A damaged file says what to do next: restore a backup, or the file from a copy.
+  if (QString::fromUtf8(c.reason).contains(QStringLiteral("is damaged"))) {
+    EXPECT_TRUE(why.message().contains(QStringLiteral("\nquennet init NEWFOLDER --from BACKUP\n")))
+        << why.message().toStdString();
+    EXPECT_TRUE(why.message().contains(QStringLiteral("put back BIG.DB from a copy of the folder")))
+        << why.message().toStdString();
+  }
 
   RecordingSink sink;
   setMessageSink(&sink);

@@ -31,6 +31,7 @@ class CursorLocks final : public RecordLockSet {
   bool release(qint64 record, Status* error) override;
   bool releaseEvery(const std::set<qint64>& records, Status* error) override;
   bool reachable() const override { return connection_.isOpen(); }
+  bool heldInThisProcess(qint64 record) const override;
 
   TableConnection& connection_;
   TransactionPolicy& transactions_;

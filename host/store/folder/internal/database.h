@@ -29,8 +29,9 @@ class Database {
   Database(Database&& other) noexcept;
   Database& operator=(Database&& other) noexcept;
 
-  // Opens the file; Create makes it when missing. Sets a busy timeout so that a short
-  // write of another process is waited for rather than failing at once. The open
+  // Opens the file; Create makes it when missing. Sets a busy handler so that writes
+  // of other processes are waited for (a few seconds at most, looking again every
+  // few milliseconds) rather than failing at once. The open
   // observer, when set, is told first (grouped work-table writes commit then).
   // ReadWrite opens read-only when the file or its folder cannot be written (see
   // isReadOnly()); a WAL file in a read-only folder is read as an unchanging file,

@@ -7,8 +7,10 @@
 //
 // Taking a lock is one short write transaction (BEGIN IMMEDIATE, look, insert), so
 // two processes racing for the same record cannot both win. A lock held elsewhere
-// is refused at once; nothing waits for it to be freed. Internal to the folder store.
+// is refused at once (the waiting is recordlockset.h's); the refusal says since
+// when it is held. Internal to the folder store.
 
+#include <QDateTime>
 #include <QString>
 
 #include "host/status.h"
@@ -21,6 +23,9 @@ namespace host {
 // (also when it held it already). False with Locked naming the holder when someone
 // else holds it, or Io when the file cannot be written.
 bool acquireRecordLock(Database& db, const QString& path, qint64 record, const void* owner, Status* error);
+
+// The time in a lock row's taken column (SQLite's datetime('now'), UTC).
+QDateTime lockTakenAt(const QString& text);
 
 // Frees owner's lock on record; a lock owner does not hold is left alone.
 bool releaseRecordLock(Database& db, const QString& path, qint64 record, const void* owner, Status* error);

@@ -108,9 +108,9 @@ TEST_F(ServerLockTest, AConnectionHoldsALockOnceAndItsReleaseFreesItForOthers) {
   EXPECT_EQ(
       why.message(),
       QStringLiteral("Record is locked by %1 on %2").arg(ClientIdentity::self().user, ClientIdentity::self().machine));
-  ClientIdentity holder;
+  QString holder;
   ASSERT_TRUE(theirs.holder(docs_.oid, 1, &holder, &why));
-  EXPECT_EQ(holder.machine, ClientIdentity::self().machine);
+  EXPECT_TRUE(holder.endsWith(QStringLiteral(" on ") + ClientIdentity::self().machine)) << holder.toStdString();
   // One release frees a lock taken twice: the server counts none twice.
   ASSERT_TRUE(mine.release(docs_.oid, 1, &why));
   EXPECT_TRUE(theirs.acquire(docs_.oid, 1, &why)) << why.message().toStdString();
