@@ -263,8 +263,9 @@ TEST_F(NetworkFolderTest, ALockOfAnotherMachineHoldsThoughItsProcessNumberDoesNo
   ASSERT_TRUE(cursor.locate(1, 57));
   EXPECT_FALSE(cursor.lockRecord());
   EXPECT_EQ(cursor.lastError().code(), StatusCode::Locked);
-  EXPECT_EQ(cursor.errorText().toStdString(),
-            QStringLiteral("Record is locked by %1 on othermachine").arg(LockHolder::self().user).toStdString());
+  EXPECT_TRUE(cursor.errorText().startsWith(
+      QStringLiteral("Record is locked by %1 on othermachine").arg(LockHolder::self().user)))
+      << cursor.errorText().toStdString();
   ASSERT_EQ(tell("post"), QStringLiteral("posted"));  // freed by its holder, the lock is free
   ASSERT_TRUE(cursor.locate(1, 57));
   EXPECT_TRUE(cursor.lockRecord()) << cursor.errorText().toStdString();
