@@ -259,10 +259,3 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriverCase, testing::ValuesIn(caseNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
-
-// The fixtures use the table engine in-process, which needs a Qt core application.
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -17,6 +17,7 @@
 #include "host/store/server/connection.h"
 #include "records/catalogue.h"
 #include "servercatalogue.h"
+#include "statementwatch.h"
 #include "tests/records/formfixture.h"
 
 namespace testing_records {
@@ -277,6 +278,64 @@ TEST_F(NewItemTest, ShowsItsNewRecordWhenAnEarlierNumberLandsMeanwhile) {
   EXPECT_EQ(number(form, QStringLiteral("ID")), 52);
   EXPECT_EQ(number(form, QStringLiteral("Record_Number")), 52);
   EXPECT_TRUE(form.value(QStringLiteral("Title")).toString().isEmpty());
+}
+
+// Another user, in a process of his own, takes the next number of the counter at the
+// moment this user's new record goes to the main table, which refuses it (a trigger
+// fails every insert, as a full disk would, though not as a key would). Every connection opened while one exists is
+// watched; the first insert into the main table starts the other user first.
+class TakesTheNextNumberOnInsert {
+ public:
+  TakesTheNextNumberOnInsert(const QString& path, const QString& workDir)
+      : path_(QFileInfo(path).canonicalFilePath()),
+        watch_(testing_support::StatementWatch::Moment::Starts,
+               [this, workDir](sqlite3_stmt* statement) { statementStarts(statement, workDir); }) {
+    sqlite3* db = nullptr;
+    refusing_ = sqlite3_open(path.toLocal8Bit().constData(), &db) == SQLITE_OK &&
+                sqlite3_exec(db,
+                             "CREATE TRIGGER refuse_inserts BEFORE INSERT ON records "
+                             "BEGIN SELECT zeroblob(2000000000); END",
+                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+  }
+  bool refusing() const { return refusing_; }
+  // What the other user's process said: "took N".
+  QString said() const { return said_; }
+
+ private:
+  void statementStarts(sqlite3_stmt* statement, const QString& workDir) {
+    if (!said_.isEmpty() || testing_support::StatementWatch::fileOf(statement) != path_ ||
+        !QByteArray(sqlite3_sql(statement)).startsWith("INSERT INTO records"))
+      return;
+    QProcess other;
+    other.start(QStringLiteral(LOCKHOLDER_PATH), {workDir, QStringLiteral("AUTONUM"), QStringLiteral("take")});
+    said_ = other.waitForFinished(30000) ? QString::fromUtf8(other.readAllStandardOutput()).trimmed()
+                                         : QStringLiteral("(no answer)");
+  }
+
+  QString path_;
+  bool refusing_ = false;
+  QString said_;
+  testing_support::StatementWatch watch_;
+};
+
+// The number this user took goes back to the counter only while the counter still
+// holds the one after it: here the other user has taken that one since, and giving
+// the number back would hand out the other user's number again.
+TEST_F(NewItemTest, ARefusedRecordsNumberIsNotGivenBackOnceAnotherUserTookTheNext) {
+  catalogue_.addDocuments({1, 2, 3});
+  catalogue_.setCounter(4);
+  TakesTheNextNumberOnInsert other(host::Session::current().resolveTable(records::kMainTable), catalogue_.workDir());
+  ASSERT_TRUE(other.refusing());
+  host::Form& form = openForm();
+
+  push(form, QStringLiteral("New Item"));
+  EXPECT_EQ(other.said(), QStringLiteral("took 5"));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes().first().startsWith(QStringLiteral("ERROR: Could NOT Save\nNew Record!")))
+      << boxes().first().toStdString();
+  EXPECT_EQ(catalogue_.counter(), 6) << "4 stays used: the other user took 5, and 6 is next";
+  EXPECT_EQ(mainIds(), (QList<qint64>{1, 2, 3}));
 }
 
 // Four users, each in a process of its own with a private folder (or schema) of its

@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -38,8 +37,6 @@ void setField(qint32 id, const QString& field, const QVariant& value) {
 
 class RecordListTest : public FormTest {
  protected:
-  static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
-
   void SetUp() override {
     FormTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QProcess>
+
 #include "host/messages/messages.h"
+#include "host/session.h"
 #include "host/tables/tcursor.h"
 #include "search/searchrun.h"
+#include "statementwatch.h"
 #include "tests/search/searchfixture.h"
 
 namespace testing_search {
@@ -366,6 +371,74 @@ TEST_F(SearchRunTest, JoinTextIsExact) {
             ":PRIV:SRCHHITS.DB | ID     |\n"
             "                  | _join1 |\n\n"
             "EndQuery");
+}
+
+// Another user's process adds a document to the main table of QUENNET_TEST_WORKDIR:
+// ID QUENNET_TEST_ID, Title QUENNET_TEST_TITLE.
+TEST(MainTableWriterHelper, AddsADocumentForTheParentTest) {
+  const QString workDir = qEnvironmentVariable("QUENNET_TEST_WORKDIR");
+  if (workDir.isEmpty()) GTEST_SKIP() << "runs only as the second process of the search run tests";
+  host::Session::current().setWorkDir(workDir);
+  host::tCursor main;
+  ASSERT_TRUE(main.open(QStringLiteral("TAVOMAIN.DB")) && main.edit() && main.insertRecord());
+  ASSERT_TRUE(main.setFieldValue(QStringLiteral("ID"), qEnvironmentVariable("QUENNET_TEST_ID").toLongLong()));
+  ASSERT_TRUE(main.setFieldValue(QStringLiteral("Title"), qEnvironmentVariable("QUENNET_TEST_TITLE")));
+  ASSERT_TRUE(main.updateRecord()) << main.errorText().toStdString();
+  ASSERT_TRUE(main.close());
+}
+
+// Starts that process once, as soon as the query's answer has been read from the
+// main table (in the candidate table's place) and before the step ends: every
+// connection opened while one exists is watched, and the end of the statement that
+// writes the answer from an input on the main table's file is the moment.
+class WritesTheMainTableDuringTheQuery {
+ public:
+  WritesTheMainTableDuringTheQuery(qint32 id, const QString& title)
+      : id_(id),
+        title_(title),
+        path_(QFileInfo(host::Session::current().resolveTable(QStringLiteral("TAVOMAIN.DB"))).canonicalFilePath()),
+        watch_(testing_support::StatementWatch::Moment::Ends,
+               [this](sqlite3_stmt* statement) { statementEnds(statement); }) {}
+  // The other process's exit status, -1 while it has not run.
+  int written() const { return status_; }
+
+ private:
+  void statementEnds(sqlite3_stmt* statement) {
+    if (status_ != -1 || !QByteArray(sqlite3_sql(statement)).startsWith("INSERT INTO main.records")) return;
+    bool readsMain = false;
+    for (int input = 0; input < 8; ++input) {
+      const QByteArray schema = QByteArray("input") + QByteArray::number(input);
+      if (testing_support::StatementWatch::fileOf(statement, schema.constData()) == path_) readsMain = true;
+    }
+    if (!readsMain) return;
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENNET_TEST_WORKDIR"), host::Session::current().workDir());
+    environment.insert(QStringLiteral("QUENNET_TEST_ID"), QString::number(id_));
+    environment.insert(QStringLiteral("QUENNET_TEST_TITLE"), title_);
+    other.setProcessEnvironment(environment);
+    other.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                {QStringLiteral("--gtest_filter=MainTableWriterHelper.*")});
+    status_ = other.waitForFinished(30000) ? other.exitCode() : 99;
+  }
+
+  qint32 id_;
+  QString title_;
+  QString path_;
+  int status_ = -1;
+  testing_support::StatementWatch watch_;
+};
+
+// A document another user stores while the query reads the main table in the place
+// of the candidate table not yet copied: the step copies the candidate table then and
+// reads it again, so that what it found and the candidate table are of one state of
+// the catalogue, the new document in both.
+TEST_F(SearchRunTest, ADocumentStoredWhileTheQueryReadsIsInTheHitsAsInTheCandidates) {
+  WritesTheMainTableDuringTheQuery other(100, QStringLiteral("SILICONE SHELL"));
+  run({{"DocumentTitle", "SILICONE"}});
+  ASSERT_EQ(other.written(), 0) << "the other user's process did not store its document";
+  EXPECT_EQ(tableIds(QStringLiteral(":PRIV:SRCHTEMP.DB")), allDocuments() + QList<qint32>{100});
+  EXPECT_EQ(tableIds(kHitTable), (QList<qint32>{1, 9, 11, 100}));
 }
 
 }  // namespace

@@ -142,11 +142,3 @@ TEST_F(ShellTest, WorkprepCopiesFromAReadOnlyCatalogueAndBlamesTheRightFolder) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Real widgets without a display, also when CTest lists the cases.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -456,7 +456,11 @@ bool CursorImpl::isEmpty() {
 bool CursorImpl::removeCurrent() {
   const bool removed = writes_.remove(rowid_, &error_);
   positions_.forgetWholeKeys();
-  if (!removed) return false;
+  if (!removed) {
+    // A record another user took away since it was read leaves its lock with it.
+    if (error_.code() == StatusCode::NotFound) locks_.releaseDeleted(rowid_);
+    return false;
+  }
   locks_.releaseDeleted(rowid_);
   const qint64 version = dataVersion();
   const bool mapCurrent = map().isValid() && map().dataVersion() == version;

@@ -99,9 +99,14 @@ bool RecordWrites::remove(qint64 rowid, Status* error) {
     return false;
   }
   statement->bind(1, rowid);
-  const int result = run(statement);
+  int changes = 0;
+  const int result = run(statement, &changes);
   if (result != SQLITE_DONE) {
     *error = connection_.failure(QStringLiteral("Cannot delete the record"), displayName_);
+    return false;
+  }
+  if (changes == 0) {
+    *error = {StatusCode::NotFound, QStringLiteral("The record was deleted by another user")};
     return false;
   }
   return true;

@@ -466,6 +466,9 @@ bool ServerCursor::removeCurrent() {
   const Result deleted = run(QStringLiteral("DELETE FROM %1 WHERE quennet_row = ?").arg(table_.qualified), {rowid_});
   if (!deleted.isOk()) return failResult(QStringLiteral("Cannot delete the record"), deleted);
   locks_.releaseDeleted(rowid_);
+  // Another user's delete, committed while this one waited for the row, took it.
+  if (deleted.affectedRows() == 0)
+    return fail(StatusCode::NotFound, QStringLiteral("The record was deleted by another user"));
   mapWritten(current);
   if (current && mapValid_) {
     if (mode_ == Mode::OtherOrder) {

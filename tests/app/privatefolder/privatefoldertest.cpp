@@ -285,9 +285,3 @@ TEST_F(PrivateFolderTest, AnotherSessionsHitsAreNotExportedAndTheRefusalNamesIts
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -252,9 +252,3 @@ TEST_F(NetworkStartUpTest, ATableLeftInWalModeIsSwitchedOrNamed) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

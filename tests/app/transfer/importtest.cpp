@@ -120,6 +120,43 @@ TEST_F(ImportTest, EveryRefusedRowIsReportedWithLineColumnAndReasonAndNothingIsW
   EXPECT_EQ(counterValue(), 7);
 }
 
+// A file from another program: values that begin as a formula would, written without
+// the apostrophe Quennet's own export puts before them, are stored as they stand;
+// only that apostrophe is taken off.
+TEST_F(ImportTest, ValuesBeginningAsAFormulaWithoutTheApostropheAreStoredAsTheyStand) {
+  const struct {
+    const char* inFile;
+    const char* stored;
+  } cases[] = {
+      {"-5 mg", "-5 mg"},
+      {"=SUM(A1:A2)", "=SUM(A1:A2)"},
+      {"+44 20 7946", "+44 20 7946"},
+      {"@home", "@home"},
+      {"'-5 mg", "-5 mg"},
+      {"''=x", "'=x"},
+      {"'Tis", "'Tis"},
+  };
+  QByteArray file = "ID,Title,Names\r\n";
+  QStringList titles;
+  QStringList names;
+  int id = 0;
+  for (const auto& c : cases) {
+    file += QStringLiteral("%1,%2,%2\r\n").arg(++id).arg(QLatin1String(c.inFile)).toUtf8();
+    titles << QLatin1String(c.stored);
+    names << QStringLiteral("%1|%2").arg(id).arg(QLatin1String(c.stored));
+  }
+  ASSERT_TRUE(import(writeFile(QStringLiteral("other.csv"), file))) << report_.text().toStdString();
+  host::tCursor main;
+  ASSERT_TRUE(main.open(QStringLiteral("TAVOMAIN.DB")));
+  QStringList stored;
+  main.scan([&] {
+    stored << main.fieldValue(QStringLiteral("Title")).toString();
+    return true;
+  });
+  EXPECT_EQ(stored, titles);
+  EXPECT_EQ(tableLines(QStringLiteral("TAVONAME.DB")), names);
+}
+
 TEST_F(ImportTest, RowsWithoutAnIdTakeNumbersAboveEveryIdAndTheCounterEndsAboveTheHighest) {
   const struct {
     const char* name;

@@ -144,11 +144,3 @@ host::TableStructure structureOf(QList<host::FieldDef> fields, host::KeyKind key
 }
 
 }  // namespace formstest
-
-int main(int argc, char** argv) {
-  // Real widgets without a display, also when CTest lists the cases.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -272,6 +272,23 @@ TEST_P(LockedRecordTest, ALockHeldElsewhereRefusesUntilTheChangeIsDropped) {
   EXPECT_EQ(records(QStringLiteral("PEOPLE.DB")), (QList<QStringList>{kOne, kTwo, kThree}));
 }
 
+// The other user empties the table while the user's change holds the record's lock
+// (emptying drops every lock): the post finds nothing to write, and the user is told
+// the record was deleted, never that it was saved.
+TEST_P(LockedRecordTest, ARecordEmptiedAwayUnderTheLockIsSaidToBeDeleted) {
+  typeName(QStringLiteral("MINE"));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+  ASSERT_TRUE(other_.empty()) << other_.errorText().toStdString();
+  EXPECT_FALSE(leave());
+  ASSERT_EQ(questions().size(), 1) << boxes().join(QChar('|')).toStdString();
+  EXPECT_TRUE(
+      questions().first().startsWith(QStringLiteral("ATTENTION: Another user deleted this record of PEOPLE.DB")))
+      << questions().first().toStdString();
+  EXPECT_EQ(shown(QStringLiteral("Name")), QStringLiteral("MINE"));
+  pressEsc();
+  EXPECT_TRUE(records(QStringLiteral("PEOPLE.DB")).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, PendingChangeTest,
                          testing::Combine(testing::Values(View::RecordForm, View::Grid), testing::ValuesIn(cases())),
                          [](const testing::TestParamInfo<std::tuple<View, Case>>& info) {

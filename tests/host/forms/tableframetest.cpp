@@ -153,5 +153,57 @@ TEST_F(TableFrameTest, RowsOtherUsersPostShowWhenTheUserMoves) {
   EXPECT_EQ(cell(0, 0), QStringLiteral("AA"));
 }
 
+// Keys that differ only in case ("AC" and "Ac") are two records: a change or a delete
+// of either reaches that one, though a search without regard to case finds both.
+TEST_F(TableFrameTest, KeysThatFoldAlikeAreEachWrittenAndDeletedAsThemselves) {
+  host::tCursor other;
+  ASSERT_TRUE(other.open(QStringLiteral("MAKERS.DB")) && other.edit());
+  for (const char* key : {"AC", "Ac"}) {
+    ASSERT_TRUE(other.insertRecord() && other.setFieldValue(QStringLiteral("Abbrev"), QLatin1String(key)) &&
+                other.setFieldValue(QStringLiteral("Name"), QLatin1String(key)) && other.updateRecord())
+        << other.errorText().toStdString();
+  }
+  ASSERT_TRUE(other.close());
+  frame_->setCurrentIndex(frame_->model()->index(0, 0));
+  QTest::keyClick(frame_, Qt::Key_Down);  // the new rows show
+  auto rowOf = [&](const QString& key) {
+    for (int row = 0; row < frame_->model()->rowCount(); ++row)
+      if (cell(row, 0) == key) return row;
+    return -1;
+  };
+  auto typed = [](const QString& key) { return key == QLatin1String("Ac") ? "lower" : "upper"; };
+  auto nameOf = [&](const QString& key) {
+    for (const QStringList& record : records(QStringLiteral("MAKERS.DB")))
+      if (record.first() == key) return record.value(1).toStdString();
+    return std::string("(no record)");
+  };
+  for (const QString& key : {QStringLiteral("Ac"), QStringLiteral("AC")}) {
+    SCOPED_TRACE(key.toStdString());
+    const int row = rowOf(key);
+    ASSERT_GE(row, 0);
+    typeCell(row, 1, QStringLiteral("by ") + typed(key));
+    QTest::keyClick(frame_, row == 0 ? Qt::Key_Down : Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+    EXPECT_TRUE(questions().isEmpty()) << questions().join(QChar('|')).toStdString();
+  }
+  EXPECT_EQ(nameOf(QStringLiteral("Ac")), "BY LOWER");
+  EXPECT_EQ(nameOf(QStringLiteral("AC")), "BY UPPER");
+  for (const QString& key : {QStringLiteral("Ac"), QStringLiteral("AC")}) {
+    SCOPED_TRACE(key.toStdString());
+    const int row = rowOf(key);
+    ASSERT_GE(row, 0);
+    frame_->setCurrentIndex(frame_->model()->index(row, 0));
+    const qsizetype before = records(QStringLiteral("MAKERS.DB")).size();
+    QTest::keyClick(frame_, Qt::Key_Delete, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+    EXPECT_EQ(nameOf(key), "(no record)");
+    EXPECT_EQ(records(QStringLiteral("MAKERS.DB")).size(), before - 1);
+  }
+  EXPECT_EQ(records(QStringLiteral("MAKERS.DB")),
+            QList<QStringList>({{QStringLiteral("BX"), QStringLiteral("BAXTER")}}));
+}
+
 }  // namespace
 }  // namespace formstest

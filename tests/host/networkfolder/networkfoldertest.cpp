@@ -4,6 +4,7 @@
 // WAL mode), and two processes still share a table and its record locks.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +28,8 @@
 
 namespace host {
 namespace {
+
+bool runsAsRoot() { return geteuid() == 0; }
 
 TEST(FolderKind, FileSystemTypeNamesTellNetworkFromLocal) {
   const struct {
@@ -112,17 +115,34 @@ class NetworkFolderTest : public ::testing::Test {
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-shm"))) << path.toStdString();
   }
 
-  // The second process: this binary on NetworkHelper.*, in the same folders.
-  void startHelper() {
+  // The second process: this binary on NetworkHelper.*, in the same folders. With
+  // a machine name, it runs as on another machine: under that host name, and under a
+  // process number that no process of this machine has (namespaces of its own).
+  void startHelper(const QString& machine = QString()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUENNET_TEST_HELPER"), QStringLiteral("writer"));
     environment.insert(QStringLiteral("QUENNET_TEST_WORKDIR"), mount_->path());
     environment.insert(QStringLiteral("QUENNET_TEST_PRIVDIR"), privDir() + QStringLiteral("-helper"));
     helper_.setProcessEnvironment(environment);
-    helper_.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-                  {QStringLiteral("--gtest_filter=NetworkHelper.*")});
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString filter = QStringLiteral("--gtest_filter=NetworkHelper.*");
+    if (machine.isEmpty()) {
+      helper_.start(self, {filter});
+    } else {
+      // The shell forks the helper after setting the number the next process takes;
+      // it reads its orders through descriptor 3, as a job in the background would
+      // read nothing.
+      helper_.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--uts"), QStringLiteral("--pid"), QStringLiteral("--fork"),
+                     QStringLiteral("--mount-proc"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("hostname \"$1\" && echo \"$2\" > /proc/sys/kernel/ns_last_pid && exec 3<&0 && "
+                                    "{ \"$3\" \"$4\" <&3 3<&- & wait $!; }"),
+                     QStringLiteral("sh"), machine, QString::number(kForeignPid - 1), self, filter});
+    }
     ASSERT_TRUE(helper_.waitForStarted());
   }
+  // The process number of the helper on another machine: beyond any this machine gives.
+  static constexpr qint64 kForeignPid = 4000001;
   QString readHelperLine() {
     while (!helper_.canReadLine()) {
       if (!helper_.waitForReadyRead(20000)) return QStringLiteral("(no answer)");
@@ -229,6 +249,30 @@ TEST_F(NetworkFolderTest, TwoProcessesShareATableAndItsRecordLocks) {
   expectNoWalFiles(shared(QStringLiteral("COUNTER.DB")));
 }
 
+// A lock that a process on another machine holds is never taken over, though no
+// process of its number runs here: only the machine that holds it can tell that it died.
+TEST_F(NetworkFolderTest, ALockOfAnotherMachineHoldsThoughItsProcessNumberDoesNotRunHere) {
+  if (!runsAsRoot()) GTEST_SKIP() << "needs root to run a process under a host name of its own (unshare)";
+  ASSERT_FALSE(processIsRunning(kForeignPid));
+  makeTable(QStringLiteral("COUNTER.DB"), {{57, "counter"}});
+  startHelper(QStringLiteral("othermachine"));
+  ASSERT_EQ(readHelperLine(), QStringLiteral("ready")) << helper_.readAllStandardError().toStdString();
+
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")) && cursor.edit());
+  ASSERT_TRUE(cursor.locate(1, 57));
+  EXPECT_FALSE(cursor.lockRecord());
+  EXPECT_EQ(cursor.lastError().code(), StatusCode::Locked);
+  EXPECT_TRUE(cursor.errorText().startsWith(
+      QStringLiteral("Record is locked by %1 on othermachine").arg(LockHolder::self().user)))
+      << cursor.errorText().toStdString();
+  ASSERT_EQ(tell("post"), QStringLiteral("posted"));  // freed by its holder, the lock is free
+  ASSERT_TRUE(cursor.locate(1, 57));
+  EXPECT_TRUE(cursor.lockRecord()) << cursor.errorText().toStdString();
+  tell("quit");
+  helper_.waitForFinished();
+}
+
 // The helper of the test above: adds record 58, takes the lock of record 57 in edit
 // mode, prints "ready", then obeys: "post" changes and frees record 57, "read" prints
 // record 57's Name as the file holds it now, "quit" ends.
@@ -276,9 +320,3 @@ TEST_F(NetworkFolderTest, ALinkedDeleteRemovesTheRecordAndItsLinkedOnesInOneComm
 
 }  // namespace
 }  // namespace host
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

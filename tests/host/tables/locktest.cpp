@@ -7,20 +7,23 @@
 #include <QThread>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "host/session.h"
 #include "host/store/lockholder.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
+#include "statementwatch.h"
 #include "tablestestsupport.h"
 
 namespace host::testing {
 namespace {
 
 // The helper: QUENNET_TEST_HELPER is "lock" (lockRecord on record 1 of COUNTER.DB),
-// "edit" (start changing record 1 in edit mode) or "watch" (only keep COUNTER.DB
-// open); QUENNET_TEST_WORKDIR is the working directory. Prints "ready" once it holds
+// "edit" (start changing record 1 in edit mode), "empty" (empty COUNTER.DB, which
+// drops every lock with its records) or "watch" (only keep COUNTER.DB open);
+// QUENNET_TEST_WORKDIR is the working directory. Prints "ready" once it holds
 // the lock, then obeys lines: "post" writes and frees, "show" tells what record 1
 // holds ("2 records, Name=counter": the count, the second field and its value),
 // "lock" locks record 1 in edit mode, "quit" ends.
@@ -36,6 +39,7 @@ TEST(LockHelper, HoldLockForTheParentTest) {
   bool held = true;
   if (role == QLatin1String("lock")) held = cursor.lockRecord();
   if (role == QLatin1String("edit")) held = cursor.setFieldValue(2, QStringLiteral("by helper"));
+  if (role == QLatin1String("empty")) held = cursor.empty();
   std::cout << (held ? "ready" : "failed") << std::endl;
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -208,6 +212,76 @@ TEST_F(LockTest, ALockOfAProcessThatDiedIsTakenOver) {
   ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")));
   ASSERT_TRUE(cursor.edit());
   EXPECT_TRUE(cursor.lockRecord()) << cursor.errorText().toStdString();
+}
+
+// Another user empties the table while this cursor holds a record's lock: the change
+// of that record finds no row to write and the delete no record to delete, and each
+// says so, never passes for done.
+TEST_F(LockTest, AWriteToARecordAnotherUserEmptiedAwayUnderTheLockIsRefused) {
+  for (const bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting ? "delete" : "change");
+    tCursor cursor;
+    ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")) && cursor.edit());
+    if (cursor.nRecords() == 0) {
+      ASSERT_TRUE(cursor.insertRecord() && cursor.setFieldValue(1, 57) && cursor.updateRecord());
+    }
+    ASSERT_TRUE(cursor.home() && cursor.lockRecord()) << cursor.errorText().toStdString();
+    startHelper(QStringLiteral("empty"));
+    tell("quit");
+    ASSERT_TRUE(helper_.waitForFinished());
+    if (deleting) {
+      EXPECT_FALSE(cursor.deleteRecord());
+    } else {
+      ASSERT_TRUE(cursor.setFieldValue(2, QStringLiteral("mine")));
+      EXPECT_FALSE(cursor.updateRecord());
+    }
+    EXPECT_EQ(cursor.lastError().code(), StatusCode::NotFound) << cursor.errorText().toStdString();
+    cursor.cancelRecord();
+    EXPECT_EQ(cursor.nRecords(), 0) << "nothing is written back";
+  }
+}
+
+// Another user empties the table at the last moment: after this cursor read the
+// record again under its lock, before its DELETE reaches the row. On the folder store
+// the other user's process runs as the statement starts; on the server the other
+// user's delete is made but not committed when the record is read, and committed
+// while the DELETE waits for the row. The delete finds no row, and says so.
+TEST_F(LockTest, ADeleteWhoseRecordAnotherUserTookAtTheLastMomentSaysSo) {
+  QProcess emptying;
+  std::optional<testing_support::StatementWatch> watch;
+  if (!onServerStore()) {
+    watch.emplace(testing_support::StatementWatch::Moment::Starts, [this](sqlite3_stmt* statement) {
+      if (helper_.state() != QProcess::NotRunning ||
+          !QByteArray(sqlite3_sql(statement)).startsWith("DELETE FROM records WHERE rowid"))
+        return;
+      startHelper(QStringLiteral("empty"));
+      tell("quit");
+      helper_.waitForFinished();
+    });
+  }
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("COUNTER.DB")) && cursor.edit());
+  ASSERT_TRUE(cursor.home() && cursor.lockRecord()) << cursor.errorText().toStdString();
+  if (onServerStore()) {
+    const QString table = serverTableName(QStringLiteral("COUNTER.DB"));
+    ASSERT_FALSE(table.isEmpty());
+    emptying.start(
+        QStringLiteral("psql"),
+        {qEnvironmentVariable("QUENNET_TEST_SERVER"), QStringLiteral("-qAt"), QStringLiteral("-v"),
+         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), QStringLiteral("BEGIN"), QStringLiteral("-c"),
+         QStringLiteral("DELETE FROM %1").arg(table), QStringLiteral("-c"), QStringLiteral("SELECT 'deleted'"),
+         QStringLiteral("-c"), QStringLiteral("SELECT pg_sleep(1.5)"), QStringLiteral("-c"), QStringLiteral("COMMIT")});
+    ASSERT_TRUE(emptying.waitForReadyRead(30000)) << emptying.readAllStandardError().toStdString();
+    ASSERT_EQ(QString::fromUtf8(emptying.readLine()).trimmed(), QStringLiteral("deleted"));
+  }
+  EXPECT_FALSE(cursor.deleteRecord());
+  EXPECT_EQ(cursor.lastError().code(), StatusCode::NotFound) << cursor.errorText().toStdString();
+  EXPECT_EQ(cursor.errorText(), QStringLiteral("The record was deleted by another user"));
+  if (onServerStore())
+    EXPECT_TRUE(emptying.waitForFinished(30000) && emptying.exitCode() == 0);
+  else
+    EXPECT_EQ(helper_.exitCode(), 0) << "the other user's process emptied the table";
+  EXPECT_EQ(cursor.nRecords(), 0);
 }
 
 TEST_F(LockTest, EditModeLocksTheRecordBeingChangedAndKeepsTheOtherUsersText) {

@@ -7,6 +7,7 @@
 
 #include "host/session.h"
 #include "host/store/folder/internal/tablefaults.h"
+#include "host/store/server/serverstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
 #include "servercatalogue.h"
@@ -40,6 +41,13 @@ bool useParentsStore() {
   if (!onServerStore()) return true;
   Status why;
   return serverCatalogue().attach(qEnvironmentVariable(kSchemaVariable), &why);
+}
+
+QString serverTableName(const QString& tableName) {
+  server::ResolvedTable table;
+  Status why;
+  if (!serverCatalogue().store() || !serverCatalogue().store()->resolve(tableName, &table, &why)) return {};
+  return table.qualified;
 }
 
 void TablesTest::SetUp() {

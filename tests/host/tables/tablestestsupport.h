@@ -24,6 +24,9 @@ bool onServerStore();
 // In a second process of a test: opens the server store on the catalogue its parent
 // made (named in the environment) when the parent runs on one. False when it cannot.
 bool useParentsStore();
+// On the server store: the table's name as SQL of another connection writes it
+// ("schema"."NAME"); empty when it cannot be told.
+QString serverTableName(const QString& tableName);
 
 class TablesTest : public ::testing::Test {
  protected:
