@@ -70,12 +70,13 @@ class ReportTest : public ::testing::Test {
     file.write(text.toUtf8());
   }
 
-  // ":PRIV:PRINTME.DB" with ID, Title, DateYear and the given records.
-  void makeTable(const QList<QVariantList>& records) {
+  // ":PRIV:PRINTME.DB" with ID, Title, DateYear (or the given fields) and the given records.
+  void makeTable(const QList<QVariantList>& records, QList<host::FieldDef> fields = {}) {
     host::TableStructure structure;
-    structure.fields = {{QStringLiteral("ID"), host::FieldType::LongInteger, 0},
-                        {QStringLiteral("Title"), host::FieldType::Alpha, 150},
-                        {QStringLiteral("DateYear"), host::FieldType::Short, 0}};
+    structure.fields = fields.isEmpty() ? QList<host::FieldDef>{{QStringLiteral("ID"), host::FieldType::LongInteger, 0},
+                                                                {QStringLiteral("Title"), host::FieldType::Alpha, 150},
+                                                                {QStringLiteral("DateYear"), host::FieldType::Short, 0}}
+                                        : fields;
     host::Table table(QStringLiteral(":PRIV:PRINTME.DB"));
     ASSERT_TRUE(table.create(structure)) << table.lastError().message().toStdString();
     host::tCursor cursor;
@@ -135,20 +136,10 @@ TEST_F(ReportTest, PrintsEachRecordOnItsOwnPageWithItsValuesAsTyped) {
 // A document date's part stored as 0 was not given: it prints blank, as the form
 // shows it, while a 0 in any other number field prints as typed.
 TEST_F(ReportTest, APartOfTheDateNotGivenPrintsBlank) {
-  host::TableStructure structure;
-  structure.fields = {{QStringLiteral("ID"), host::FieldType::LongInteger, 0},
-                      {QStringLiteral("DateMon"), host::FieldType::Short, 0},
-                      {QStringLiteral("DateDay"), host::FieldType::Short, 0},
-                      {QStringLiteral("DateYear"), host::FieldType::Short, 0}};
-  host::Table table(QStringLiteral(":PRIV:PRINTME.DB"));
-  ASSERT_TRUE(table.create(structure)) << table.lastError().message().toStdString();
-  host::tCursor cursor;
-  ASSERT_TRUE(cursor.open(QStringLiteral(":PRIV:PRINTME.DB")));
-  ASSERT_TRUE(cursor.edit());
-  ASSERT_TRUE(cursor.insertRecord());
-  const QVariantList record{0, 0, 0, 1993};
-  for (int i = 0; i < record.size(); ++i) ASSERT_TRUE(cursor.setFieldValue(i + 1, record[i]));
-  ASSERT_TRUE(cursor.close()) << cursor.errorText().toStdString();
+  makeTable({{0, 0, 0, 1993}}, {{QStringLiteral("ID"), host::FieldType::LongInteger, 0},
+                                {QStringLiteral("DateMon"), host::FieldType::Short, 0},
+                                {QStringLiteral("DateDay"), host::FieldType::Short, 0},
+                                {QStringLiteral("DateYear"), host::FieldType::Short, 0}});
   writeReport(QStringLiteral("PRINTME.RDL"),
               QStringLiteral("<!-- table: :PRIV:PrintMe.DB -->\n<p>Document [{{ID}}] dated "
                              "[{{DateMon}}/{{DateDay}}/{{DateYear}}]</p>\n"));
