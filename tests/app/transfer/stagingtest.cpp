@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include "deadprocess.h"
 #include "tests/app/transfer/transferfixture.h"
 
 namespace transfer_testing {
@@ -23,14 +24,7 @@ struct CommandRun {
   QString out;
 };
 
-qint64 deadProcessId() {
-  QProcess process;
-  process.start(QStringLiteral("true"), {});
-  process.waitForStarted();
-  const qint64 pid = process.processId();
-  process.waitForFinished();
-  return pid;
-}
+using host::testing::deadProcessId;
 
 class StagingTest : public TransferTest {
  protected:

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <functional>
 
+#include "deadprocess.h"
 #include "host/messages/messages.h"
 #include "host/qbe/query.h"
 #include "host/session.h"
@@ -315,14 +316,7 @@ TEST_F(TableFaultTest, AQuickCheckThatCannotReadIsNoVerdictOfDamage) {
 // ---------------------------------------------------------------------------
 // Leftovers of dead processes
 
-qint64 deadProcessId() {
-  QProcess process;
-  process.start(QStringLiteral("true"), {});
-  process.waitForStarted();
-  const qint64 pid = process.processId();
-  process.waitForFinished();
-  return pid;
-}
+using host::testing::deadProcessId;
 
 TEST_F(TableFaultTest, LeftoversOfDeadProcessesGoWhenThePrivateFolderIsFirstUsed) {
   const QString dead = QString::number(deadProcessId());
