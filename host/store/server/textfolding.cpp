@@ -1,16 +1,88 @@
 #include "host/store/server/textfolding.h"
 
+#include <QStringList>
+
 #include "host/store/server/connection.h"
+#include "host/values/casefolding.h"
+#include "host/values/textfold.h"
 
 namespace host::server {
+
+namespace {
+
+constexpr char32_t kCapitalSigma = 0x03A3;
+
+// A text literal of the code points, escaped, so no client encoding can change it.
+QString unicodeLiteral(const std::u32string& text) {
+  QString literal = QStringLiteral("U&'");
+  for (const char32_t c : text) literal += QStringLiteral("\\+%1").arg(uint(c), 6, 16, QLatin1Char('0'));
+  return literal + QLatin1Char('\'');
+}
+
+QString regexCode(char32_t c) { return QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0')); }
+
+// The characters whose fold the server's lower() under the ICU root collation does
+// not give: those lower() maps elsewhere than the table ("ẞ" to "ß", Cherokee small
+// letters to themselves, "ß" and ligatures kept), and the capital sigma, which
+// lower() turns into "ς" at the end of a word. As a bracket expression of ranges.
+QString lowerMissesClass() {
+  QList<char32_t> misses;
+  for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (QChar::toLower(c) == c && !caseFoldingOf(c) && c != kCapitalSigma) continue;
+    const QString character = QString::fromUcs4(&c, 1);
+    if (c == kCapitalSigma || character.toLower().normalized(QString::NormalizationForm_C) != foldText(character))
+      misses << c;
+  }
+  QString ranges;
+  for (qsizetype i = 0; i < misses.size();) {
+    qsizetype end = i;
+    while (end + 1 < misses.size() && misses[end + 1] == misses[end] + 1) ++end;
+    ranges += regexCode(misses[i]);
+    if (end > i) ranges += QLatin1Char('-') + regexCode(misses[end]);
+    i = end + 1;
+  }
+  return QLatin1Char('[') + ranges + QLatin1Char(']');
+}
+
+// The table applied to every character of the expression: the mappings to more than
+// one character by replace(), then the others by one translate().
+QString tableFoldExpression(const QString& expression) {
+  QString folded = expression;
+  std::u32string from, to;
+  for (const CaseFolding& mapping : caseFoldings()) {
+    if (mapping.length() == 1) {
+      from += mapping.code;
+      to += mapping.folded[0];
+      continue;
+    }
+    folded = QStringLiteral("pg_catalog.replace(%1, %2, %3)")
+                 .arg(folded, unicodeLiteral(std::u32string(1, mapping.code)),
+                      unicodeLiteral(std::u32string(mapping.folded, size_t(mapping.length()))));
+  }
+  return QStringLiteral("pg_catalog.translate(%1, %2, %3)").arg(folded, unicodeLiteral(from), unicodeLiteral(to));
+}
+
+// quennet_fold_unicode's body, made once: it needs a pass over every code point.
+const QString& unicodeFoldBody() {
+  static const QString body =
+      QStringLiteral(
+          "RETURN pg_catalog.normalize(CASE WHEN (value COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.~) '%1' "
+          "THEN %2 ELSE pg_catalog.lower(value COLLATE pg_catalog.\"und-x-icu\") END, 'NFC');")
+          .arg(lowerMissesClass(), tableFoldExpression(QStringLiteral("value")));
+  return body;
+}
+
+}  // namespace
 
 QString textFunctionsSql(const Connection& connection, const QString& schema) {
   const QString s = connection.quoteIdentifier(schema);
   return QStringLiteral(
              "CREATE OR REPLACE FUNCTION %1.quennet_fold_unicode(value text) RETURNS text "
-             "LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-             "RETURN pg_catalog.normalize(pg_catalog.translate(pg_catalog.lower(pg_catalog.upper("
-             "value COLLATE pg_catalog.\"und-x-icu\")), U&'\\03C2', U&'\\03C3'), 'NFC');"
+             "LANGUAGE sql IMMUTABLE PARALLEL SAFE ")
+             .arg(s) +
+         unicodeFoldBody() +
+         QStringLiteral(
              "CREATE OR REPLACE FUNCTION %1.quennet_fold(value text) RETURNS text "
              "LANGUAGE sql IMMUTABLE PARALLEL SAFE "
              "RETURN CASE WHEN pg_catalog.octet_length(value) = pg_catalog.char_length(value) "
@@ -27,7 +99,7 @@ QString textFunctionsSql(const Connection& connection, const QString& schema) {
              "LANGUAGE sql IMMUTABLE PARALLEL SAFE "
              "RETURN COALESCE(pg_catalog.strpos(%1.quennet_fold(value) COLLATE pg_catalog.\"C\", "
              "%1.quennet_fold(part)) OPERATOR(pg_catalog.>) 0, false);")
-      .arg(s);
+             .arg(s);
 }
 
 }  // namespace host::server

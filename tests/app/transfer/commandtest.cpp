@@ -74,6 +74,35 @@ TEST_F(CommandTest, TheHitsOfASearchRunInFinderExportWithTheCriteriaTyped) {
   EXPECT_FALSE(search.contains(QStringLiteral("Note=")));
 }
 
+// The record form's Done clears the hit table of the search it showed: an export of
+// the hits then refuses, where an empty file would read as a search that found none.
+TEST_F(CommandTest, HitsClearedByTheRecordFormAreRefusedNotExportedEmpty) {
+  addDocuments(awkwardDocuments());
+  QFile script(path(QStringLiteral("search.script")));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(
+      "run WORKPREP\nrun KICKOFF\npush \"Edit Item\"\npush Find\nset DocumentTitle e\npush \"Run Search\"\n"
+      "push Done\nshow Number_of_Records\npush DoneButton\n");
+  script.close();
+  QProcess driver;
+  driver.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("drive"), script.fileName(), QStringLiteral("--workdir"),
+                                             catalogue_, QStringLiteral("--privdir"), privDir()});
+  ASSERT_TRUE(driver.waitForFinished(60000));
+  ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().toStdString();
+  EXPECT_TRUE(driver.readAllStandardOutput().contains("box ATTENTION: 2 Matching records\\nwere found!"));
+
+  for (const QString& name : {QStringLiteral("hits.csv"), QStringLiteral("hits.xlsx")}) {
+    const QString file = path(name);
+    const CommandRun run = quennet({QStringLiteral("export"), file, QStringLiteral("--ids-from-hits"),
+                                    QStringLiteral("--workdir"), catalogue_, QStringLiteral("--privdir"), privDir()});
+    EXPECT_EQ(run.status, 1) << name.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("export: There are no hits: the last search's hits were cleared when its record "
+                                      "form closed; run the search again; nothing was written\n"));
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << name.toStdString();
+  }
+}
+
 TEST_F(CommandTest, RefusalsSayWhyAndExitWithTheirStatus) {
   addDocuments(awkwardDocuments());
   const QString csv = path(QStringLiteral("all.csv"));
