@@ -2,11 +2,12 @@
 // work (tests/reference): on seeded random catalogues and criteria, both run every
 // step, each in a private folder of its own on the same catalogue, and after every
 // step the four work tables, the wait texts, the boxes and the next step must be
-// the same (some runs are compared only at their end, or not at all, so that a
-// candidate table whose copy is deferred stays unread through them). Then the run
-// goes on while another process adds documents. With QUENNET_TEST_STORE=server the
-// catalogue is on the test server and each side has a store of its own on it, with a
-// private schema of its own.
+// the same, and every work table must have its template's fields and key (some
+// runs are compared only at their end, or not at all, so that a candidate table
+// whose copy is deferred stays unread through them). Then the run goes on while
+// another process adds documents. With QUENNET_TEST_STORE=server the catalogue is
+// on the test server and each side has a store of its own on it, with a private
+// schema of its own.
 
 #include <gtest/gtest.h>
 
@@ -166,13 +167,16 @@ class SearchDifferentialTest : public ::testing::Test {
     const auto compare = [&](const QString& after) {
       reference_.enter();
       const QStringList expected = reference_.state();
-      EXPECT_EQ(structureDepartures(), QStringList())
-          << "record by record: " << label.toStdString() << " after " << after.toStdString();
+      const QString referenceDepartures = structureDepartures().join(QLatin1Char('\n'));
+      EXPECT_TRUE(referenceDepartures.isEmpty())
+          << "record by record: " << label.toStdString() << " after " << after.toStdString() << "\n"
+          << referenceDepartures.toStdString();
       setWise_.enter();
       ASSERT_EQ(setWise_.state(), expected) << label.toStdString() << " after " << after.toStdString() << "\n"
                                             << describe(criteria).toStdString();
-      ASSERT_EQ(structureDepartures(), QStringList()) << label.toStdString() << " after " << after.toStdString() << "\n"
-                                                      << describe(criteria).toStdString();
+      const QString departures = structureDepartures().join(QLatin1Char('\n'));
+      ASSERT_TRUE(departures.isEmpty()) << label.toStdString() << " after " << after.toStdString() << "\n"
+                                        << departures.toStdString();
     };
     for (Side* side : {&reference_, &setWise_}) {
       side->enter();
