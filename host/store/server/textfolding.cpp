@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "host/store/server/connection.h"
+#include "host/store/server/result.h"
+#include "host/store/server/transaction.h"
 #include "host/values/casefolding.h"
 #include "host/values/textfold.h"
 
@@ -73,6 +75,9 @@ const QString& unicodeFoldBody() {
   return body;
 }
 
+// What quennet_fold_unicode's comment says of the table it was made from.
+QString foldingMark() { return QStringLiteral("Unicode full case folding, %1").arg(caseFoldingSource()); }
+
 }  // namespace
 
 QString textFunctionsSql(const Connection& connection, const QString& schema) {
@@ -98,8 +103,45 @@ QString textFunctionsSql(const Connection& connection, const QString& schema) {
              "CREATE OR REPLACE FUNCTION %1.quennet_contains(value text, part text) RETURNS boolean "
              "LANGUAGE sql IMMUTABLE PARALLEL SAFE "
              "RETURN COALESCE(pg_catalog.strpos(%1.quennet_fold(value) COLLATE pg_catalog.\"C\", "
-             "%1.quennet_fold(part)) OPERATOR(pg_catalog.>) 0, false);")
-             .arg(s);
+             "%1.quennet_fold(part)) OPERATOR(pg_catalog.>) 0, false);"
+             "COMMENT ON FUNCTION %1.quennet_fold_unicode(text) IS %2;")
+             .arg(s, QLatin1Char('\'') + foldingMark().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                         QLatin1Char('\''));
+}
+
+bool refreshTextFunctions(Connection& connection, const QString& schema, Status* error) {
+  Transaction transaction(connection);
+  if (!transaction.begun(error)) return false;
+  // Sessions that open the catalogue together remake the functions once.
+  const Result found = connection.query(
+      QStringLiteral("SELECT pg_catalog.pg_has_role(p.proowner, 'USAGE'), "
+                     "pg_catalog.pg_advisory_xact_lock(p.oid::bigint) "
+                     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                     "WHERE n.nspname = $1 AND p.proname = 'quennet_fold_unicode'"),
+      {schema});
+  if (!found.isOk()) {
+    *error = found.status();
+    return false;
+  }
+  if (found.rowCount() == 0 || !found.boolean(0, 0)) return true;
+  // The lock is taken: a session that remade them meanwhile left the mark.
+  const Result mark =
+      connection.query(QStringLiteral("SELECT pg_catalog.obj_description(p.oid, 'pg_proc') FROM pg_catalog.pg_proc p "
+                                      "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                                      "WHERE n.nspname = $1 AND p.proname = 'quennet_fold_unicode'"),
+                       {schema});
+  if (!mark.isOk()) {
+    *error = mark.status();
+    return false;
+  }
+  if (mark.text(0, 0) == foldingMark()) return true;
+  const QString s = connection.quoteIdentifier(schema);
+  if (!connection.exec(textFunctionsSql(connection, schema) +
+                       QStringLiteral("REINDEX TABLE %1.quennet_tables; REINDEX TABLE %1.quennet_fields;").arg(s))) {
+    *error = connection.lastError();
+    return false;
+  }
+  return transaction.commit(error);
 }
 
 }  // namespace host::server

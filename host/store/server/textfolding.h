@@ -32,11 +32,20 @@
 
 #include <QString>
 
+#include "host/status.h"
+
 namespace host::server {
 
 class Connection;
 
-// The statements that make (or remake) the functions in schema.
+// The statements that make (or remake) the functions in schema. They mark
+// quennet_fold_unicode with the folding table they were made from.
 QString textFunctionsSql(const Connection& connection, const QString& schema);
+
+// Remakes the functions of schema, and the indexes built on them, when they were
+// made from another folding table (a catalogue made by an earlier version of
+// Quennet) and this role owns them; true when nothing needed remaking or it was
+// done. A role that does not own them leaves them to one that does.
+bool refreshTextFunctions(Connection& connection, const QString& schema, Status* error);
 
 }  // namespace host::server

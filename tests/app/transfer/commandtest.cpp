@@ -38,20 +38,26 @@ CommandRun quennet(const QStringList& arguments) {
   return run;
 }
 
-class CommandTest : public TransferTest {};
+class CommandTest : public TransferTest {
+ protected:
+  // Runs the driver script in a process of its own on the catalogue; what it printed.
+  QByteArray drive(const QByteArray& text) {
+    QFile script(path(QStringLiteral("search.script")));
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly) && script.write(text) == text.size());
+    script.close();
+    QProcess driver;
+    driver.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("drive"), script.fileName(), QStringLiteral("--workdir"),
+                                               catalogue_, QStringLiteral("--privdir"), privDir()});
+    EXPECT_TRUE(driver.waitForFinished(60000));
+    EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    return driver.readAllStandardOutput();
+  }
+};
 
 TEST_F(CommandTest, TheHitsOfASearchRunInFinderExportWithTheCriteriaTyped) {
   addDocuments(awkwardDocuments());
-  QFile script(path(QStringLiteral("search.script")));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write("run WORKPREP\nopen Finder.FDL\nset DocumentTitle e\npush \"Run Search\"\npush Done\n");
-  script.close();
-  QProcess driver;
-  driver.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("drive"), script.fileName(), QStringLiteral("--workdir"),
-                                             catalogue_, QStringLiteral("--privdir"), privDir()});
-  ASSERT_TRUE(driver.waitForFinished(60000));
-  ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().toStdString();
-  EXPECT_TRUE(driver.readAllStandardOutput().contains("box ATTENTION: 2 Matching records\\nwere found!"));
+  EXPECT_TRUE(drive("run WORKPREP\nopen Finder.FDL\nset DocumentTitle e\npush \"Run Search\"\npush Done\n")
+                  .contains("box ATTENTION: 2 Matching records\\nwere found!"));
 
   const QString book = path(QStringLiteral("hits.xlsx"));
   const CommandRun run = quennet({QStringLiteral("export"), book, QStringLiteral("--ids-from-hits"),
@@ -78,18 +84,9 @@ TEST_F(CommandTest, TheHitsOfASearchRunInFinderExportWithTheCriteriaTyped) {
 // the hits then refuses, where an empty file would read as a search that found none.
 TEST_F(CommandTest, HitsClearedByTheRecordFormAreRefusedNotExportedEmpty) {
   addDocuments(awkwardDocuments());
-  QFile script(path(QStringLiteral("search.script")));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(
-      "run WORKPREP\nrun KICKOFF\npush \"Edit Item\"\npush Find\nset DocumentTitle e\npush \"Run Search\"\n"
-      "push Done\nshow Number_of_Records\npush DoneButton\n");
-  script.close();
-  QProcess driver;
-  driver.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("drive"), script.fileName(), QStringLiteral("--workdir"),
-                                             catalogue_, QStringLiteral("--privdir"), privDir()});
-  ASSERT_TRUE(driver.waitForFinished(60000));
-  ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().toStdString();
-  EXPECT_TRUE(driver.readAllStandardOutput().contains("box ATTENTION: 2 Matching records\\nwere found!"));
+  EXPECT_TRUE(drive("run WORKPREP\nrun KICKOFF\npush \"Edit Item\"\npush Find\nset DocumentTitle e\n"
+                    "push \"Run Search\"\npush Done\npush DoneButton\n")
+                  .contains("box ATTENTION: 2 Matching records\\nwere found!"));
 
   for (const QString& name : {QStringLiteral("hits.csv"), QStringLiteral("hits.xlsx")}) {
     const QString file = path(name);
