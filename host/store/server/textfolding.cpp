@@ -1,7 +1,5 @@
 #include "host/store/server/textfolding.h"
 
-#include <QStringList>
-
 #include "host/store/server/connection.h"
 #include "host/store/server/result.h"
 #include "host/store/server/transaction.h"
@@ -110,31 +108,35 @@ QString textFunctionsSql(const Connection& connection, const QString& schema) {
 }
 
 bool refreshTextFunctions(Connection& connection, const QString& schema, Status* error) {
+  const QString markAndOwner = QStringLiteral(
+      "SELECT pg_catalog.obj_description(p.oid, 'pg_proc'), pg_catalog.pg_has_role(p.proowner, 'USAGE') "
+      "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE n.nspname = $1 AND p.proname = 'quennet_fold_unicode'");
+  const auto current = [&](bool* result) {
+    const Result found = connection.query(markAndOwner, {schema});
+    if (!found.isOk()) {
+      *error = found.status();
+      return false;
+    }
+    *result = found.rowCount() == 0 || found.text(0, 0) == foldingMark() || !found.boolean(0, 1);
+    return true;
+  };
+  bool leave = false;
+  if (!current(&leave)) return false;
+  if (leave) return true;
   Transaction transaction(connection);
   if (!transaction.begun(error)) return false;
-  // Sessions that open the catalogue together remake the functions once.
-  const Result found = connection.query(
-      QStringLiteral("SELECT pg_catalog.pg_has_role(p.proowner, 'USAGE'), "
-                     "pg_catalog.pg_advisory_xact_lock(p.oid::bigint) "
-                     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                     "WHERE n.nspname = $1 AND p.proname = 'quennet_fold_unicode'"),
+  // Sessions that open the catalogue together remake the functions once: the
+  // others find the mark when the lock is theirs.
+  const Result locked = connection.query(
+      QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('quennet text functions ' || $1))"),
       {schema});
-  if (!found.isOk()) {
-    *error = found.status();
+  if (!locked.isOk()) {
+    *error = locked.status();
     return false;
   }
-  if (found.rowCount() == 0 || !found.boolean(0, 0)) return true;
-  // The lock is taken: a session that remade them meanwhile left the mark.
-  const Result mark =
-      connection.query(QStringLiteral("SELECT pg_catalog.obj_description(p.oid, 'pg_proc') FROM pg_catalog.pg_proc p "
-                                      "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                                      "WHERE n.nspname = $1 AND p.proname = 'quennet_fold_unicode'"),
-                       {schema});
-  if (!mark.isOk()) {
-    *error = mark.status();
-    return false;
-  }
-  if (mark.text(0, 0) == foldingMark()) return true;
+  if (!current(&leave)) return false;
+  if (leave) return transaction.commit(error);
   const QString s = connection.quoteIdentifier(schema);
   if (!connection.exec(textFunctionsSql(connection, schema) +
                        QStringLiteral("REINDEX TABLE %1.quennet_tables; REINDEX TABLE %1.quennet_fields;").arg(s))) {
