@@ -63,28 +63,44 @@ QString tableFoldExpression(const QString& expression) {
   return QStringLiteral("pg_catalog.translate(%1, %2, %3)").arg(folded, unicodeLiteral(from), unicodeLiteral(to));
 }
 
-// quennet_fold_unicode's body, made once: it needs a pass over every code point.
-const QString& unicodeFoldBody() {
+// Made once, as the class needs a pass over every code point. The table's
+// expression is large: in a PL/pgSQL function of its own, which the planner does
+// not inline, it is planned once per session, not with every statement that folds.
+const QString& lowerMisses() {
+  static const QString misses = lowerMissesClass();
+  return misses;
+}
+
+const QString& tableFoldBody() {
   static const QString body =
-      QStringLiteral(
-          "RETURN pg_catalog.normalize(CASE WHEN (value COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.~) '%1' "
-          "THEN %2 ELSE pg_catalog.lower(value COLLATE pg_catalog.\"und-x-icu\") END, 'NFC');")
-          .arg(lowerMissesClass(), tableFoldExpression(QStringLiteral("value")));
+      QStringLiteral("AS $fold$ BEGIN RETURN %1; END $fold$;").arg(tableFoldExpression(QStringLiteral("value")));
   return body;
 }
 
-// What quennet_fold_unicode's comment says of the table it was made from.
-QString foldingMark() { return QStringLiteral("Unicode full case folding, %1").arg(caseFoldingSource()); }
+// What quennet_fold_unicode's comment says of how the functions were made: the table
+// and the revision of their statements, raised when the statements change.
+constexpr int kFunctionsRevision = 2;
+
+QString foldingMark() {
+  return QStringLiteral("Unicode full case folding, %1, functions %2").arg(caseFoldingSource()).arg(kFunctionsRevision);
+}
 
 }  // namespace
 
 QString textFunctionsSql(const Connection& connection, const QString& schema) {
   const QString s = connection.quoteIdentifier(schema);
   return QStringLiteral(
-             "CREATE OR REPLACE FUNCTION %1.quennet_fold_unicode(value text) RETURNS text "
-             "LANGUAGE sql IMMUTABLE PARALLEL SAFE ")
+             "CREATE OR REPLACE FUNCTION %1.quennet_fold_table(value text) RETURNS text "
+             "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE ")
              .arg(s) +
-         unicodeFoldBody() +
+         tableFoldBody() +
+         QStringLiteral(
+             "CREATE OR REPLACE FUNCTION %1.quennet_fold_unicode(value text) RETURNS text "
+             "LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+             "RETURN pg_catalog.normalize(CASE WHEN (value COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.~) '%2' "
+             "THEN %1.quennet_fold_table(value) ELSE pg_catalog.lower(value COLLATE pg_catalog.\"und-x-icu\") END, "
+             "'NFC');")
+             .arg(s, lowerMisses()) +
          QStringLiteral(
              "CREATE OR REPLACE FUNCTION %1.quennet_fold(value text) RETURNS text "
              "LANGUAGE sql IMMUTABLE PARALLEL SAFE "

@@ -19,16 +19,18 @@
 //                                       part as it stands (dots are dots); false
 //                                       for null
 //
-// quennet_fold_unicode applies the table by replace() for the mappings to more than
-// one character and one translate() for the others. translate() looks each character
-// up in a list of 1 400, so text that holds none of the characters that lower()
-// under the ICU root collation folds otherwise than the table ("ẞ", "ß", ligatures,
-// Cherokee, the capital sigma, which lower() makes "ς" at the end of a word) is
-// lower-cased by lower() instead, which gives the same folding far faster; the
-// tests fold every character both ways. The functions are IMMUTABLE SQL-standard
-// bodies: the planner inlines them, and an index on quennet_fold(column) can serve
-// them. Their names are resolved when they are made, so no search path can change
-// them.
+// quennet_fold_unicode folds by the table through quennet_fold_table, which applies
+// it by replace() for the mappings to more than one character and one translate()
+// for the others. translate() looks each character up in a list of 1 400, so text
+// that holds none of the characters that lower() under the ICU root collation folds
+// otherwise than the table ("ẞ", "ß", ligatures, Cherokee, the capital sigma, which
+// lower() makes "ς" at the end of a word) is lower-cased by lower() instead, which
+// gives the same folding far faster; the tests fold every character both ways. The
+// other functions are IMMUTABLE SQL-standard bodies: the planner inlines them, and an
+// index on quennet_fold(column) can serve them. quennet_fold_table is PL/pgSQL, so
+// that its large expression is planned once per session, not with each statement;
+// its names are all of pg_catalog. The others' names are resolved when they are
+// made, so no search path can change them.
 
 #include <QString>
 
