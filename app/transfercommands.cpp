@@ -13,6 +13,7 @@
 #include "host/transfer/csvexport.h"
 #include "host/transfer/exporter.h"
 #include "host/transfer/importer.h"
+#include "host/transfer/lastsearch.h"
 #include "records/catalogue.h"
 
 namespace {
@@ -21,6 +22,16 @@ constexpr qint64 kProgressFrom = 10000;  // rows
 // The import counts its progress in bytes, twice over the file (it reads it twice);
 // rows of 100 bytes make 10 000 rows.
 constexpr qint64 kImportProgressFrom = 2 * 100 * kProgressFrom;
+
+// Why the hit table holds no document, for a refusal to export it: a search that
+// found some leaves them there until its record form closes and clears them.
+QString noHitsReason() {
+  host::LastSearch last;
+  if (!host::LastSearch::load(&last)) return QStringLiteral("There are no hits: no search has been run");
+  if (last.found == 0) return QStringLiteral("There are no hits: the last search found no documents");
+  return QStringLiteral(
+      "There are no hits: the last search's hits were cleared when its record form closed; run the search again");
+}
 
 // Progress on err, when there is enough to wait for: "\rexport: 42%", a line when done.
 std::function<bool(qint64, qint64)> progressTo(QTextStream& err, const QString& what, qint64 from) {
@@ -63,6 +74,11 @@ int runExport(const CommandCall& call) {
   if (fromHits &&
       !host::ExportSelection::fromHitTable(QStringLiteral(":PRIV:") + records::kHitTable, &selection, &status)) {
     call.err << "export: cannot read the hits of the last search: " << status.message() << "; nothing was written\n";
+    return 1;
+  }
+  // An empty file would read as a search that found nothing.
+  if (selection.nothing) {
+    call.err << "export: " << noHitsReason() << "; nothing was written\n";
     return 1;
   }
   host::Exporter exporter(catalogueLayout());

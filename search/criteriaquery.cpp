@@ -12,8 +12,7 @@ namespace search {
 namespace {
 
 QString fieldText(SearchContext& context, const QString& objectName) {
-  const QVariant value = context.criterionValue(objectName);
-  return isBlank(value) ? QString() : value.toString();
+  return typedValue(context.criterionValue(objectName));
 }
 
 // One table image block of the main query: header, criteria line, blank line.

@@ -42,8 +42,8 @@ void runDetailPass(const DetailPass& pass, SearchVars& vars, SearchContext& cont
   // when a value was entered for this pass.
   QStringList values;
   for (int slot = 1; slot <= kSlots; ++slot) {
-    const QVariant value = context.criterionValue(pass.fieldPrefix + host::numberText(slot));
-    if (!isBlank(value)) values.append(value.toString());
+    const QString value = typedValue(context.criterionValue(pass.fieldPrefix + host::numberText(slot)));
+    if (!value.isEmpty()) values.append(value);
   }
   const bool valueEntered = !values.isEmpty();
   qint64 posted = 0;

@@ -66,5 +66,8 @@ struct SearchVars {
 
 // True when a criteria field counts as not filled in: null, or only blanks.
 bool isBlank(const QVariant& value);
+// The value a criteria field asks for: its text without the blanks at its edges,
+// which are not part of it (blanks inside it are); "" when the field is blank.
+QString typedValue(const QVariant& value);
 
 }  // namespace search

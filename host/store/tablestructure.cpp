@@ -11,6 +11,19 @@ int TableStructure::fieldIndex(const QString& name) const {
   return -1;
 }
 
+TableStructure answerStructure(const TableStructure& answer, const TableStructure& replaced) {
+  if (replaced.fields.size() != answer.fields.size()) return answer;
+  for (int i = 0; i < answer.fields.size(); ++i) {
+    const FieldDef& a = answer.fields[i];
+    const FieldDef& r = replaced.fields[i];
+    if (a.name.compare(r.name, Qt::CaseInsensitive) != 0 || a.type != r.type || a.size != r.size) return answer;
+  }
+  TableStructure kept = answer;
+  kept.keyKind = replaced.keyKind;
+  kept.keyFieldCount = replaced.keyFieldCount;
+  return kept;
+}
+
 namespace {
 
 bool isBlank(const QVariant& value) {

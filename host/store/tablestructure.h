@@ -50,6 +50,13 @@ struct TableStructure {
 
 QString fieldTypeName(FieldType type);  // "Alpha", "Short", "Long Integer"
 
+// The structure a query answer takes when it replaces a table that exists: the
+// answer's fields, with the replaced table's key when that table has the same fields
+// (names without regard to case, types, sizes), so a work table that answers are
+// written into keeps the key and index it was made with; a table of other fields is
+// replaced by the answer's own structure.
+TableStructure answerStructure(const TableStructure& answer, const TableStructure& replaced);
+
 // How every store writes a table's structure down: a field type as "A", "S" or "I",
 // a key kind as "none", "unique" or "index". An unknown code reads as Alpha / none.
 QString fieldTypeCode(FieldType type);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include "host/values/casefolding.h"
+
 namespace host {
 
 namespace {
@@ -11,6 +13,15 @@ bool isAscii(const char* data, qsizetype size) {
     if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
   }
   return true;
+}
+
+void appendCodePoint(QString* text, char32_t c) {
+  if (QChar::requiresSurrogates(c)) {
+    *text += QChar(QChar::highSurrogate(c));
+    *text += QChar(QChar::lowSurrogate(c));
+  } else {
+    *text += QChar(static_cast<char16_t>(c));
+  }
 }
 
 }  // namespace
@@ -58,15 +69,36 @@ bool matchesPieces(std::string_view value, const PatternPieces& pieces) {
   return value.size() - at >= last.size() && value.ends_with(last);
 }
 
-// Full case folding in the sense users expect: upper-casing first turns "ß" into "SS"
-// and ligatures into their letters, so "STRASSE" and "straße" fold alike (QString's
-// own toCaseFolded keeps "ß"). The folded text is then normalized to NFC, so "É"
-// typed as E and a combining accent folds as the precomposed "É" does.
+// Full case folding by Unicode's table (casefolding.h): "ß", "ẞ" and "SS" all fold
+// to "ss", ligatures to their letters. The folded text is then normalized to NFC, so
+// "É" typed as E and a combining accent folds as the precomposed "É" does.
 QString foldText(const QString& text) {
   bool ascii = true;
   for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
   if (ascii) return text.toLower();
-  return text.toUpper().toLower().normalized(QString::NormalizationForm_C);
+  QString folded;
+  folded.reserve(text.size() + 8);
+  const QChar* units = text.constData();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = units[i].unicode();
+    if (unit < 0x80) {
+      folded += QChar(unit >= 'A' && unit <= 'Z' ? unit - 'A' + 'a' : unit);
+      continue;
+    }
+    char32_t c = unit;
+    qsizetype length = 1;
+    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && units[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(unit, units[i + 1].unicode());
+      length = 2;
+    }
+    if (const CaseFolding* mapping = caseFoldingOf(c)) {
+      for (int k = 0; k < mapping->length(); ++k) appendCodePoint(&folded, mapping->folded[k]);
+    } else {
+      folded.append(units + i, length);
+    }
+    i += length - 1;
+  }
+  return folded.normalized(QString::NormalizationForm_C);
 }
 
 bool matchesPattern(const QString& text, const QString& pattern) {

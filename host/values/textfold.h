@@ -1,9 +1,10 @@
 #pragma once
-// How the host compares text without regard to case: full Unicode case folding, so
-// "ß" and "SS" fold alike, then NFC, so a letter typed with a combining accent folds
-// as the precomposed one does; and the ".." pattern match built on it. Every store
-// must compare as these do: the folder store registers them as SQL functions
-// (quennet_fold, quennet_match), values and filters call them directly.
+// How the host compares text without regard to case: full Unicode case folding by
+// Unicode's table (casefolding.h), so "ß", "ẞ" and "SS" fold alike, then NFC, so a
+// letter typed with a combining accent folds as the precomposed one does; and the
+// ".." pattern match built on it. Every store must compare as these do: the folder
+// store registers them as SQL functions (quennet_fold, quennet_match), the server's
+// functions are made from the same table, values and filters call them directly.
 
 #include <QString>
 #include <string>

@@ -2,11 +2,12 @@
 // work (tests/reference): on seeded random catalogues and criteria, both run every
 // step, each in a private folder of its own on the same catalogue, and after every
 // step the four work tables, the wait texts, the boxes and the next step must be
-// the same (some runs are compared only at their end, or not at all, so that a
-// candidate table whose copy is deferred stays unread through them). Then the run
-// goes on while another process adds documents. With QUENNET_TEST_STORE=server the
-// catalogue is on the test server and each side has a store of its own on it, with a
-// private schema of its own.
+// the same, and every work table must have its template's fields and key (some
+// runs are compared only at their end, or not at all, so that a candidate table
+// whose copy is deferred stays unread through them). Then the run goes on while
+// another process adds documents. With QUENNET_TEST_STORE=server the catalogue is
+// on the test server and each side has a store of its own on it, with a private
+// schema of its own.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "host/store/server/serverstore.h"
 #include "host/tables/internal/currentstore.h"
 #include "host/tables/tcursor.h"
+#include "records/catalogue.h"
 #include "search/criteriaquery.h"
 #include "search/searchrun.h"
 #include "search/tablework.h"
@@ -43,6 +45,37 @@ QStringList contents(const QString& tableName) {
     return true;
   });
   return records;
+}
+
+QString structureText(const host::TableStructure& structure) {
+  QStringList fields;
+  for (const host::FieldDef& field : structure.fields)
+    fields << QStringLiteral("%1 %2 %3").arg(field.name.toUpper(), host::fieldTypeCode(field.type)).arg(field.size);
+  return fields.join(QStringLiteral(", ")) + QStringLiteral("; key ") + host::keyKindCode(structure.keyKind) +
+         QStringLiteral(" of %1").arg(structure.keyFieldCount);
+}
+
+// How each work table differs from the template it was made from: its fields, key
+// and index are the template's after every step, whatever wrote the table.
+QStringList structureDepartures() {
+  QStringList departures;
+  for (const QString& table : kWorkTables) {
+    records::TableDefinition definition;
+    const QString fileName = QString(table).remove(QStringLiteral(":PRIV:"));
+    if (!records::findTableDefinition(fileName, &definition)) {
+      departures << table + QStringLiteral(": no template");
+      continue;
+    }
+    host::tCursor cursor;
+    if (!cursor.open(table)) {
+      departures << table + QStringLiteral(": cannot open: ") + cursor.errorText();
+      continue;
+    }
+    const QString expected = structureText(definition.structure);
+    const QString found = structureText(cursor.structure());
+    if (found != expected) departures << table + QStringLiteral(" is ") + found + QStringLiteral(", not ") + expected;
+  }
+  return departures;
 }
 
 // One way of running the search: its private folder, work, variables and context.
@@ -134,9 +167,16 @@ class SearchDifferentialTest : public ::testing::Test {
     const auto compare = [&](const QString& after) {
       reference_.enter();
       const QStringList expected = reference_.state();
+      const QString referenceDepartures = structureDepartures().join(QLatin1Char('\n'));
+      EXPECT_TRUE(referenceDepartures.isEmpty())
+          << "record by record: " << label.toStdString() << " after " << after.toStdString() << "\n"
+          << referenceDepartures.toStdString();
       setWise_.enter();
       ASSERT_EQ(setWise_.state(), expected) << label.toStdString() << " after " << after.toStdString() << "\n"
                                             << describe(criteria).toStdString();
+      const QString departures = structureDepartures().join(QLatin1Char('\n'));
+      ASSERT_TRUE(departures.isEmpty()) << label.toStdString() << " after " << after.toStdString() << "\n"
+                                        << departures.toStdString();
     };
     for (Side* side : {&reference_, &setWise_}) {
       side->enter();

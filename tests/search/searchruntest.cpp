@@ -180,6 +180,20 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"NameTypedWithACombiningAccent", {{"DocName1", QString::fromUtf8("RENE\xCC\x81")}}, {14}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Blanks at the edges of a typed value are not part of it; blanks inside it are.
+INSTANTIATE_TEST_SUITE_P(
+    Blanks, SearchRunCases,
+    ::testing::Values(RunCase{"ItemTypeWithABlankBefore", {{"DocumentType", " WITNESSES"}}, {3}, {}},
+                      RunCase{"ItemTypeWithABlankAfter", {{"DocumentType", "WITNESSES "}}, {3}, {}},
+                      RunCase{"ItemTypeWithACommaAndBlanksAround", {{"DocumentType", "  EXPERTS, DEFENSE "}}, {8}, {}},
+                      RunCase{"TitleWithABlankAfter", {{"DocumentTitle", "REPORT "}}, {8, 10}, {}},
+                      RunCase{"TitleWithTabsAround", {{"DocumentTitle", "\tGEL\t"}}, {9}, {}},
+                      RunCase{"InnerBlanksStay", {{"DocumentTitle", " A, B "}}, {10}, {}},
+                      RunCase{"KeywordWithBlanksAround", {{"KeyWord1", " LUPUS "}}, {1, 5, 7}, {}},
+                      RunCase{"NameWithABlankBefore", {{"DocName1", " SMITH"}}, {1, 2, 3, 7}, {}},
+                      RunCase{"ManufacturerWithABlankAfter", {{"Manuf3", "DC "}}, {2, 3}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SearchRunTest, SameKeywordTwiceEntersThePassTableTwiceAndTheHitTableOnce) {
   // Step by step, to look at the pass table before the name pass empties it.
   TestContext context({{"KeyWord1", "LUPUS"}, {"KeyWord2", "LUPUS"}});

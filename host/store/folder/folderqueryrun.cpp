@@ -40,9 +40,22 @@ bool FolderQueryRun::addInput(const QString& name, int* input, QString* schema, 
 }
 
 bool FolderQueryRun::writeAnswer(const QString& answerTable, const QueryStatement& statement, Status* error) {
-  const QString target = Session::current().resolveTable(answerTable);
+  bool exists = false;
+  const QString target = Session::current().resolveTable(answerTable, &exists);
   const bool scratch = answerTable.trimmed().startsWith(QLatin1String(":PRIV:"), Qt::CaseInsensitive);
-  return host::writeAnswer(attached_, statement, target, scratch, error);
+  QueryStatement written = statement;
+  if (exists) {
+    // A table that stands for a deferred copy has its source's structure. One whose
+    // structure cannot be read is replaced by the answer's own.
+    Database db;
+    TableStructure replaced;
+    Status unread;
+    if (db.open(DeferredCopies::instance().readPath(target), Database::Mode::ReadOnly, &unread) &&
+        TableFile::readStructure(db, &replaced, &unread)) {
+      written.answer = answerStructure(statement.answer, replaced);
+    }
+  }
+  return host::writeAnswer(attached_, written, target, scratch, error);
 }
 
 }  // namespace host

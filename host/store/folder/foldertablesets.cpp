@@ -344,7 +344,9 @@ bool FolderTable::appendMatchingKeys(const QString& targetName, const QString& k
         // Each pair of a hit and one of its entries, the entry folded once, is
         // compared with every value; the order (value, hit, entry) is the one that a
         // pass for each value in turn would append in. LIMIT keeps the pairs a
-        // subquery of their own, so the fold is not repeated for every value.
+        // subquery of their own, so the fold is not repeated for every value. CROSS
+        // JOIN keeps the outer table the outer loop: with an index on its key (a hit
+        // table's), SQLite would otherwise read the whole detail table.
         QStringList pairColumns{
             key + QStringLiteral(" AS k"),
             QStringLiteral("quennet_fold(d.%1) AS f").arg(quoteIdentifier(detail.structure.fields[entry].name))};
@@ -368,7 +370,8 @@ bool FolderTable::appendMatchingKeys(const QString& targetName, const QString& k
         const QString sql =
             insertInto(quoteIdentifier(target.structure.fields[to].name)) +
             QStringLiteral(
-                "SELECT p.k FROM (SELECT %1 FROM %2.records o JOIN %3.records d ON d.%4 = %5 WHERE 1%6 LIMIT -1) p "
+                "SELECT p.k FROM (SELECT %1 FROM %2.records o CROSS JOIN %3.records d ON d.%4 = %5 WHERE 1%6 LIMIT -1) "
+                "p "
                 "CROSS JOIN (%7) v WHERE %8 ORDER BY %9")
                 .arg(pairColumns.join(QStringLiteral(", ")), quoteIdentifier(outer.schema),
                      quoteIdentifier(detail.schema), quoteIdentifier(detail.structure.fields[detailKey].name), key,

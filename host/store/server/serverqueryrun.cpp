@@ -42,8 +42,10 @@ bool ServerQueryRun::writeAnswer(const QString& answerTable, const QueryStatemen
   Status ignored;
   // An answer that is also an input is read by the statement before it is replaced:
   // the rows wait in a temporary table, numbered in the statement's order.
-  const bool readsItsAnswer =
-      store_.resolve(answerTable, &old, &ignored, ServerStore::Deferred::Leave) && inputs_.contains(old.table.oid);
+  const bool replacing = store_.resolve(answerTable, &old, &ignored, ServerStore::Deferred::Leave);
+  const bool readsItsAnswer = replacing && inputs_.contains(old.table.oid);
+  const TableStructure structure =
+      replacing ? answerStructure(statement.answer, old.table.structure) : statement.answer;
   QStringList held;
   for (int i = 0; i < statement.answer.fields.size(); ++i) held << QStringLiteral("c%1").arg(i + 1);
   if (readsItsAnswer) {
@@ -61,7 +63,7 @@ bool ServerQueryRun::writeAnswer(const QString& answerTable, const QueryStatemen
     if (!kept.isOk()) return failed(kept, answerTable);
   }
   ResolvedTable answer;
-  if (!store_.replaceTable(answerTable, statement.answer, &answer, error)) return false;
+  if (!store_.replaceTable(answerTable, structure, &answer, error)) return false;
   // The statement's ORDER BY gives the answer's row numbers, and so its record order.
   const QString columns = columnList(dialect, statement.answer);
   const QString fill =

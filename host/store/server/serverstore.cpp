@@ -56,6 +56,10 @@ bool ServerStore::open(const QString& target, const QString& schema, const QStri
   shared_ = std::make_unique<SchemaTables>(connection_, schema_, schema_, true, teamRole_);
   if (!openPrivate(privateSchema, error)) return false;
   private_ = std::make_unique<SchemaTables>(connection_, privateSchema_, privateSchema_, false);
+  // Functions that cannot be remade (a server that refuses it) compare as they did.
+  Status notRemade;
+  if (refreshTextFunctions(connection_, schema_, &notRemade))
+    refreshTextFunctions(connection_, privateSchema_, &notRemade);
   notices_ = std::make_unique<ChangeNotices>(connection_);
   locks_ = std::make_unique<RecordLocks>(connection_, schema_);
   return notices_->listen(error);

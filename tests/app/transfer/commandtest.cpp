@@ -39,7 +39,21 @@ CommandRun quennet(const QStringList& arguments) {
   return run;
 }
 
-class CommandTest : public TransferTest {};
+class CommandTest : public TransferTest {
+ protected:
+  // Runs the driver script in a process of its own on the catalogue; what it printed.
+  QByteArray drive(const QByteArray& text) {
+    QFile script(path(QStringLiteral("search.script")));
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly) && script.write(text) == text.size());
+    script.close();
+    QProcess driver;
+    driver.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("drive"), script.fileName(), QStringLiteral("--workdir"),
+                                               catalogue_, QStringLiteral("--privdir"), privDir()});
+    EXPECT_TRUE(driver.waitForFinished(60000));
+    EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    return driver.readAllStandardOutput();
+  }
+};
 
 // quennet check lists the documents whose stored date cannot exist (let in by an
 // older version), exits 1 for them and changes nothing; 0 when there is none, 3
@@ -81,16 +95,8 @@ TEST_F(CommandTest, CheckListsEachStoredDateThatCannotExistAndChangesNothing) {
 
 TEST_F(CommandTest, TheHitsOfASearchRunInFinderExportWithTheCriteriaTyped) {
   addDocuments(awkwardDocuments());
-  QFile script(path(QStringLiteral("search.script")));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write("run WORKPREP\nopen Finder.FDL\nset DocumentTitle e\npush \"Run Search\"\npush Done\n");
-  script.close();
-  QProcess driver;
-  driver.start(QStringLiteral(QUENNET_EXE), {QStringLiteral("drive"), script.fileName(), QStringLiteral("--workdir"),
-                                             catalogue_, QStringLiteral("--privdir"), privDir()});
-  ASSERT_TRUE(driver.waitForFinished(60000));
-  ASSERT_EQ(driver.exitCode(), 0) << driver.readAll().toStdString();
-  EXPECT_TRUE(driver.readAllStandardOutput().contains("box ATTENTION: 2 Matching records\\nwere found!"));
+  EXPECT_TRUE(drive("run WORKPREP\nopen Finder.FDL\nset DocumentTitle e\npush \"Run Search\"\npush Done\n")
+                  .contains("box ATTENTION: 2 Matching records\\nwere found!"));
 
   const QString book = path(QStringLiteral("hits.xlsx"));
   const CommandRun run = quennet({QStringLiteral("export"), book, QStringLiteral("--ids-from-hits"),
@@ -111,6 +117,26 @@ TEST_F(CommandTest, TheHitsOfASearchRunInFinderExportWithTheCriteriaTyped) {
   EXPECT_TRUE(search.contains(QStringLiteral("DocumentTitle=E")));
   EXPECT_TRUE(search.contains(QStringLiteral("Found by the search=2")));
   EXPECT_FALSE(search.contains(QStringLiteral("Note=")));
+}
+
+// The record form's Done clears the hit table of the search it showed: an export of
+// the hits then refuses, where an empty file would read as a search that found none.
+TEST_F(CommandTest, HitsClearedByTheRecordFormAreRefusedNotExportedEmpty) {
+  addDocuments(awkwardDocuments());
+  EXPECT_TRUE(drive("run WORKPREP\nrun KICKOFF\npush \"Edit Item\"\npush Find\nset DocumentTitle e\n"
+                    "push \"Run Search\"\npush Done\npush DoneButton\n")
+                  .contains("box ATTENTION: 2 Matching records\\nwere found!"));
+
+  for (const QString& name : {QStringLiteral("hits.csv"), QStringLiteral("hits.xlsx")}) {
+    const QString file = path(name);
+    const CommandRun run = quennet({QStringLiteral("export"), file, QStringLiteral("--ids-from-hits"),
+                                    QStringLiteral("--workdir"), catalogue_, QStringLiteral("--privdir"), privDir()});
+    EXPECT_EQ(run.status, 1) << name.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("export: There are no hits: the last search's hits were cleared when its record "
+                                      "form closed; run the search again; nothing was written\n"));
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << name.toStdString();
+  }
 }
 
 TEST_F(CommandTest, RefusalsSayWhyAndExitWithTheirStatus) {

@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 
 #include "host/criteria/criterion.h"
 #include "host/qbe/query.h"
 #include "host/session.h"
 #include "host/store/folder/internal/database.h"
+#include "host/values/casefolding.h"
 #include "host/values/textfold.h"
 #include "qbefixture.h"
 
@@ -253,6 +255,54 @@ INSTANTIATE_TEST_SUITE_P(
                     LiteralCase{"Bar", "X|Y"}, LiteralCase{"Quotes", "SAY \"HI\""}, LiteralCase{"Or", "A OR B"},
                     LiteralCase{"Plain", "REQUESTS"}),
     [](const testing::TestParamInfo<LiteralCase>& info) { return std::string(info.param.name); });
+
+// Every mapping of Unicode's case folding, on either store: a criterion typed as the
+// folding finds the text holding the character, and one typed as the character
+// finds the text holding the folding ("ss" finds "ẞ", "ẞ" finds "ss"). The mappings
+// are the table both stores fold by (valuestest checks it against CaseFolding.txt).
+// They are searched for sixty at a time; a text found beside them must fold as one
+// of them does (as "K", the Kelvin sign, folds as "k").
+TEST_F(QueryTest, EveryCaseFoldingIsFoundBothWays) {
+  QStringList characters, foldings;
+  Rows rows;  // IDs 2i + 1: "<" character ">", 2i + 2: "<" folding ">"
+  for (const host::CaseFolding& mapping : host::caseFoldings()) {
+    characters << QString::fromUcs4(&mapping.code, 1);
+    foldings << QString::fromUcs4(mapping.folded, mapping.length());
+    rows.append({number(rows.size() + 1), QStringLiteral("<%1>").arg(characters.last())});
+    rows.append({number(rows.size() + 1), QStringLiteral("<%1>").arg(foldings.last())});
+  }
+  createTable("FOLDS.DB", qbetest::structureOf({{"ID", FieldType::LongInteger, 0}, {"V", FieldType::Alpha, 8}}), rows);
+  constexpr qsizetype kAtATime = 60;
+  for (qsizetype from = 0; from < characters.size(); from += kAtATime) {
+    for (const QStringList* typed : {&foldings, &characters}) {
+      QStringList alternatives, folded;
+      QSet<qint64> wanted;
+      for (qsizetype i = from; i < std::min(from + kAtATime, characters.size()); ++i) {
+        const QString text = QStringLiteral("<%1>").arg((*typed)[i]);
+        alternatives << host::qbe::quoteLiteral(text);
+        folded << host::foldText(text);
+        wanted << 2 * i + 1 << 2 * i + 2;
+      }
+      run(QStringLiteral("Query\n\nFOLDS.DB | ID    | V |\n         | Check | %1 |\n\nEndQuery")
+              .arg(alternatives.join(QStringLiteral(" OR "))),
+          ":PRIV:ANSWER.DB");
+      if (HasFatalFailure()) return;
+      QStringList missed, strays;
+      QSet<qint64> found;
+      for (const QVariantList& row : readRows(":PRIV:ANSWER.DB")) found << row[0].toLongLong();
+      for (qint64 id : wanted) {
+        if (!found.contains(id)) missed << rows[id - 1][1].toString();
+      }
+      for (qint64 id : found) {
+        if (!wanted.contains(id) && !folded.contains(host::foldText(rows[id - 1][1].toString())))
+          strays << rows[id - 1][1].toString();
+      }
+      const char* way = typed == &foldings ? "typed as the folding" : "typed as the character";
+      EXPECT_TRUE(missed.isEmpty()) << way << ", not found: " << missed.join(' ').toStdString();
+      EXPECT_TRUE(strays.isEmpty()) << way << ", found besides: " << strays.join(' ').toStdString();
+    }
+  }
+}
 
 // Rules of table images beyond the search's two texts, on a keyed document table, a
 // keyword detail table and a keyword list.

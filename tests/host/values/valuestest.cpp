@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <limits>
+#include <string>
 
+#include "host/values/casefolding.h"
+#include "host/values/textfold.h"
 #include "host/values/values.h"
 
 namespace {
@@ -192,6 +196,47 @@ TEST(TextHelpersTest, ComparisonsNormalizeAndContainsIsLiteral) {
     EXPECT_EQ(host::containsText(QString::fromUtf8(c.text), QString::fromUtf8(c.value)), c.contains)
         << c.text << " holds " << c.value;
   }
+}
+
+// Every mapping of status C and F in Unicode's CaseFolding.txt is the table's, and
+// foldText folds by it: the character, its folding and (for a capital) the small
+// letter all fold to the folding in NFC, and what foldText gives folds to itself.
+// "ẞ" is the one that upper-then-lower casing missed: it must fold as "ß" and "SS".
+TEST(CaseFoldingTest, EveryMappingOfTheFileIsTheTablesAndFoldTextFoldsByIt) {
+  const QString path = QStringLiteral("/usr/share/unicode/CaseFolding.txt");  // Debian's unicode-data
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString() << ": scripts/install-deps installs it";
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  EXPECT_EQ(QString::fromLatin1(lines.first()).remove(QLatin1Char('#')).trimmed(), host::caseFoldingSource())
+      << "the table was made from another version: run scripts/generate-case-folding";
+  int mappings = 0;
+  QStringList wrong;
+  for (const QByteArray& line : lines) {
+    const QList<QByteArray> fields = line.left(line.indexOf('#')).split(';');
+    if (fields.size() < 3 || (fields[1].trimmed() != "C" && fields[1].trimmed() != "F")) continue;
+    ++mappings;
+    const char32_t code = fields[0].trimmed().toUInt(nullptr, 16);
+    std::u32string folded;
+    for (const QByteArray& point : fields[2].trimmed().split(' ')) folded += char32_t(point.toUInt(nullptr, 16));
+    const host::CaseFolding* entry = host::caseFoldingOf(code);
+    const bool inTable = entry && std::u32string(entry->folded, size_t(entry->length())) == folded;
+    const QString character = QString::fromUcs4(&code, 1);
+    const QString expected =
+        QString::fromUcs4(folded.data(), qsizetype(folded.size())).normalized(QString::NormalizationForm_C);
+    const QString small = character.toLower();
+    if (!inTable || host::foldText(character) != expected || host::foldText(expected) != expected ||
+        host::foldText(small) != expected) {
+      wrong << QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+    }
+  }
+  EXPECT_EQ(mappings, int(host::caseFoldings().size())) << "the table holds mappings the file does not";
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " mappings fold otherwise: " << wrong.join(' ').toStdString();
+  for (const char* text : {"\xE1\xBA\x9E", "\xC3\x9F", "SS", "ss", "\xC5\xBF\xC5\xBF"})  // ẞ ß SS ss ſſ
+    EXPECT_TRUE(host::sameText(QString::fromUtf8(text), QStringLiteral("ss"))) << text;
+  EXPECT_TRUE(host::containsText(QString::fromUtf8("GRO\xE1\xBA\x9E"), QString::fromUtf8("gro\xC3\x9F")));
+  EXPECT_TRUE(host::matchPattern(QString::fromUtf8("STRA\xE1\xBA\x9E"
+                                                   "E 5"),
+                                 QStringLiteral("..strasse..")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QStringView>
 
+#include "host/store/server/serverstore.h"
 #include "host/values/textfold.h"
 #include "host/values/values.h"
 #include "servertestsupport.h"
@@ -154,6 +155,28 @@ TEST_F(ServerFoldingTest, EveryCharacterFoldsAsInTheFolderStore) {
   EXPECT_TRUE(differences.isEmpty()) << differences.size() << " of " << characters.size()
                                      << " characters fold otherwise: "
                                      << differences.mid(0, 40).join(QLatin1Char(' ')).toStdString();
+}
+
+// A catalogue made by an earlier version folded by upper- then lower-casing, which
+// leaves "ẞ" as "ß"; the first store that opens it remakes its functions by the table.
+TEST_F(ServerFoldingTest, ACatalogueOfAnEarlierFoldingFoldsByTheTableOnceOpened) {
+  ASSERT_TRUE(
+      first_.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1.quennet_fold_unicode(value text) RETURNS text "
+                                 "LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN pg_catalog.normalize(pg_catalog.lower("
+                                 "pg_catalog.upper(value COLLATE pg_catalog.\"und-x-icu\")), 'NFC');"
+                                 "COMMENT ON FUNCTION %1.quennet_fold_unicode(text) IS NULL;")
+                      .arg(first_.quoteIdentifier(catalogue_))))
+      << first_.lastError().message().toStdString();
+  const QString street = QString::fromUtf8(
+      "STRA\xE1\xBA\x9E"
+      "E");  // STRAẞE
+  EXPECT_EQ(call(QStringLiteral("quennet_fold"), street).text(0, 0), QString::fromUtf8("stra\xC3\x9F"
+                                                                                       "e"));
+  ServerStore store;
+  Status why;
+  ASSERT_TRUE(store.open(firstTarget(), catalogue_, QString(), &why)) << why.message().toStdString();
+  EXPECT_EQ(call(QStringLiteral("quennet_fold"), street).text(0, 0), QStringLiteral("strasse"));
+  EXPECT_EQ(call(QStringLiteral("quennet_fold"), street).text(0, 0), foldText(street));
 }
 
 }  // namespace
