@@ -477,6 +477,10 @@ TEST_F(InitTest, ACatalogueOnAServerHoldsWhatAFolderCatalogueHolds) {
   if (server.isEmpty()) GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";
   const QString schema = QStringLiteral("init_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
   qputenv("QUENNET_SCHEMA", schema.toUtf8());
+  // Work tables of its own: tests side by side share the role, and a private schema
+  // that another session holds is said on the transcript.
+  const QString privateSchema = schema + QStringLiteral("_priv");
+  qputenv("QUENNET_PRIVATE_SCHEMA", privateSchema.toUtf8());
   // Init puts the report template into the folder it runs in.
   const QString runDir = folder(QStringLiteral("run"));
   ASSERT_TRUE(QDir().mkpath(runDir));
@@ -500,13 +504,16 @@ TEST_F(InitTest, ACatalogueOnAServerHoldsWhatAFolderCatalogueHolds) {
   QTemporaryDir privDir;
   const QString fromFolder = dumped(demoFolder, privDir.path(), tables);
   EXPECT_GT(fromFolder.count(QLatin1Char('\n')), 200);
-  EXPECT_EQ(dumped(server, {}, tables), fromFolder);
+  QTemporaryDir serverPrivDir;
+  EXPECT_EQ(dumped(server, serverPrivDir.path(), tables), fromFolder);
 
   host::server::Connection connection;
   host::Status why;
   ASSERT_TRUE(connection.open(server, &why)) << why.message().toStdString();
   connection.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(connection.quoteIdentifier(schema)));
+  connection.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(connection.quoteIdentifier(privateSchema)));
   qunsetenv("QUENNET_SCHEMA");
+  qunsetenv("QUENNET_PRIVATE_SCHEMA");
 }
 
 }  // namespace

@@ -52,11 +52,7 @@ QString dumped(const QString& workDir, const QString& privDir) {
   if (!privDir.isEmpty()) arguments << QStringLiteral("--privdir") << privDir;
   const ProgramRun run = quennet(arguments, script);
   EXPECT_EQ(run.code, 0) << run.err.toStdString();
-  // Tests side by side share the role's private schema; a session that finds it held
-  // says so first, and works in one of its own.
-  QStringList lines = run.out.split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.first().startsWith(QStringLiteral("status The private schema "))) lines.removeFirst();
-  return lines.join(QLatin1Char('\n'));
+  return run.out;
 }
 
 class MigrateTest : public ::testing::Test {
@@ -66,6 +62,9 @@ class MigrateTest : public ::testing::Test {
     if (server_.isEmpty()) GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";
     schema_ = QStringLiteral("migrate_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     qputenv("QUENNET_SCHEMA", schema_.toUtf8());
+    // Work tables of its own: tests side by side share the role, and a private schema
+    // that another session holds is said on the transcript.
+    qputenv("QUENNET_PRIVATE_SCHEMA", (schema_ + QStringLiteral("_priv")).toUtf8());
     host::Status why;
     ASSERT_TRUE(connection_.open(server_, &why)) << why.message().toStdString();
     ASSERT_TRUE(temp_.isValid());
@@ -76,7 +75,10 @@ class MigrateTest : public ::testing::Test {
   void TearDown() override {
     if (server_.isEmpty()) return;
     connection_.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(connection_.quoteIdentifier(schema_)));
+    connection_.exec(
+        QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(connection_.quoteIdentifier(schema_ + "_priv")));
     qunsetenv("QUENNET_SCHEMA");
+    qunsetenv("QUENNET_PRIVATE_SCHEMA");
   }
   QString path(const QString& name) const { return QDir(temp_.path()).filePath(name); }
   bool schemaExists() {
