@@ -149,6 +149,17 @@ void TableFrame::finishEditor(QAbstractItemDelegate::EndEditHint hint) {
   editor_ = nullptr;
 }
 
+void TableFrame::commitData(QWidget* editor) {
+  if (!editor_ || editor != editor_.data()) return;
+  QTableView::commitData(editor);
+}
+
+void TableFrame::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (!editor_ || editor != editor_.data()) return;
+  editor_ = nullptr;
+  QTableView::closeEditor(editor, hint);
+}
+
 bool TableFrame::postPending(bool closing) {
   finishEditor(QAbstractItemDelegate::NoHint);
   return postOrAsk(*model_, closing);

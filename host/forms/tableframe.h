@@ -72,6 +72,11 @@ class TableFrame : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // Only for the editor that is open: the delegate's commit and close after a focus
+  // change arrive queued, also for an editor the frame has closed meanwhile (a post
+  // or a close of the form), and are dropped then.
+  void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   friend class FrameDelegate;
