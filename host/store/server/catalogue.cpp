@@ -27,7 +27,87 @@ bool run(Connection& connection, const QString& sql, Status* error) {
   return false;
 }
 
+constexpr int kLongestName = 63;  // bytes: the server cuts longer names short
+
+// Makes the owner role when it is missing and lets this role act as it, so that the
+// statements of catalogueRightsSql may hand it the catalogue.
+bool takeOwnerRole(Connection& connection, const QString& owner, Status* error) {
+  const Result found = connection.query(
+      QStringLiteral("SELECT pg_catalog.pg_has_role(current_user, r.oid, 'MEMBER') FROM pg_catalog.pg_roles r "
+                     "WHERE r.rolname = $1"),
+      {owner});
+  if (!found.isOk()) return failWith(error, found.status().code(), found.status().message());
+  if (found.rowCount() == 1 && found.boolean(0, 0)) return true;
+  const QString o = connection.quoteIdentifier(owner);
+  QString sql = found.rowCount() == 0 ? QStringLiteral("CREATE ROLE %1 NOLOGIN;").arg(o) : QString();
+  sql += QStringLiteral("GRANT %1 TO CURRENT_USER;").arg(o);
+  if (connection.exec(sql)) return true;
+  return failWith(error, StatusCode::ReadOnly,
+                  QStringLiteral("The catalogue's tables belong to role %1, which role %2 cannot %3: a role with "
+                                 "CREATEROLE (or a superuser) is needed, or an administrator makes %1 (NOLOGIN) and "
+                                 "grants it to %2 (%4)")
+                      .arg(owner, connection.role(),
+                           found.rowCount() == 0 ? QStringLiteral("make") : QStringLiteral("act as"),
+                           connection.lastError().message()));
+}
+
 }  // namespace
+
+QString catalogueOwnerRole(const QString& schema) { return schema + QStringLiteral("_owner"); }
+
+QString catalogueRightsSql(const Connection& connection, const QString& schema, const QString& teamRole) {
+  const QString s = connection.quoteIdentifier(schema);
+  const QString team = connection.quoteIdentifier(teamRole);
+  const QString owner = connection.quoteIdentifier(catalogueOwnerRole(schema));
+  // The schema name is letters, digits and _ only (createCatalogue), so it stands
+  // in the block's text as it is.
+  return QStringLiteral(
+             "ALTER SCHEMA %1 OWNER TO %3;"
+             "DO $rights$ DECLARE item record; BEGIN "
+             // What a member may have attached to a shared table while the team owned it.
+             "FOR item IN SELECT t.tgname, c.relname FROM pg_catalog.pg_trigger t "
+             "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+             "WHERE n.nspname = '%4' AND NOT t.tgisinternal AND t.tgname NOT LIKE 'quennet\\_%' LOOP "
+             "EXECUTE pg_catalog.format('DROP TRIGGER %I ON %I.%I', item.tgname, '%4', item.relname); END LOOP; "
+             "FOR item IN SELECT rulename, tablename FROM pg_catalog.pg_rules WHERE schemaname = '%4' LOOP "
+             "EXECUTE pg_catalog.format('DROP RULE %I ON %I.%I', item.rulename, '%4', item.tablename); END LOOP; "
+             "FOR item IN SELECT policyname, tablename FROM pg_catalog.pg_policies WHERE schemaname = '%4' LOOP "
+             "EXECUTE pg_catalog.format('DROP POLICY %I ON %I.%I', item.policyname, '%4', item.tablename); END LOOP; "
+             "FOR item IN SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+             "ON n.oid = c.relnamespace WHERE n.nspname = '%4' AND c.relkind IN ('r', 'p') LOOP "
+             "EXECUTE pg_catalog.format('ALTER TABLE %I.%I OWNER TO %I', '%4', item.relname, '%5');"
+             "EXECUTE pg_catalog.format('ALTER TABLE %I.%I NO FORCE ROW LEVEL SECURITY', '%4', item.relname);"
+             "EXECUTE pg_catalog.format('ALTER TABLE %I.%I DISABLE ROW LEVEL SECURITY', '%4', item.relname); END LOOP; "
+             "FOR item IN SELECT p.oid::regprocedure AS f FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+             "ON n.oid = p.pronamespace WHERE n.nspname = '%4' LOOP "
+             "EXECUTE pg_catalog.format('ALTER FUNCTION %s OWNER TO %I', item.f, '%5');"
+             "EXECUTE pg_catalog.format('ALTER FUNCTION %s SECURITY INVOKER', item.f); END LOOP; "
+             "END $rights$;"
+             "REVOKE ALL ON SCHEMA %1 FROM PUBLIC, %2; GRANT USAGE ON SCHEMA %1 TO %2;"
+             "REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM PUBLIC, %2;"
+             "REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1 FROM PUBLIC, %2;"
+             "GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON ALL TABLES IN SCHEMA %1 TO %2;"
+             "GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2;"
+             "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON %1.quennet_catalogue FROM %2;"
+             "ALTER DEFAULT PRIVILEGES FOR ROLE %3 IN SCHEMA %1 "
+             "GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON TABLES TO %2;"
+             "ALTER DEFAULT PRIVILEGES FOR ROLE %3 IN SCHEMA %1 GRANT USAGE, SELECT ON SEQUENCES TO %2;"
+             "INSERT INTO %1.quennet_catalogue VALUES ('owner_role', '%5') "
+             "ON CONFLICT (name) DO UPDATE SET value = excluded.value;")
+      .arg(s, team, owner, schema, catalogueOwnerRole(schema));
+}
+
+bool secureCatalogue(Connection& connection, const QString& schema, const QString& teamRole, Status* error) {
+  if (teamRole.isEmpty()) return true;
+  if (catalogueOwnerRole(schema).toUtf8().size() > kLongestName)
+    return failWith(error, StatusCode::InvalidValue,
+                    QStringLiteral("Schema name %1 is too long for a team catalogue: its owner role %2 would be "
+                                   "longer than the server's %3 bytes")
+                        .arg(schema, catalogueOwnerRole(schema))
+                        .arg(kLongestName));
+  if (!takeOwnerRole(connection, catalogueOwnerRole(schema), error)) return false;
+  return run(connection, catalogueRightsSql(connection, schema, teamRole), error);
+}
 
 bool createCatalogue(Connection& connection, const QString& schema, const QString& teamRole, Status* error) {
   // The name also stands inside the text of the change log's dynamic statements.
@@ -57,21 +137,12 @@ bool createCatalogue(Connection& connection, const QString& schema, const QStrin
   sql += SchemaTables::registrySql(connection, schema, schema);
   sql += QStringLiteral("CREATE TABLE %1.quennet_catalogue(name text PRIMARY KEY, value text NOT NULL);").arg(s);
   sql += RecordLocks::catalogueSql(connection, schema);
-  if (!teamRole.isEmpty()) {
-    const QString team = connection.quoteIdentifier(teamRole);
-    sql += QStringLiteral(
-               "GRANT USAGE, CREATE ON SCHEMA %1 TO %2;"
-               "ALTER TABLE %1.quennet_tables OWNER TO %2; ALTER TABLE %1.quennet_fields OWNER TO %2;"
-               "ALTER TABLE %1.quennet_changes OWNER TO %2; ALTER TABLE %1.quennet_change_marks OWNER TO %2;"
-               "ALTER TABLE %1.quennet_lock_times OWNER TO %2;"
-               "GRANT SELECT ON %1.quennet_catalogue TO %2;")
-               .arg(s, team);
-  }
   if (!run(connection, sql, error)) return false;
   const Result settings = connection.query(
       QStringLiteral("INSERT INTO %1.quennet_catalogue VALUES ('version', $1), ('team_role', $2)").arg(s),
       {QString::fromLatin1(kVersion), teamRole});
   if (!settings.isOk()) return failWith(error, settings.status().code(), settings.status().message());
+  if (!secureCatalogue(connection, schema, teamRole, error)) return false;
   return transaction.commit(error);
 }
 
@@ -89,6 +160,27 @@ bool openCatalogue(Connection& connection, const QString& schema, QString* teamR
         QStringLiteral("Cannot open the catalogue in schema %1: %2").arg(schema, settings.status().message()));
   }
   *teamRole = settings.rowCount() ? settings.text(0, 0) : QString();
+  return true;
+}
+
+bool catalogueRightsOpen(Connection& connection, const QString& schema, bool* open, Status* error) {
+  // Open: the schema or a relation or function in it belongs to a role that can log
+  // in or that has login members (the team role of a catalogue made before the owner
+  // role), or a role other than the owner may create in the schema.
+  const Result found = connection.query(
+      QStringLiteral(
+          "WITH owners AS (SELECT nspowner AS owner FROM pg_catalog.pg_namespace WHERE nspname = $1 "
+          "UNION SELECT c.relowner FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+          "ON n.oid = c.relnamespace WHERE n.nspname = $1 "
+          "UNION SELECT p.proowner FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+          "ON n.oid = p.pronamespace WHERE n.nspname = $1) "
+          "SELECT EXISTS (SELECT 1 FROM owners o JOIN pg_catalog.pg_roles r ON r.oid = o.owner "
+          "WHERE r.rolname <> $2 OR r.rolcanlogin) "
+          "OR EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n, pg_catalog.aclexplode(n.nspacl) a "
+          "WHERE n.nspname = $1 AND a.privilege_type = 'CREATE' AND a.grantee <> n.nspowner)"),
+      {schema, catalogueOwnerRole(schema)});
+  if (!found.isOk()) return failWith(error, found.status().code(), found.status().message());
+  *open = found.boolean(0, 0);
   return true;
 }
 

@@ -8,9 +8,13 @@
 //                       user's role, owned by it and readable by nobody else
 //
 // and in each of them the registry that keeps table structures (schematables.h).
-// A catalogue may name a team role: its shared tables then belong to that role, so
-// every member can read, write and replace them. Setting up the role and the
-// database is the administrator's (docs/server-store.md).
+// A catalogue may name a team role: its members may then read and write the rows
+// of the shared tables and nothing more. The schema, its tables and functions
+// belong to a NOLOGIN owner role ("<schema>_owner") that only the maker of the
+// catalogue (quennet init, migrate, repair-rights) acts as, so no member can attach
+// a trigger, rule or policy, alter a table or put a function in the schema.
+// Setting up the team role and the database is the administrator's
+// (docs/server-store.md).
 
 #include <QString>
 
@@ -27,6 +31,19 @@ class Connection;
 // keep its text in UTF-8 (the text functions need it) or the role may not create a
 // schema there, with KeyViolation when the schema holds a catalogue already.
 bool createCatalogue(Connection& connection, const QString& schema, const QString& teamRole, Status* error);
+
+// The owner role of the catalogue in schema.
+QString catalogueOwnerRole(const QString& schema);
+// The statements that give the catalogue in schema to its owner role and the team
+// the rights to read and write rows (and drop what members attached before).
+QString catalogueRightsSql(const Connection& connection, const QString& schema, const QString& teamRole);
+// Makes the owner role when missing (this role needs CREATEROLE, or must be a
+// member of an owner role an administrator made) and runs catalogueRightsSql.
+// ReadOnly saying what is needed when the role cannot. Nothing when teamRole is empty.
+bool secureCatalogue(Connection& connection, const QString& schema, const QString& teamRole, Status* error);
+// *open: a role other than the owner role could alter the catalogue's schema,
+// tables or functions (a catalogue made before the owner role, or changed by hand).
+bool catalogueRightsOpen(Connection& connection, const QString& schema, bool* open, Status* error);
 
 // Checks that schema holds a catalogue this role may use. *teamRole gets the team
 // role it names (empty when none). NotFound when there is none.

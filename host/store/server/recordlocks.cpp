@@ -1,6 +1,7 @@
 #include "host/store/server/recordlocks.h"
 
 #include <QDateTime>
+#include <QDebug>
 
 #include "host/store/lockholder.h"
 #include "host/store/server/connection.h"
@@ -80,9 +81,11 @@ void RecordLocks::noteTime(quint32 table, qint64 record) {
 
 // One statement that first runs `attempt` (a boolean: true when the lock is now
 // ours) and then, only when it is false, finds who holds the lock keyed ($1, $2) on
-// another connection: columns taken, application_name, role, client address, and
-// since (seconds since the epoch) when noted (the last four null when nobody else
-// holds it). $3 is the table oid as pg_locks shows it, unsigned. LATERAL makes the
+// another connection: columns taken, application_name, role, client address,
+// since (seconds since the epoch) when noted, and whether the holder's role may
+// write the table (the last five null when nobody else holds it). Advisory locks
+// are open to every session, so a lock counts only when its holder may INSERT or
+// UPDATE the table: a role that may only read cannot stop the writers. $3 is the table oid as pg_locks shows it, unsigned. LATERAL makes the
 // look at pg_locks follow the attempt.
 QString RecordLocks::lockStatement(const QString& attempt) {
   const QString since = notesTimes()
@@ -93,15 +96,16 @@ QString RecordLocks::lockStatement(const QString& attempt) {
                                   .arg(connection_.quoteIdentifier(schema_))
                             : QStringLiteral("NULL::bigint");
   return QStringLiteral(
-             "SELECT t.taken, h.application_name, h.role, h.address, h.since FROM (SELECT %1 AS taken) t "
+             "SELECT t.taken, h.application_name, h.role, h.address, h.since, h.writer FROM (SELECT %1 AS taken) t "
              "LEFT JOIN LATERAL (SELECT a.application_name, a.usename::text AS role, "
-             "pg_catalog.host(a.client_addr) AS address, %2 AS since "
+             "pg_catalog.host(a.client_addr) AS address, %2 AS since, "
+             "coalesce(pg_catalog.has_table_privilege(a.usesysid, l.classid, 'INSERT, UPDATE'), true) AS writer "
              "FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
              "WHERE NOT t.taken AND l.locktype = 'advisory' AND l.granted AND l.objsubid = 2 "
              "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
              "WHERE datname = pg_catalog.current_database()) "
              "AND l.classid = $3::bigint::oid AND l.objid = $2::bigint::oid "
-             "AND l.pid <> pg_catalog.pg_backend_pid() LIMIT 1) h ON true")
+             "AND l.pid <> pg_catalog.pg_backend_pid() ORDER BY writer DESC LIMIT 1) h ON true")
       .arg(attempt, since);
 }
 
@@ -129,6 +133,19 @@ bool RecordLocks::acquire(quint32 table, qint64 record, Status* error) {
       return true;
     }
     if (!taken.isNull(0, 1)) {
+      if (!taken.boolean(0, 5)) {
+        // The record counts as free for us; the server's lock stays the reader's,
+        // so there is nothing of ours to free later.
+        qWarning().noquote() << QStringLiteral(
+                                    "Record %1 of table %2 is locked by role %3, which may not write the table: "
+                                    "the lock is ignored")
+                                    .arg(record)
+                                    .arg(table)
+                                    .arg(taken.text(0, 2));
+        held_.insert({table, record});
+        unheld_.insert({table, record});
+        return true;
+      }
       *error = {StatusCode::Locked, holderMessage(taken)};
       return false;
     }
@@ -139,6 +156,10 @@ bool RecordLocks::acquire(quint32 table, qint64 record, Status* error) {
 
 bool RecordLocks::release(quint32 table, qint64 record, Status* error) {
   if (!holds(table, record)) return true;
+  if (unheld_.remove({table, record})) {
+    held_.remove({table, record});
+    return true;
+  }
   const Result freed = connection_.query(
       QStringLiteral("SELECT pg_catalog.pg_advisory_unlock($1::integer, $2::integer)"), keys(table, record));
   if (!freed.isOk()) {
@@ -150,13 +171,18 @@ bool RecordLocks::release(quint32 table, qint64 record, Status* error) {
 }
 
 bool RecordLocks::releaseAll(Status* error) {
-  if (held_.isEmpty()) return true;
+  if (held_.size() == unheld_.size()) {
+    held_.clear();
+    unheld_.clear();
+    return true;
+  }
   if (!connection_.exec(QStringLiteral("SELECT pg_catalog.pg_advisory_unlock_all()"))) {
     *error = {StatusCode::Io,
               QStringLiteral("Cannot free the record locks: %1").arg(connection_.lastError().message())};
     return false;
   }
   held_.clear();
+  unheld_.clear();
   return true;
 }
 
@@ -166,7 +192,7 @@ bool RecordLocks::holder(quint32 table, qint64 record, QString* message, Status*
     *error = {StatusCode::Io, QStringLiteral("Cannot tell who holds the record: %1").arg(found.status().message())};
     return false;
   }
-  if (found.isNull(0, 1)) return false;
+  if (found.isNull(0, 1) || !found.boolean(0, 5)) return false;
   *message = holderMessage(found);
   return true;
 }

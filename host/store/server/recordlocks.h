@@ -6,7 +6,11 @@
 // every machine alike (a vanished machine is noticed by the server's TCP keepalive
 // settings). The AUTONUM counter is locked the same way, on its one record.
 //
-// A lock held by another connection is refused, naming the holder as the folder
+// Advisory locks are open to every session, so a lock of another connection counts
+// only when its role may write the table (INSERT or UPDATE): one held by a role that
+// may only read is ignored, said in the log, and the record taken as free (it is
+// then no lock against the other writers either; the post's conflict check still
+// holds). A lock held by another writer is refused, naming the holder as the folder
 // store does ("Record is locked by USER on MACHINE since 14:02"), read from the
 // holder's application_name (clientidentity.h) in pg_stat_activity. Since when:
 // the taker notes the time in CATALOGUE.quennet_lock_times(table_oid, record, pid,
@@ -59,6 +63,8 @@ class RecordLocks {
   QString schema_;
   int notesTimes_ = -1;  // not yet asked
   QSet<QPair<quint32, qint64>> held_;
+  // Of held_, the records whose server lock a reader holds (taken as free for us).
+  QSet<QPair<quint32, qint64>> unheld_;
 };
 
 }  // namespace host::server

@@ -149,8 +149,26 @@ bool SchemaTables::registerFields(const QString& name, const TableStructure& str
   return true;
 }
 
+bool SchemaTables::mayChangeStructure(const QString& name, quint32 oid, Status* error) {
+  if (!shared_) return true;
+  // A new table needs the right to create in the schema, a change of one the right
+  // to act as its owner: in a catalogue with an owner role, that role's alone.
+  const Result allowed =
+      oid == 0 ? connection_.query(QStringLiteral("SELECT pg_catalog.has_schema_privilege($1, 'CREATE')"), {schema_})
+               : connection_.query(QStringLiteral("SELECT pg_catalog.pg_has_role(relowner, 'USAGE') FROM "
+                                                  "pg_catalog.pg_class WHERE oid = $1::bigint::oid"),
+                                   {QVariant::fromValue<qint64>(oid)});
+  if (!allowed.isOk()) return failWith(error, allowed.status());
+  if (allowed.rowCount() == 1 && allowed.boolean(0, 0)) return true;
+  return failWith(error, {StatusCode::ReadOnly,
+                          QStringLiteral("Changing the structure of shared table %1 needs the catalogue's owner role; "
+                                         "a team member may read and write its records only")
+                              .arg(name)});
+}
+
 bool SchemaTables::create(const QString& name, const TableStructure& structure, Status* error) {
   if (Status problem = checkStructure(name, structure); !problem.isOk()) return failWith(error, problem);
+  if (!mayChangeStructure(name, 0, error)) return false;
   const int keyFields = structure.keyKind == KeyKind::None ? 0 : structure.keyFieldCount;
   Transaction transaction(connection_);
   if (!transaction.begun(error)) return false;
@@ -180,14 +198,27 @@ bool SchemaTables::create(const QString& name, const TableStructure& structure, 
           .arg(shared_ ? QString() : QStringLiteral("UNLOGGED "), relation, columns.join(QStringLiteral(", ")));
   sql += keyIndexSql(relation, structure);
   sql += triggersSql(relation, structure);
-  if (shared_ && !ownerRole_.isEmpty())
-    sql += QStringLiteral("ALTER TABLE %1 OWNER TO %2;").arg(relation, connection_.quoteIdentifier(ownerRole_));
+  if (shared_ && !ownerRole_.isEmpty()) {
+    // A catalogue with an owner role gives the table to it and the team its rows;
+    // one made before that gives the table to the team.
+    const Result owner = connection_.query(
+        QStringLiteral("SELECT value FROM %1.quennet_catalogue WHERE name = 'owner_role'")
+            .arg(connection_.quoteIdentifier(schema_)));
+    if (!owner.isOk()) return failWith(error, owner.status());
+    const QString team = connection_.quoteIdentifier(ownerRole_);
+    if (owner.rowCount() == 0)
+      sql += QStringLiteral("ALTER TABLE %1 OWNER TO %2;").arg(relation, team);
+    else
+      sql += QStringLiteral("ALTER TABLE %1 OWNER TO %2; GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON %1 TO %3;")
+                 .arg(relation, connection_.quoteIdentifier(owner.text(0, 0)), team);
+  }
   if (!connection_.exec(sql)) return failWith(error, connection_.lastError());
   return transaction.commit(error);
 }
 
 bool SchemaTables::reshape(const ServerTable& table, const TableStructure& structure, Status* error) {
   if (Status problem = checkStructure(table.name, structure); !problem.isOk()) return failWith(error, problem);
+  if (!mayChangeStructure(table.name, table.oid, error)) return false;
   Transaction transaction(connection_);
   if (!transaction.begun(error)) return false;
   const QString relation = qualified(table);
@@ -294,6 +325,7 @@ bool SchemaTables::find(const QString& name, ServerTable* table, Status* error) 
 bool SchemaTables::drop(const QString& name, Status* error) {
   ServerTable table;
   if (!find(name, &table, error)) return false;
+  if (!mayChangeStructure(table.name, table.oid, error)) return false;
   Transaction transaction(connection_);
   if (!transaction.begun(error)) return false;
   if (!connection_.exec(QStringLiteral("DROP TABLE %1").arg(qualified(table))))

@@ -60,7 +60,8 @@ class SchemaTables {
   // The statements that make the registry tables in schema.
   static QString registrySql(const Connection& connection, const QString& schema, const QString& functionsSchema);
 
-  // Makes table name with this structure. KeyViolation when a table of that name,
+  // Makes table name with this structure; create, reshape and drop of a shared table
+  // need the catalogue's owner role (ReadOnly otherwise). KeyViolation when a table of that name,
   // in any case, exists; InvalidValue for a structure the store cannot keep.
   bool create(const QString& name, const TableStructure& structure, Status* error);
   // Gives an existing table this structure, emptied, in place: it stays the same
@@ -93,6 +94,9 @@ class SchemaTables {
   QString keyIndexSql(const QString& relation, const TableStructure& structure) const;
   QString triggersSql(const QString& relation, const TableStructure& structure) const;
   bool registerFields(const QString& name, const TableStructure& structure, Status* error);
+  // ReadOnly, saying the owner role is needed, when this role may not make a shared
+  // table (oid 0) or change the one of oid.
+  bool mayChangeStructure(const QString& name, quint32 oid, Status* error);
 
   Connection& connection_;
   QString schema_;

@@ -161,9 +161,14 @@ TEST_F(ServerTablesTest, ATableGivenAnotherStructureInPlaceStaysTheSameTable) {
   wide.keyFieldCount = 1;
   TableStructure narrow;
   narrow.fields = {{QStringLiteral("title"), FieldType::Short, 0}};  // a field's name in another case and type
-  // Made by one team member, reshaped by the other.
+  // Another team member may write the rows but not change the structure: that
+  // takes the owner role, which the catalogue's maker acts as.
   Connection second = connectSecond();
-  SchemaTables tables(second, catalogue_, catalogue_, true, teamRole());
+  SchemaTables member(second, catalogue_, catalogue_, true, teamRole());
+  EXPECT_FALSE(member.reshape(before, wide, &why));
+  EXPECT_EQ(why.code(), StatusCode::ReadOnly) << why.message().toStdString();
+  EXPECT_TRUE(why.message().contains(QStringLiteral("owner role"))) << why.message().toStdString();
+  SchemaTables tables = shared();
   for (const TableStructure& structure : {wide, narrow, documents()}) {
     ServerTable table;
     ASSERT_TRUE(tables.find(QStringLiteral("people.db"), &table, &why)) << why.message().toStdString();
