@@ -97,6 +97,54 @@ TEST_F(ServerLockTest, ALockHeldOnAnotherMachineNamesItsHolderAndEndsWithItsProc
   std::printf("locks free %lld ms after the holder was killed\n", static_cast<long long>(clock.elapsed()));
 }
 
+// Log lines of this process while a test runs (the store says ignored locks there).
+QStringList* loggedLines = nullptr;
+void keepLogLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (loggedLines) loggedLines->append(message);
+}
+
+// A role that may only read holds the server locks of the counter and of a record,
+// as anyone may: the writers go on, the log names the reader, and a writer's own
+// lock still keeps the other writer out.
+TEST_F(ServerLockTest, ALockOfARoleThatMayOnlyReadStopsNoWriterAndIsLogged) {
+  if (readerTarget().isEmpty()) GTEST_SKIP() << "QUENNET_TEST_SERVER_READER names no reader role";
+  Connection reader = connectReader();
+  ASSERT_TRUE(reader.isOpen());
+  ASSERT_TRUE(reader.exec(QStringLiteral("SELECT pg_advisory_lock(%1, %2), pg_advisory_lock(%3, 2)")
+                              .arg(static_cast<qint32>(autonum_.oid))
+                              .arg(counterRecord_)
+                              .arg(static_cast<qint32>(docs_.oid))))
+      << reader.lastError().message().toStdString();
+  QStringList logged;
+  loggedLines = &logged;
+  const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+  RecordLocks writer(first_, catalogue_);
+  Status why;
+  EXPECT_TRUE(writer.acquire(autonum_.oid, counterRecord_, &why)) << why.message().toStdString();
+  EXPECT_TRUE(writer.acquire(docs_.oid, 2, &why)) << why.message().toStdString();
+  qInstallMessageHandler(previous);
+  loggedLines = nullptr;
+  ASSERT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
+  EXPECT_TRUE(logged[0].contains(QStringLiteral("quennet_ro")) && logged[0].contains(QStringLiteral("ignored")))
+      << logged[0].toStdString();
+  QString holder;
+  EXPECT_FALSE(writer.holder(docs_.oid, 2, &holder, &why)) << "named as holder: " << holder.toStdString();
+  // Freeing what the reader holds frees nothing of the reader's.
+  ASSERT_TRUE(writer.release(docs_.oid, 2, &why));
+  ASSERT_TRUE(writer.releaseAll(&why));
+  const Result still = first_.query(
+      QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND pid = $1::integer"),
+      {reader.query(QStringLiteral("SELECT pg_catalog.pg_backend_pid()")).integer(0, 0)});
+  EXPECT_EQ(still.integer(0, 0), 2);
+
+  // Between writers a lock counts as ever.
+  Connection second = connectSecond({QStringLiteral("ann"), QStringLiteral("front-desk")});
+  RecordLocks theirs(second);
+  ASSERT_TRUE(theirs.acquire(docs_.oid, 3, &why)) << why.message().toStdString();
+  EXPECT_FALSE(writer.acquire(docs_.oid, 3, &why));
+  EXPECT_EQ(why.message(), QStringLiteral("Record is locked by ann on front-desk"));
+}
+
 TEST_F(ServerLockTest, AConnectionHoldsALockOnceAndItsReleaseFreesItForOthers) {
   Connection second = connectSecond({QStringLiteral("ann"), QStringLiteral("front-desk")});
   RecordLocks mine(first_);

@@ -10,6 +10,7 @@ namespace host::server::testing {
 
 QString firstTarget() { return qEnvironmentVariable("QUENNET_TEST_SERVER"); }
 QString secondTarget() { return qEnvironmentVariable("QUENNET_TEST_SERVER_SECOND"); }
+QString readerTarget() { return qEnvironmentVariable("QUENNET_TEST_SERVER_READER"); }
 QString teamRole() { return qEnvironmentVariable("QUENNET_TEST_SERVER_TEAM"); }
 
 namespace {
@@ -36,8 +37,21 @@ void ServerTest::SetUp() {
 }
 
 void ServerTest::TearDown() {
-  if (first_.isOpen() && !catalogue_.isEmpty())
+  if (first_.isOpen() && !catalogue_.isEmpty()) {
     first_.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(first_.quoteIdentifier(catalogue_)));
+    first_.execQuietly(QStringLiteral("DROP ROLE IF EXISTS %1").arg(first_.quoteIdentifier(catalogue_ + "_owner")));
+  }
+}
+
+Connection ServerTest::connectReader() {
+  Connection reader;
+  if (readerTarget().isEmpty()) return reader;
+  const QString reading = first_.quoteIdentifier(readerTarget().section(QStringLiteral("user="), 1).section(' ', 0, 0));
+  const QString s = first_.quoteIdentifier(catalogue_);
+  EXPECT_TRUE(first_.exec(
+      QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(s, reading)))
+      << first_.lastError().message().toStdString();
+  return connectTo(readerTarget(), {QStringLiteral("reader"), QStringLiteral("reading-room")});
 }
 
 Connection ServerTest::connectFirst(const ClientIdentity& identity) { return connectTo(firstTarget(), identity); }

@@ -17,6 +17,8 @@ namespace host::server::testing {
 // The connection strings of the two roles; empty when no test server runs.
 QString firstTarget();
 QString secondTarget();
+// A login role in no team, which tests give only the rights to read.
+QString readerTarget();
 // The role that may own a catalogue's shared tables, both test roles being members.
 QString teamRole();
 
@@ -28,6 +30,9 @@ class ServerTest : public ::testing::Test {
   // A connection as the first role (or the second), standing for this machine.
   Connection connectFirst(const ClientIdentity& identity = ClientIdentity::self());
   Connection connectSecond(const ClientIdentity& identity = ClientIdentity::self());
+  // A connection as the reader role, given USAGE on the catalogue and SELECT on its
+  // tables; skips the test when the test server has no reader role.
+  Connection connectReader();
 
   Connection first_;
   QString catalogue_;  // this test's catalogue schema, made in SetUp
