@@ -42,13 +42,13 @@ bool takeOwnerRole(Connection& connection, const QString& owner, Status* error) 
   QString sql = found.rowCount() == 0 ? QStringLiteral("CREATE ROLE %1 NOLOGIN;").arg(o) : QString();
   sql += QStringLiteral("GRANT %1 TO CURRENT_USER;").arg(o);
   if (connection.exec(sql)) return true;
-  return failWith(error, StatusCode::ReadOnly,
-                  QStringLiteral("The catalogue's tables belong to role %1, which role %2 cannot %3: a role with "
-                                 "CREATEROLE (or a superuser) is needed, or an administrator makes %1 (NOLOGIN) and "
-                                 "grants it to %2 (%4)")
-                      .arg(owner, connection.role(),
-                           found.rowCount() == 0 ? QStringLiteral("make") : QStringLiteral("act as"),
-                           connection.lastError().message()));
+  return failWith(
+      error, StatusCode::ReadOnly,
+      QStringLiteral("The catalogue's tables belong to role %1, which role %2 cannot %3: a role with "
+                     "CREATEROLE (or a superuser) is needed, or an administrator makes %1 (NOLOGIN) and "
+                     "grants it to %2 (%4)")
+          .arg(owner, connection.role(), found.rowCount() == 0 ? QStringLiteral("make") : QStringLiteral("act as"),
+               connection.lastError().message()));
 }
 
 }  // namespace
@@ -168,16 +168,15 @@ bool catalogueRightsOpen(Connection& connection, const QString& schema, bool* op
   // in or that has login members (the team role of a catalogue made before the owner
   // role), or a role other than the owner may create in the schema.
   const Result found = connection.query(
-      QStringLiteral(
-          "WITH owners AS (SELECT nspowner AS owner FROM pg_catalog.pg_namespace WHERE nspname = $1 "
-          "UNION SELECT c.relowner FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
-          "ON n.oid = c.relnamespace WHERE n.nspname = $1 "
-          "UNION SELECT p.proowner FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
-          "ON n.oid = p.pronamespace WHERE n.nspname = $1) "
-          "SELECT EXISTS (SELECT 1 FROM owners o JOIN pg_catalog.pg_roles r ON r.oid = o.owner "
-          "WHERE r.rolname <> $2 OR r.rolcanlogin) "
-          "OR EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n, pg_catalog.aclexplode(n.nspacl) a "
-          "WHERE n.nspname = $1 AND a.privilege_type = 'CREATE' AND a.grantee <> n.nspowner)"),
+      QStringLiteral("WITH owners AS (SELECT nspowner AS owner FROM pg_catalog.pg_namespace WHERE nspname = $1 "
+                     "UNION SELECT c.relowner FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                     "ON n.oid = c.relnamespace WHERE n.nspname = $1 "
+                     "UNION SELECT p.proowner FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+                     "ON n.oid = p.pronamespace WHERE n.nspname = $1) "
+                     "SELECT EXISTS (SELECT 1 FROM owners o JOIN pg_catalog.pg_roles r ON r.oid = o.owner "
+                     "WHERE r.rolname <> $2 OR r.rolcanlogin) "
+                     "OR EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n, pg_catalog.aclexplode(n.nspacl) a "
+                     "WHERE n.nspname = $1 AND a.privilege_type = 'CREATE' AND a.grantee <> n.nspowner)"),
       {schema, catalogueOwnerRole(schema)});
   if (!found.isOk()) return failWith(error, found.status().code(), found.status().message());
   *open = found.boolean(0, 0);

@@ -85,8 +85,8 @@ void RecordLocks::noteTime(quint32 table, qint64 record) {
 // since (seconds since the epoch) when noted, and whether the holder's role may
 // write the table (the last five null when nobody else holds it). Advisory locks
 // are open to every session, so a lock counts only when its holder may INSERT or
-// UPDATE the table: a role that may only read cannot stop the writers. $3 is the table oid as pg_locks shows it, unsigned. LATERAL makes the
-// look at pg_locks follow the attempt.
+// UPDATE the table: a role that may only read cannot stop the writers. $3 is the table oid as pg_locks shows it,
+// unsigned. LATERAL makes the look at pg_locks follow the attempt.
 QString RecordLocks::lockStatement(const QString& attempt) {
   const QString since = notesTimes()
                             ? QStringLiteral(

@@ -201,9 +201,9 @@ bool SchemaTables::create(const QString& name, const TableStructure& structure, 
   if (shared_ && !ownerRole_.isEmpty()) {
     // A catalogue with an owner role gives the table to it and the team its rows;
     // one made before that gives the table to the team.
-    const Result owner = connection_.query(
-        QStringLiteral("SELECT value FROM %1.quennet_catalogue WHERE name = 'owner_role'")
-            .arg(connection_.quoteIdentifier(schema_)));
+    const Result owner =
+        connection_.query(QStringLiteral("SELECT value FROM %1.quennet_catalogue WHERE name = 'owner_role'")
+                              .arg(connection_.quoteIdentifier(schema_)));
     if (!owner.isOk()) return failWith(error, owner.status());
     const QString team = connection_.quoteIdentifier(ownerRole_);
     if (owner.rowCount() == 0)
