@@ -4,6 +4,7 @@
 #include "app/hostcommands.h"
 #include "app/initcommand.h"
 #include "app/migratecommand.h"
+#include "app/repairrightscommand.h"
 #include "app/transfercommands.h"
 
 QCommandLineOption workDirOption() {
@@ -24,8 +25,8 @@ QCommandLineOption privDirOption() {
 
 QCommandLineOption teamOption() {
   return QCommandLineOption(QStringLiteral("team"),
-                            QStringLiteral("On a server: the role that owns the catalogue's tables, so that every "
-                                           "member may write them."),
+                            QStringLiteral("On a server: the team role whose members may read and write the "
+                                           "catalogue's records (its tables belong to role SCHEMA_owner)."),
                             QStringLiteral("ROLE"));
 }
 
@@ -60,6 +61,24 @@ const QList<Command>& commandTable() {
           .maximumArguments = 1,
           .application = Command::Application::Core,
           .run = runInit,
+      },
+      {
+          .name = QStringLiteral("repair-rights"),
+          .summary = QStringLiteral("Repair a server catalogue's rights: members change records only"),
+          .arguments = QStringLiteral("TARGET"),
+          .description = QStringLiteral(
+              "For a catalogue on a PostgreSQL server (postgresql://HOST/DB, a connection string or service=NAME, "
+              "never with a password; schema quennet or $QUENNET_SCHEMA) made before its tables belonged to an "
+              "owner role: gives its schema, tables and functions to the NOLOGIN role SCHEMA_owner (made when "
+              "missing), leaves the team role it names the reading and writing of records only, and drops the "
+              "triggers, rules and policies members attached to its tables. Run it as the catalogue's maker: a role "
+              "with CREATEROLE that owns the catalogue or is a member of its team (docs/server-store.md). A "
+              "catalogue that warns \"Team members may alter this catalogue's tables\" needs it once."),
+          .options = {},
+          .minimumArguments = 1,
+          .maximumArguments = 1,
+          .application = Command::Application::Core,
+          .run = runRepairRights,
       },
       {
           .name = QStringLiteral("migrate"),

@@ -84,6 +84,10 @@ StartUpCheck checkAtStartUp(QTextStream* err, bool waitForFullChecks) {
   if (claim.outcome == host::PrivateFolderClaim::Outcome::OwnFolder) {
     host::message(claim.text);
   }
+  if (const QString warning = host::serverCatalogueWarning(); !warning.isEmpty()) {
+    host::message(warning);
+    tell(err, warning);
+  }
   bool whole = onServer || checkCatalogueFolder(folder, err);
   if (!waitForFullChecks) {
     host::TableHealth::checkInBackground(tablesInitMakes());

@@ -52,6 +52,8 @@ bool sessionOnServer() { return serverStore() && &currentStore() == serverStore(
 
 server::ServerStore* sessionServerStore() { return sessionOnServer() ? serverStore().get() : nullptr; }
 
+QString serverCatalogueWarning() { return sessionOnServer() ? serverStore()->rightsWarning() : QString(); }
+
 QString serverCatalogue() { return sessionOnServer() ? catalogueName() : QString(); }
 
 QString sessionCatalogue() {

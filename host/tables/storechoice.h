@@ -28,6 +28,10 @@ void useFolderStore();
 // True while the session's tables live on a server; serverCatalogue() names it.
 bool sessionOnServer();
 QString serverCatalogue();
+// What opening the server catalogue found that the user is told once on the status
+// line (team members may alter its tables, and the command that repairs it); empty
+// for none, and on a folder.
+QString serverCatalogueWarning();
 // The session's catalogue as a user names it, which tells any two catalogues apart:
 // its folder (native separators; the current folder when none is set), or on a
 // server its target and schema ("host=db dbname=cases, schema quennet").

@@ -163,6 +163,19 @@ bool openCatalogue(Connection& connection, const QString& schema, QString* teamR
   return true;
 }
 
+bool repairCatalogueRights(Connection& connection, const QString& schema, QString* teamRole, Status* error) {
+  if (!openCatalogue(connection, schema, teamRole, error)) return false;
+  if (teamRole->isEmpty())
+    return failWith(error, StatusCode::InvalidValue,
+                    QStringLiteral("The catalogue in schema %1 names no team role: it is its maker's alone, and "
+                                   "there are no members' rights to repair")
+                        .arg(schema));
+  Transaction transaction(connection);
+  if (!transaction.begun(error)) return false;
+  if (!secureCatalogue(connection, schema, *teamRole, error)) return false;
+  return transaction.commit(error);
+}
+
 bool catalogueRightsOpen(Connection& connection, const QString& schema, bool* open, Status* error) {
   // Open: the schema or a relation or function in it belongs to a role that can log
   // in or that has login members (the team role of a catalogue made before the owner

@@ -41,6 +41,9 @@ QString catalogueRightsSql(const Connection& connection, const QString& schema, 
 // member of an owner role an administrator made) and runs catalogueRightsSql.
 // ReadOnly saying what is needed when the role cannot. Nothing when teamRole is empty.
 bool secureCatalogue(Connection& connection, const QString& schema, const QString& teamRole, Status* error);
+// `quennet repair-rights`: secureCatalogue for the team role the catalogue in schema
+// names (*teamRole gets it), in one transaction. InvalidValue when it names none.
+bool repairCatalogueRights(Connection& connection, const QString& schema, QString* teamRole, Status* error);
 // *open: a role other than the owner role could alter the catalogue's schema,
 // tables or functions (a catalogue made before the owner role, or changed by hand).
 bool catalogueRightsOpen(Connection& connection, const QString& schema, bool* open, Status* error);

@@ -52,6 +52,13 @@ bool ServerStore::open(const QString& target, const QString& schema, const QStri
     return false;
   }
   schema_ = schema;
+  bool rightsOpen = false;
+  Status unchecked;  // a check the server cannot make only goes unsaid
+  if (!teamRole_.isEmpty() && catalogueRightsOpen(connection_, schema_, &rightsOpen, &unchecked) && rightsOpen)
+    rightsWarning_ = QStringLiteral(
+                         "Team members may alter this catalogue's tables (it was made before they had rights to "
+                         "records only); the catalogue's maker repairs that with: quennet repair-rights %1")
+                         .arg(withoutPasswords(target.trimmed()));
   dialect_ = std::make_unique<ServerDialect>(schema);
   shared_ = std::make_unique<SchemaTables>(connection_, schema_, schema_, true, teamRole_);
   if (!openPrivate(privateSchema, error)) return false;

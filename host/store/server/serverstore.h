@@ -85,6 +85,9 @@ class ServerStore final : public Store {
   // session (privateschemahold.h); called before any work table is opened.
   void usePrivateSchema(const QString& schema);
   const QString& schema() const { return schema_; }
+  // Set when open found that team members could alter the catalogue (a catalogue made
+  // before its owner role): the warning to say once, with the command that repairs it.
+  const QString& rightsWarning() const { return rightsWarning_; }
   // Where the named table is, for messages: "schema quennet" (or the private
   // schema's name), as the folder store names the folder of a file.
   QString placeOf(const QString& name) const;
@@ -181,6 +184,7 @@ class ServerStore final : public Store {
   QString target_;
   QString schema_;
   QString teamRole_;
+  QString rightsWarning_;
   QString privateSchema_;
   std::unique_ptr<ServerDialect> dialect_;
   std::unique_ptr<SchemaTables> shared_;

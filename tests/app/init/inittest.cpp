@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "app/commandline.h"
+#include "app/commandtable.h"
 #include "app/initcommand.h"
 #include "host/store/folder/internal/database.h"
 #include "host/store/folder/internal/tablefile.h"
@@ -512,6 +514,51 @@ TEST_F(InitTest, ACatalogueOnAServerHoldsWhatAFolderCatalogueHolds) {
   ASSERT_TRUE(connection.open(server, &why)) << why.message().toStdString();
   connection.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(connection.quoteIdentifier(schema)));
   connection.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(connection.quoteIdentifier(privateSchema)));
+  qunsetenv("QUENNET_SCHEMA");
+  qunsetenv("QUENNET_PRIVATE_SCHEMA");
+}
+
+// A team catalogue made before its tables belonged to an owner role (the team
+// owning them, free to create in the schema) says so once on opening, with the
+// command that repairs it; after `quennet repair-rights` it opens without a word.
+TEST_F(InitTest, ACatalogueTheTeamCouldAlterWarnsOnceUntilRepairRights) {
+  const QString server = qEnvironmentVariable("QUENNET_TEST_SERVER");
+  const QString team = qEnvironmentVariable("QUENNET_TEST_SERVER_TEAM");
+  if (server.isEmpty() || team.isEmpty()) GTEST_SKIP() << "No test server with a team role (scripts/test starts one)";
+  const QString schema = QStringLiteral("rights_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+  qputenv("QUENNET_SCHEMA", schema.toUtf8());
+  qputenv("QUENNET_PRIVATE_SCHEMA", (schema + QStringLiteral("_priv")).toUtf8());
+  const QString runDir = folder(QStringLiteral("run"));
+  ASSERT_TRUE(QDir().mkpath(runDir));
+  ASSERT_TRUE(QDir::setCurrent(runDir));
+  ASSERT_EQ(runInit({server, "--team", team}).code, 0);
+  QTemporaryDir privDir;
+  const QString warning = QStringLiteral("Team members may alter this catalogue's tables");
+  EXPECT_FALSE(dumped(server, privDir.path(), {"AUTONUM.DB"}).contains(warning)) << "a new catalogue is closed";
+
+  host::server::Connection connection;
+  host::Status why;
+  ASSERT_TRUE(connection.open(server, &why)) << why.message().toStdString();
+  const QString s = connection.quoteIdentifier(schema);
+  ASSERT_TRUE(connection.exec(QStringLiteral("ALTER SCHEMA %1 OWNER TO CURRENT_USER; GRANT CREATE ON SCHEMA %1 TO %2;"
+                                             "ALTER TABLE %1.\"TAVOMAIN.DB\" OWNER TO %2")
+                                  .arg(s, connection.quoteIdentifier(team))))
+      << connection.lastError().message().toStdString();
+  const QString opened = dumped(server, privDir.path(), {"AUTONUM.DB"});
+  EXPECT_EQ(opened.count(warning), 1) << opened.toStdString();
+  EXPECT_TRUE(opened.contains(QStringLiteral("quennet repair-rights"))) << opened.toStdString();
+
+  QString out, err;
+  QTextStream outStream(&out), errStream(&err);
+  EXPECT_EQ(runCommand(*findCommand(QStringLiteral("repair-rights")), {server}, outStream, errStream), 0)
+      << err.toStdString();
+  outStream.flush();
+  EXPECT_TRUE(out.contains(schema + QStringLiteral("_owner"))) << out.toStdString();
+  EXPECT_FALSE(dumped(server, privDir.path(), {"AUTONUM.DB"}).contains(warning));
+
+  connection.exec(QStringLiteral("DROP SCHEMA %1 CASCADE; DROP SCHEMA IF EXISTS %2 CASCADE; DROP ROLE %3")
+                      .arg(s, connection.quoteIdentifier(schema + QStringLiteral("_priv")),
+                           connection.quoteIdentifier(schema + QStringLiteral("_owner"))));
   qunsetenv("QUENNET_SCHEMA");
   qunsetenv("QUENNET_PRIVATE_SCHEMA");
 }
