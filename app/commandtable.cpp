@@ -138,7 +138,7 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("export"),
-          .summary = QStringLiteral("Write the catalogue's documents, or the last search's hits, to CSV or XLSX"),
+          .summary = QStringLiteral("Write the documents, or the last search's hits, to CSV or XLSX"),
           .arguments = QStringLiteral("OUT"),
           .description = QStringLiteral(
               "Writes every field of each document, then its Manufacturers, Keywords and Names, to OUT: a CSV file "
@@ -200,7 +200,7 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("backup"),
-          .summary = QStringLiteral("Copy every catalogue table, consistently, into a new folder or .zip file"),
+          .summary = QStringLiteral("Copy every catalogue table, consistently, to a new folder or .zip file"),
           .arguments = QStringLiteral("DEST"),
           .description = QStringLiteral(
               "Copies each table of the catalogue folder as it stands at one moment, with what is still in its -wal "
