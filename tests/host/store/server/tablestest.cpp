@@ -7,6 +7,7 @@
 #include "host/store/server/catalogue.h"
 #include "host/store/server/changenotices.h"
 #include "host/store/server/schematables.h"
+#include "host/store/server/serverstore.h"
 #include "servertestsupport.h"
 #include "tests/host/textlimitcases.h"
 
@@ -239,6 +240,78 @@ TEST_F(ServerTablesTest, AUserCannotReadAnotherUsersPrivateSchema) {
   EXPECT_FALSE(otherWork.find(name, &table, &why));
   EXPECT_EQ(why.code(), StatusCode::NotFound);
   ASSERT_TRUE(work.drop(name, &why)) << why.message().toStdString();
+}
+
+// A private schema named for the session (QUENNET_PRIVATE_SCHEMA) is checked as the
+// user's own is: one another role owns, or one that grants anything to another, is
+// refused with the reason, never used; a name longer than the server takes (counted
+// in bytes of UTF-8) is refused with the limit, never cut to another schema's name.
+TEST_F(ServerTablesTest, ANamedPrivateSchemaIsCheckedAsTheUsersOwn) {
+  Connection second = connectSecond();
+  ASSERT_TRUE(second.isOpen());
+  const QString me = first_.role();
+  const QString other = second.role();
+  struct Case {
+    QString name;
+    Connection* maker;       // makes the schema beforehand (none: it does not exist)
+    QString makerGrants;     // what the maker grants on it, "%1" the schema, "%2" the other test role
+    QString refusal;         // empty: the schema is used
+  };
+  const QString lengthRefusal = QStringLiteral("the server takes names of at most 63 bytes");
+  const std::vector<Case> cases = {
+      {catalogue_ + QStringLiteral("_trapx"), &second, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA %1 TO %2"),
+       QStringLiteral("it belongs to role %1").arg(other)},
+      {catalogue_ + QStringLiteral("_shared"), &first_, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2"),
+       QStringLiteral("it grants USAGE to %1").arg(other)},
+      {catalogue_ + QStringLiteral("_public"), &first_, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC"),
+       QStringLiteral("it grants USAGE to PUBLIC")},
+      {catalogue_ + QStringLiteral("_mine"), &first_, QString(), QString()},
+      {catalogue_ + QStringLiteral("_new"), nullptr, QString(), QString()},
+      {catalogue_.leftJustified(63, QLatin1Char('x')), nullptr, QString(), QString()},
+      {catalogue_.leftJustified(70, QLatin1Char('x')), nullptr, QString(), lengthRefusal},
+      // 41 characters, 65 bytes: too long although its characters would fit.
+      {catalogue_ + QString(24, QChar(0x00E9)), nullptr, QString(), lengthRefusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    Connection* owner = c.maker ? c.maker : &first_;
+    const QString quoted = first_.quoteIdentifier(c.name);
+    if (c.maker) {
+      ASSERT_TRUE(c.maker->exec(QStringLiteral("CREATE SCHEMA %1").arg(quoted)))
+          << c.maker->lastError().message().toStdString();
+      if (!c.makerGrants.isEmpty()) {
+        const QString grantee = first_.quoteIdentifier(c.maker == &second ? me : other);
+        QString grants = c.makerGrants;
+        ASSERT_TRUE(c.maker->exec(grants.replace(QStringLiteral("%1"), quoted).replace(QStringLiteral("%2"), grantee)))
+            << c.maker->lastError().message().toStdString();
+      }
+    }
+    {
+      ServerStore store;
+      Status why;
+      const bool opened = store.open(firstTarget(), catalogue_, c.name, &why);
+      if (c.refusal.isEmpty()) {
+        EXPECT_TRUE(opened) << why.message().toStdString();
+        EXPECT_EQ(store.privateSchema(), c.name);
+      } else {
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(why.message().contains(c.refusal)) << why.message().toStdString();
+        if (c.refusal != lengthRefusal) {
+          EXPECT_TRUE(why.message().contains(QStringLiteral("not private to role %1").arg(me)))
+              << why.message().toStdString();
+        }
+      }
+    }
+    // Nothing was made under a cut name, nor in a schema that was refused.
+    const Result made = first_.query(
+        QStringLiteral("SELECT pg_catalog.count(*) FROM pg_catalog.pg_namespace WHERE nspname LIKE $1 || '%' "
+                       "AND nspname <> $1 AND (nspname = $2 OR pg_catalog.to_regclass(pg_catalog.quote_ident(nspname) || "
+                       "'.quennet_tables') IS NOT NULL)"),
+        {catalogue_, c.name});
+    ASSERT_TRUE(made.isOk()) << made.status().message().toStdString();
+    EXPECT_EQ(made.integer(0, 0), c.refusal.isEmpty() || c.maker ? 1 : 0);
+    owner->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted));
+  }
 }
 
 // Shared tables belong to the team role: a member other than their maker can
