@@ -234,6 +234,24 @@ bool Importer::Run::check() {
     return false;
   }
   planNumbers(0, highest);
+  // The counter is set past the highest number after the rows are in: an ID at the
+  // top of its range would fail the import then, so it is refused here, where a
+  // dry run sees it too.
+  Table counterTable(layout_.counterTable);
+  TableStructure counter;
+  if (!counterTable.structure(&counter)) {
+    report_.fileError = QStringLiteral("Cannot read the counter: %1").arg(counterTable.lastError().message());
+    return false;
+  }
+  const Status fits = counter.checkValue(counter.fieldIndex(layout_.counterField), report_.counterAfter);
+  if (!fits.isOk()) {
+    const qint64 last = report_.counterAfter - 1;
+    report_.fileError =
+        QStringLiteral("The counter cannot hand out a number after ID %1%2: %3")
+            .arg(last)
+            .arg(idLines.contains(last) ? QStringLiteral(" (line %1)").arg(idLines[last]) : QString(), fits.message());
+    return false;
+  }
   return true;
 }
 
