@@ -7,6 +7,8 @@
 #include "host/store/server/catalogue.h"
 #include "host/store/server/changenotices.h"
 #include "host/store/server/schematables.h"
+#include "host/store/storecursor.h"
+#include <functional>
 #include "host/store/server/serverstore.h"
 #include "servertestsupport.h"
 #include "tests/host/textlimitcases.h"
@@ -312,6 +314,82 @@ TEST_F(ServerTablesTest, ANamedPrivateSchemaIsCheckedAsTheUsersOwn) {
     EXPECT_EQ(made.integer(0, 0), c.refusal.isEmpty() || c.maker ? 1 : 0);
     owner->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted));
   }
+}
+
+// A role the catalogue grants less than writing is told "You may read this catalogue
+// but not change it", as a read-only folder says "The catalogue is read-only", and
+// never the server's own "permission denied for table ...": a record's deletion with
+// its linked records by a role that may only read, a cursor's delete and update by a
+// role that may insert but not delete or update.
+TEST_F(ServerTablesTest, ARoleThatMayNotWriteIsToldItMayOnlyRead) {
+  Connection second = connectSecond();
+  ASSERT_TRUE(second.isOpen());
+  const QString schema = catalogue_ + QStringLiteral("_ro");
+  const QString mine = schema + QStringLiteral("_reader");
+  Status why;
+  ASSERT_TRUE(createCatalogue(first_, schema, QString(), &why)) << why.message().toStdString();
+  SchemaTables tables(first_, schema, schema, true, QString());
+  ASSERT_TRUE(tables.create(QStringLiteral("DOCS.DB"), documents(), &why)) << why.message().toStdString();
+  ServerTable docs;
+  ASSERT_TRUE(tables.find(QStringLiteral("DOCS.DB"), &docs, &why)) << why.message().toStdString();
+  for (qint64 id : {1, 2, 3})
+    ASSERT_TRUE(tables.insert(docs, {id, QStringLiteral("Doc %1").arg(id), id}, nullptr, &why));
+  const QString s = first_.quoteIdentifier(schema);
+  const QString reader = first_.quoteIdentifier(second.role());
+  ASSERT_TRUE(first_.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2")
+                              .arg(s, reader)))
+      << first_.lastError().message().toStdString();
+  const QString readOnly = QStringLiteral("You may read this catalogue but not change it");
+  struct Case {
+    const char* name;
+    const char* grants;  // on the table besides SELECT ("" for none)
+    std::function<bool(ServerStore&, Status*)> change;
+  };
+  const auto cursorChange = [](bool remove) {
+    return [remove](ServerStore& store, Status* error) {
+      const std::unique_ptr<StoreCursor> cursor = store.newCursor();
+      if (!cursor->open(QStringLiteral("DOCS.DB")) || !cursor->edit()) {
+        *error = cursor->lastError();
+        return true;
+      }
+      const bool changed = remove ? cursor->deleteRecord()
+                                  : cursor->setFieldValue(1, QStringLiteral("Changed")) && cursor->updateRecord();
+      *error = cursor->lastError();
+      cursor->cancelRecord();
+      return changed;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"LinkedDeleteWithSelectOnly", "",
+       [](ServerStore& store, Status* error) {
+         const std::unique_ptr<StoreLinkedDelete> deletion =
+             store.linkedDelete(QStringLiteral("DOCS.DB"), {qint64(1), QStringLiteral("Doc 1"), qint64(1)}, {});
+         const bool deleted = deletion->run();
+         *error = deletion->lastError();
+         return deleted;
+       }},
+      {"CursorDeleteWithoutDelete", "INSERT, UPDATE", cursorChange(true)},
+      {"CursorUpdateWithoutUpdate", "INSERT", cursorChange(false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString table = tables.qualified(docs);
+    ASSERT_TRUE(first_.exec(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(table, reader)));
+    if (*c.grants) {
+      ASSERT_TRUE(first_.exec(QStringLiteral("GRANT %1 ON %2 TO %3").arg(QLatin1String(c.grants), table, reader)));
+    }
+    ServerStore store;
+    ASSERT_TRUE(store.open(secondTarget(), schema, mine, &why)) << why.message().toStdString();
+    Status refused;
+    EXPECT_FALSE(c.change(store, &refused));
+    EXPECT_EQ(refused.message().toStdString(), readOnly.toStdString());
+    EXPECT_EQ(refused.code(), StatusCode::ReadOnly);
+  }
+  Result left = first_.query(QStringLiteral("SELECT pg_catalog.count(*) FROM %1").arg(tables.qualified(docs)));
+  ASSERT_TRUE(left.isOk());
+  EXPECT_EQ(left.integer(0, 0), 3);
+  second.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(second.quoteIdentifier(mine)));
+  first_.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(s));
 }
 
 // Shared tables belong to the team role: a member other than their maker can
