@@ -51,7 +51,8 @@ LockHolder holderOf(Connection& connection, const QString& schema, qint64 oid) {
                        {oid});
   if (!lock.isOk() || lock.rowCount() == 0) return holder;
   ClientIdentity identity;
-  if (ClientIdentity::fromApplicationName(lock.text(0, 1), &identity)) holder = {identity.user, identity.machine, 0, {}};
+  if (ClientIdentity::fromApplicationName(lock.text(0, 1), &identity))
+    holder = {identity.user, identity.machine, 0, {}};
   const QString table = connection.quoteIdentifier(schema) + QStringLiteral(".quennet_holder");
   const Result exists = connection.query(QStringLiteral("SELECT pg_catalog.to_regclass($1) IS NOT NULL"), {table});
   if (!exists.isOk() || !exists.boolean(0, 0)) return holder;

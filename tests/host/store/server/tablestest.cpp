@@ -4,12 +4,13 @@
 // table given another structure in place, and a user's private schema closed to
 // every other user.
 
+#include <functional>
+
 #include "host/store/server/catalogue.h"
 #include "host/store/server/changenotices.h"
 #include "host/store/server/schematables.h"
-#include "host/store/storecursor.h"
-#include <functional>
 #include "host/store/server/serverstore.h"
+#include "host/store/storecursor.h"
 #include "servertestsupport.h"
 #include "tests/host/textlimitcases.h"
 
@@ -255,9 +256,9 @@ TEST_F(ServerTablesTest, ANamedPrivateSchemaIsCheckedAsTheUsersOwn) {
   const QString other = second.role();
   struct Case {
     QString name;
-    Connection* maker;       // makes the schema beforehand (none: it does not exist)
-    QString makerGrants;     // what the maker grants on it, "%1" the schema, "%2" the other test role
-    QString refusal;         // empty: the schema is used
+    Connection* maker;    // makes the schema beforehand (none: it does not exist)
+    QString makerGrants;  // what the maker grants on it, "%1" the schema, "%2" the other test role
+    QString refusal;      // empty: the schema is used
   };
   const QString lengthRefusal = QStringLiteral("the server takes names of at most 63 bytes");
   const std::vector<Case> cases = {
@@ -306,9 +307,10 @@ TEST_F(ServerTablesTest, ANamedPrivateSchemaIsCheckedAsTheUsersOwn) {
     }
     // Nothing was made under a cut name, nor in a schema that was refused.
     const Result made = first_.query(
-        QStringLiteral("SELECT pg_catalog.count(*) FROM pg_catalog.pg_namespace WHERE nspname LIKE $1 || '%' "
-                       "AND nspname <> $1 AND (nspname = $2 OR pg_catalog.to_regclass(pg_catalog.quote_ident(nspname) || "
-                       "'.quennet_tables') IS NOT NULL)"),
+        QStringLiteral(
+            "SELECT pg_catalog.count(*) FROM pg_catalog.pg_namespace WHERE nspname LIKE $1 || '%' "
+            "AND nspname <> $1 AND (nspname = $2 OR pg_catalog.to_regclass(pg_catalog.quote_ident(nspname) || "
+            "'.quennet_tables') IS NOT NULL)"),
         {catalogue_, c.name});
     ASSERT_TRUE(made.isOk()) << made.status().message().toStdString();
     EXPECT_EQ(made.integer(0, 0), c.refusal.isEmpty() || c.maker ? 1 : 0);
@@ -336,8 +338,8 @@ TEST_F(ServerTablesTest, ARoleThatMayNotWriteIsToldItMayOnlyRead) {
     ASSERT_TRUE(tables.insert(docs, {id, QStringLiteral("Doc %1").arg(id), id}, nullptr, &why));
   const QString s = first_.quoteIdentifier(schema);
   const QString reader = first_.quoteIdentifier(second.role());
-  ASSERT_TRUE(first_.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2")
-                              .arg(s, reader)))
+  ASSERT_TRUE(first_.exec(
+      QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(s, reader)))
       << first_.lastError().message().toStdString();
   const QString readOnly = QStringLiteral("You may read this catalogue but not change it");
   struct Case {
