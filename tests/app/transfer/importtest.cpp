@@ -124,7 +124,8 @@ TEST_F(ImportTest, EveryRefusedRowIsReportedWithLineColumnAndReasonAndNothingIsW
 // with its line and column: NUL in any value (the server's text cannot hold it, and
 // would have stored "Has a " without a word), a line break in a field the form shows
 // on one line or in a detail value (a list entry), also when the values would be
-// added to the lookup lists. A line break in a field of several lines is kept.
+// added to the lookup lists, and a value too long for its list once the list has
+// upper-cased it ("ß" becomes "SS"). A line break in a field of several lines is kept.
 TEST_F(ImportTest, ValuesTheFormsRefuseAreRefusedWithTheirLineAndColumn) {
   QByteArray rows = kHeader +
                     "1,,,,,Has a @ NUL,,,\r\n"
@@ -132,7 +133,9 @@ TEST_F(ImportTest, ValuesTheFormsRefuseAreRefusedWithTheirLineAndColumn) {
                     "3,,,,,Keyword on two lines,,\"LUPUS\r\nX\",\r\n"
                     "4,,,,,Keyword with NUL,,LU@PUS,\r\n"
                     "5,PLEAD\xe2\x80\xa8INGS,,,,Item type with a line separator,,,\r\n"
-                    "6,,,,,\"Title\nover two lines\",,,\r\n";
+                    "6,,,,,\"Title\nover two lines\",,,\r\n"
+                    "7,,,,,Keyword that upper-casing lengthens,," +
+                    QByteArray(39, 'k') + "\xc3\x9f,\r\n";
   rows.replace('@', QByteArray(1, '\0'));
   const QString file = writeFile(QStringLiteral("entries.csv"), rows);
   const QStringList before = snapshot();
@@ -144,6 +147,8 @@ TEST_F(ImportTest, ValuesTheFormsRefuseAreRefusedWithTheirLineAndColumn) {
       "line 5, column 8 (Keywords): Keywords takes a single line: a line break is refused",
       "line 7, column 8 (Keywords): Keywords refuses the NUL character",
       "line 8, column 2 (ItemType): ItemType takes a single line: a line break is refused",
+      QStringLiteral("line 11: %1 cannot be added to KEYWORDS.DB: KeyWord: 41 characters, at most 40 fit")
+          .arg(QString(39, QLatin1Char('k')) + QChar(0x00DF)),
   };
   for (const bool dryRun : {true, false}) {
     SCOPED_TRACE(dryRun ? "dry run" : "import");
