@@ -15,6 +15,7 @@ host::CatalogueLayout catalogueLayout() {
   };
   layout.lookupField = QStringLiteral("ItemType");
   layout.lookupFieldList = {records::kItemTypeList, QStringLiteral("ItemType"), true};
+  layout.oneLineFields = records::oneLineMainFields();
   layout.counterTable = records::kCounterTable;
   layout.counterField = QStringLiteral("SequenceNo");
   layout.monthField = QStringLiteral("DateMon");

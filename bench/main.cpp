@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "bench/benchcatalogue.h"
 #include "bench/benchsupport.h"
@@ -228,45 +229,49 @@ void benchCatalogue(const bench::Catalogue& catalogue, const QString& executable
     return;
   }
 
-  bench::Catalogue measured = catalogue;
-  if (!catalogue.onServer()) {
-    measured.folder = copyOfCatalogue(directory, QStringLiteral("-newitem"));
-    bench::useCatalogue(measured);
-  }
-  const qint64 lastBefore = lastDocument();
-  const bench::NewItemResult items = bench::measureNewItem(executable, measured, 4, 100);
-  bench::Sample newItem;
-  newItem.name = QStringLiteral("New Item, 4 processes x 100");
-  newItem.seconds << items.seconds;
-  newItem.peakKilobytes = items.peakKilobytes;
-  const bool sound = items.shared == 0 && items.lost == 0 && items.unseen == 0;
-  const double perSecond = items.taken / items.seconds;
-  const double counterPerSecond = items.counterSeconds > 0 ? 1 / items.counterSeconds : 0;
-  // Target: with every process pressing as fast as it can, at most 1 % of presses
-  // refused (a lock held for a moment is waited for, lockwait.h).
-  const double refusedShare = 100.0 * items.refused / std::max(1, items.taken + items.refused);
-  row(label, store, newItem, QString(),
-      QStringLiteral("%1 numbers/s, %2 taken, %3 refused (%9 %, target <= 1 %: %10); one counter transaction %4 ms "
-                     "(%5/s), ratio %6; %7%8")
-          .arg(perSecond, 0, 'f', 0)
-          .arg(items.taken)
-          .arg(items.refused)
-          .arg(items.counterSeconds * 1000, 0, 'f', 2)
-          .arg(counterPerSecond, 0, 'f', 0)
-          .arg(counterPerSecond > 0 ? perSecond / counterPerSecond : 0, 0, 'f', 2)
-          .arg(sound ? QStringLiteral("every number once")
-                     : QStringLiteral("NUMBERS: %1 shared, %2 lost, %3 added unseen")
-                           .arg(items.shared)
-                           .arg(items.lost)
-                           .arg(items.unseen))
-          .arg(items.boxes.isEmpty() ? QString() : QStringLiteral("; boxes: ") + items.boxes)
-          .arg(refusedShare, 0, 'f', 1)
-          .arg(refusedShare <= 1.0 ? QStringLiteral("met") : QStringLiteral("NOT MET")));
-  if (catalogue.onServer()) {
-    removeAddedDocuments(catalogue, lastBefore);
-  } else {
-    QDir(measured.folder).removeRecursively();
-    bench::useCatalogue(catalogue);
+  // Four processes as the target names them, and eight pressing 200 times each, as
+  // the contention was first measured.
+  for (const auto& [processes, presses] : {std::pair{4, 100}, std::pair{8, 200}}) {
+    bench::Catalogue measured = catalogue;
+    if (!catalogue.onServer()) {
+      measured.folder = copyOfCatalogue(directory, QStringLiteral("-newitem"));
+      bench::useCatalogue(measured);
+    }
+    const qint64 lastBefore = lastDocument();
+    const bench::NewItemResult items = bench::measureNewItem(executable, measured, processes, presses);
+    bench::Sample newItem;
+    newItem.name = QStringLiteral("New Item, %1 processes x %2").arg(processes).arg(presses);
+    newItem.seconds << items.seconds;
+    newItem.peakKilobytes = items.peakKilobytes;
+    const bool sound = items.shared == 0 && items.lost == 0 && items.unseen == 0;
+    const double perSecond = items.taken / items.seconds;
+    const double counterPerSecond = items.counterSeconds > 0 ? 1 / items.counterSeconds : 0;
+    // Target: with every process pressing as fast as it can, at most 1 % of presses
+    // refused (a lock held for a moment is waited for, lockwait.h).
+    const double refusedShare = 100.0 * items.refused / std::max(1, items.taken + items.refused);
+    row(label, store, newItem, QString(),
+        QStringLiteral("%1 numbers/s, %2 taken, %3 refused (%9 %, target <= 1 %: %10); one counter transaction %4 ms "
+                       "(%5/s), ratio %6; %7%8")
+            .arg(perSecond, 0, 'f', 0)
+            .arg(items.taken)
+            .arg(items.refused)
+            .arg(items.counterSeconds * 1000, 0, 'f', 2)
+            .arg(counterPerSecond, 0, 'f', 0)
+            .arg(counterPerSecond > 0 ? perSecond / counterPerSecond : 0, 0, 'f', 2)
+            .arg(sound ? QStringLiteral("every number once")
+                       : QStringLiteral("NUMBERS: %1 shared, %2 lost, %3 added unseen")
+                             .arg(items.shared)
+                             .arg(items.lost)
+                             .arg(items.unseen))
+            .arg(items.boxes.isEmpty() ? QString() : QStringLiteral("; boxes: ") + items.boxes)
+            .arg(refusedShare, 0, 'f', 1)
+            .arg(refusedShare <= 1.0 ? QStringLiteral("met") : QStringLiteral("NOT MET")));
+    if (catalogue.onServer()) {
+      removeAddedDocuments(catalogue, lastBefore);
+    } else {
+      QDir(measured.folder).removeRecursively();
+      bench::useCatalogue(catalogue);
+    }
   }
   host::setMessageSink(nullptr);
 }

@@ -59,6 +59,10 @@ host::TableStructure mainTableStructure();
 //   AUTONUM   SequenceNo Long Integer, no key (one record: the next ID to hand out)
 QList<TableDefinition> catalogueTables();
 
+// The main table's text fields that the record form shows on one line ("ItemType",
+// "CaseNum", ...): a value of one takes no line break, however it comes in.
+QStringList oneLineMainFields();
+
 // The five work-table templates:
 //   SRCHTEMP  main fields, Unique ID (a candidate set holds each document once)
 //   SRCHTMP2  ID, no key (replaced whole by query answers)

@@ -70,6 +70,13 @@ const FrameLayout kDetailFrames[] = {
 
 }  // namespace
 
+QStringList oneLineMainFields() {
+  QStringList names;
+  for (const FieldLayout& layout : kTextFields)
+    if (layout.kind == FieldLayout::OneLine) names << QString::fromLatin1(layout.name);
+  return names;
+}
+
 void XavDeskForm::buildPage() {
   setPage(QSize(host::twipsToPixels(9600), host::twipsToPixels(6915)), QColor(192, 192, 192));
   setTitle(QStringLiteral("Document Record"));

@@ -1,25 +1,11 @@
 #include "host/forms/entryrule.h"
 
+#include "host/values/entrytext.h"
 #include "host/values/values.h"
 
 namespace host {
 
 namespace {
-
-bool isLineBreak(QChar c) {
-  switch (c.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The length in UTF-16 units of the character that starts at `at`.
 qsizetype characterSize(const QString& text, qsizetype at) {
@@ -37,15 +23,9 @@ bool EntryRule::check(QString* text, QString* reason) const {
     if (reason) *reason = fieldName_ + QLatin1Char(' ') + why;
     return false;
   }
-  for (const QChar c : *text) {
-    if (c.unicode() == 0) {
-      if (reason) *reason = fieldName_ + QStringLiteral(" refuses the NUL character");
-      return false;
-    }
-    if (lines_ == Lines::One && isLineBreak(c)) {
-      if (reason) *reason = fieldName_ + QStringLiteral(" takes a single line: a line break is refused");
-      return false;
-    }
+  if (const QString refused = textEntryRefusal(fieldName_, *text, lines_ == Lines::One); !refused.isEmpty()) {
+    if (reason) *reason = refused;
+    return false;
   }
   if (maxChars_ > 0 && textLength(*text) > maxChars_) {
     if (reason) *reason = tooLongReason(fieldName_, maxChars_);

@@ -68,4 +68,8 @@ Status readOnlyRefusal(const QString& displayName, bool privateTable) {
                                              : QStringLiteral("The catalogue is read-only")};
 }
 
+Status readOnlyRoleRefusal() {
+  return {StatusCode::ReadOnly, QStringLiteral("You may read this catalogue but not change it")};
+}
+
 }  // namespace host

@@ -41,5 +41,8 @@ bool isDocumentDatePart(const TableStructure& structure, int field);
 // A write refused because this user may only read: "Table NAME is read-only" for a
 // private work table, "The catalogue is read-only" for a shared one.
 Status readOnlyRefusal(const QString& displayName, bool privateTable);
+// A write to a shared table that the server refused because this user's role may
+// only read the catalogue: "You may read this catalogue but not change it".
+Status readOnlyRoleRefusal();
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/store/tablestructure.h"
 
+#include "host/values/entrytext.h"
 #include "host/values/values.h"
 
 namespace host {
@@ -69,6 +70,10 @@ Status TableStructure::checkValue(int index, const QVariant& value) const {
   const FieldDef& field = fields[index];
   switch (field.type) {
     case FieldType::Alpha: {
+      // The server's text cannot hold NUL; a folder keeps to the same rule, so that
+      // no value is cut on one store and kept on the other.
+      if (const QString refused = textEntryRefusal(field.name, value.toString(), false); !refused.isEmpty())
+        return {StatusCode::InvalidValue, refused};
       // Characters are code points: an emoji is one, as the user counts it.
       const int length = textLength(value.toString());
       if (length > field.size) {

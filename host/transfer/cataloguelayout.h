@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace host {
 
@@ -34,6 +35,9 @@ struct CatalogueLayout {
   // Main-table fields whose values the lookup list should know ("ItemType").
   QString lookupField;
   LookupList lookupFieldList;
+  // Main-table text fields that take a single line, as the record form shows them; the
+  // lookup field and every detail value (list entries) take a single line too.
+  QStringList oneLineFields;
   // The counter: one record whose field holds the next key to hand out; its record
   // lock is what makes taking numbers one step for every user.
   QString counterTable;

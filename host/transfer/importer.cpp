@@ -33,7 +33,16 @@ class KnownValues {
       return true;
     });
     if (!read) *error = cursor.lastError();
+    structure_ = cursor.structure();
+    field_ = structure_.fieldIndex(list.field);
+    upperCase_ = list.upperCase;
     return read;
+  }
+  // Whether value fits the list's field as the list would keep it: upper-casing can
+  // lengthen a text ("ß" becomes "SS").
+  Status fits(const QString& value) const {
+    if (field_ < 0 || known_.contains(foldText(value))) return Status::ok();
+    return structure_.checkValue(field_, upperCase_ ? value.toUpper() : value);
   }
   void note(const QString& value, UnknownValues* unknown) {
     if (value.isEmpty()) return;
@@ -45,6 +54,9 @@ class KnownValues {
 
  private:
   QSet<QString> known_;
+  TableStructure structure_;
+  int field_ = -1;
+  bool upperCase_ = false;
 };
 
 }  // namespace
@@ -200,6 +212,18 @@ bool Importer::Run::check() {
         problems.append({idColumn_, QStringLiteral("ID %1 is already used by a document of the catalogue").arg(key)});
       }
     }
+    // A value the import would add to a list must fit the list as it keeps it.
+    for (size_t i = 0; options_.addToLists && problems.isEmpty() && i < lists.size(); ++i) {
+      const int detail = lists[i].second;
+      const QStringList offered =
+          detail < 0 ? QStringList{row.fields.value(lookupField).toString()} : row.details.value(detail);
+      for (const QString& value : offered) {
+        const Status fits = lists[i].first.fits(value);
+        if (!fits.isOk())
+          problems.append({0, QStringLiteral("%1 cannot be added to %2: %3")
+                                  .arg(value, report_.unknown[int(i)].table, fits.message())});
+      }
+    }
     if (!problems.isEmpty()) {
       report_.refused.append({line, problems});
       refusedLines_.insert(line);
@@ -234,6 +258,24 @@ bool Importer::Run::check() {
     return false;
   }
   planNumbers(0, highest);
+  // The counter is set past the highest number after the rows are in: an ID at the
+  // top of its range would fail the import then, so it is refused here, where a
+  // dry run sees it too.
+  Table counterTable(layout_.counterTable);
+  TableStructure counter;
+  if (!counterTable.structure(&counter)) {
+    report_.fileError = QStringLiteral("Cannot read the counter: %1").arg(counterTable.lastError().message());
+    return false;
+  }
+  const Status fits = counter.checkValue(counter.fieldIndex(layout_.counterField), report_.counterAfter);
+  if (!fits.isOk()) {
+    const qint64 last = report_.counterAfter - 1;
+    report_.fileError =
+        QStringLiteral("The counter cannot hand out a number after ID %1%2: %3")
+            .arg(last)
+            .arg(idLines.contains(last) ? QStringLiteral(" (line %1)").arg(idLines[last]) : QString(), fits.message());
+    return false;
+  }
   return true;
 }
 

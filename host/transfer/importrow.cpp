@@ -2,6 +2,7 @@
 
 #include "host/transfer/formulaguard.h"
 #include "host/transfer/importdate.h"
+#include "host/values/entrytext.h"
 
 namespace host {
 
@@ -32,7 +33,10 @@ bool ImportRowChecker::check(const QStringList& values, ImportRow* row, QList<Ro
       const bool number = main_.fields[target.index].type != FieldType::Alpha;
       const QVariant value = number ? QVariant(text.trimmed()) : QVariant(text);
       const Status status = main_.checkValue(target.index, value);
-      if (!status.isOk()) {
+      const QString refused = number ? QString() : entryRefusal(target.index, text);
+      if (!refused.isEmpty()) {
+        problems->append({column + 1, refused});
+      } else if (!status.isOk()) {
         problems->append({column + 1, status.message()});
       } else {
         row->fields[target.index] = main_.storedValue(target.index, value);
@@ -44,13 +48,25 @@ bool ImportRowChecker::check(const QStringList& values, ImportRow* row, QList<Ro
         if (entry.isEmpty()) continue;
         const int field = detailFields_[target.index];
         const Status status = field >= 0 ? details_[target.index].checkValue(field, entry) : Status::ok();
-        if (!status.isOk()) problems->append({column + 1, status.message()});
+        // A detail value is a list entry: one line, as the list's editor takes it.
+        const QString refused = textEntryRefusal(layout_.details[target.index].header, entry, true);
+        if (!refused.isEmpty())
+          problems->append({column + 1, refused});
+        else if (!status.isOk())
+          problems->append({column + 1, status.message()});
         entries << entry;
       }
     }
   }
   checkDate(values, row, problems);
   return problems->isEmpty();
+}
+
+QString ImportRowChecker::entryRefusal(int field, const QString& text) const {
+  const QString& name = main_.fields[field].name;
+  const bool oneLine = name.compare(layout_.lookupField, Qt::CaseInsensitive) == 0 ||
+                       layout_.oneLineFields.contains(name, Qt::CaseInsensitive);
+  return textEntryRefusal(name, text, oneLine);
 }
 
 void ImportRowChecker::checkDate(const QStringList& values, ImportRow* row, QList<RowProblem>* problems) const {

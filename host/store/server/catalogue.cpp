@@ -202,40 +202,72 @@ bool openPrivateSchema(Connection& connection, const QString& catalogueSchema, Q
     return failWith(
         error, StatusCode::ReadOnly,
         QStringLiteral("Role %1 has the catalogue's own name and so cannot have a private schema").arg(role));
+  if (!openNamedPrivateSchema(connection, role, error)) return false;
+  *schema = role;
+  return true;
+}
+
+bool fitsServerName(Connection& connection, const QString& what, const QString& name, Status* error) {
+  const Result limit = connection.query(QStringLiteral("SHOW max_identifier_length"));
+  if (!limit.isOk()) return failWith(error, limit.status().code(), limit.status().message());
+  const qsizetype longest = limit.text(0, 0).toLongLong();
+  const qsizetype bytes = name.toUtf8().size();
+  if (bytes <= longest) return true;
+  return failWith(error, StatusCode::InvalidValue,
+                  QStringLiteral("%1 %2 is %3 bytes long; the server takes names of at most %4 bytes")
+                      .arg(what, name)
+                      .arg(bytes)
+                      .arg(longest));
+}
+
+bool openNamedPrivateSchema(Connection& connection, const QString& name, Status* error) {
+  if (name.isEmpty()) return failWith(error, StatusCode::InvalidValue, QStringLiteral("A private schema needs a name"));
+  // The server would cut a longer name and so open another schema than the one named.
+  if (!fitsServerName(connection, QStringLiteral("The private schema's name"), name, error)) return false;
   Transaction transaction(connection);
   if (!transaction.begun(error)) return false;
-  // Two programs of one user that start together make the schema once.
+  // Sessions given the same schema that start together make it once.
   const Result serialised = connection.query(
-      QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(0, (SELECT (oid::bigint % 2147483647)::integer FROM "
-                     "pg_catalog.pg_roles WHERE rolname = current_user))"));
+      QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('quennet private ' || $1))"), {name});
   if (!serialised.isOk()) return failWith(error, serialised.status().code(), serialised.status().message());
   const Result found = connection.query(
-      QStringLiteral("SELECT n.nspowner = r.oid, "
-                     "EXISTS (SELECT 1 FROM pg_catalog.aclexplode(n.nspacl) a WHERE a.grantee <> n.nspowner), "
-                     "pg_catalog.to_regclass(pg_catalog.quote_ident(n.nspname) || '.quennet_tables') IS NOT NULL "
+      QStringLiteral("SELECT n.nspowner = r.oid, pg_catalog.pg_get_userbyid(n.nspowner), "
+                     "(SELECT pg_catalog.string_agg(a.privilege_type || ' to ' || CASE WHEN a.grantee = 0 "
+                     "THEN 'PUBLIC' ELSE pg_catalog.pg_get_userbyid(a.grantee)::text END, ', ' "
+                     "ORDER BY a.grantee, a.privilege_type) "
+                     "FROM pg_catalog.aclexplode(n.nspacl) a WHERE a.grantee <> n.nspowner), "
+                     // Looked into only when it is the role's: another's may refuse the look.
+                     "CASE WHEN n.nspowner = r.oid THEN pg_catalog.to_regclass(pg_catalog.quote_ident(n.nspname) "
+                     "|| '.quennet_tables') IS NOT NULL ELSE false END "
                      "FROM pg_catalog.pg_namespace n, pg_catalog.pg_roles r "
                      "WHERE n.nspname = $1 AND r.rolname = current_user"),
-      {role});
+      {name});
   if (!found.isOk()) return failWith(error, found.status().code(), found.status().message());
-  const QString s = connection.quoteIdentifier(role);
+  const QString s = connection.quoteIdentifier(name);
+  const QString role = connection.role();
   QString sql;
   if (found.rowCount() == 0) {
     sql = QStringLiteral("CREATE SCHEMA %1; REVOKE ALL ON SCHEMA %1 FROM PUBLIC;").arg(s);
-  } else if (!found.boolean(0, 0) || found.boolean(0, 1)) {
-    return failWith(error, StatusCode::ReadOnly,
-                    QStringLiteral("Schema %1 is not private to role %1: it belongs to another role or is open to "
-                                   "others; an administrator must drop it or make it %1's alone")
-                        .arg(role));
+  } else {
+    // Work tables where another role can read them are not private: refused, never used.
+    QString reason;
+    if (!found.boolean(0, 0))
+      reason = QStringLiteral("it belongs to role %1").arg(found.text(0, 1));
+    else if (!found.isNull(0, 2))
+      reason = QStringLiteral("it grants %1").arg(found.text(0, 2));
+    if (!reason.isEmpty())
+      return failWith(error, StatusCode::ReadOnly,
+                      QStringLiteral("Schema %1 is not private to role %2: %3; an administrator must drop it or "
+                                     "make it %2's alone")
+                          .arg(name, role, reason));
   }
   // The schema has text functions of its own, so that it does not depend on any one
   // catalogue of the database: like the folder store's private folder, it is the
   // user's, whichever catalogue they open.
-  if (found.rowCount() == 0 || !found.boolean(0, 2))
-    sql += textFunctionsSql(connection, role) + SchemaTables::registrySql(connection, role, role);
+  if (found.rowCount() == 0 || !found.boolean(0, 3))
+    sql += textFunctionsSql(connection, name) + SchemaTables::registrySql(connection, name, name);
   if (!sql.isEmpty() && !run(connection, sql, error)) return false;
-  if (!transaction.commit(error)) return false;
-  *schema = role;
-  return true;
+  return transaction.commit(error);
 }
 
 }  // namespace host::server

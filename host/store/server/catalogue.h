@@ -60,4 +60,14 @@ bool openCatalogue(Connection& connection, const QString& schema, QString* teamR
 // is open to others, or when it would be the catalogue's own schema.
 bool openPrivateSchema(Connection& connection, const QString& catalogueSchema, QString* schema, Status* error);
 
+// The private schema name (QUENNET_PRIVATE_SCHEMA), made and checked as
+// openPrivateSchema makes and checks the user's own: ReadOnly, saying why, when it
+// belongs to another role or grants anything to another; InvalidValue when the name
+// is longer than the server takes (it would cut it and open another schema).
+bool openNamedPrivateSchema(Connection& connection, const QString& name, Status* error);
+
+// True when name (what it names: "The private schema's name") fits the server's
+// limit on names, counted in bytes of UTF-8; else InvalidValue with the limit.
+bool fitsServerName(Connection& connection, const QString& what, const QString& name, Status* error);
+
 }  // namespace host::server

@@ -104,11 +104,8 @@ bool CatalogueLoad::add(const QVariantList& values) {
   for (int i = 0; i < structure.fields.size(); ++i) {
     const QVariant value = values.value(i);
     if (Status check = structure.checkValue(i, value); !check.isOk()) return fail(name, check);
+    // checkValue refuses a NUL too, which the server's text cannot keep.
     stored << structure.storedValue(i, value);
-    if (structure.fields[i].type == FieldType::Alpha && stored.last().toString().contains(QChar(0)))
-      return fail(name, {StatusCode::InvalidValue,
-                         QStringLiteral("%1: holds a NUL character, which a server catalogue cannot keep")
-                             .arg(structure.fields[i].name)});
   }
   if (const int blank = blankKeyField(structure, stored); blank >= 0)
     return fail(name, blankKeyViolation(structure, blank));

@@ -17,7 +17,20 @@ namespace {
 // the one-integer locks of catalogue set-up.
 const QString kKey = QStringLiteral("(1364545102::bigint * 4294967296 + %1::bigint)");
 const QString kSessionInfix = QStringLiteral("_session_");
+// The server's longest name in bytes (max_identifier_length), as built by default.
 constexpr int kLongestName = 63;
+
+// The start of name that takes at most bytes bytes of UTF-8, cut between code points:
+// the server counts a name's length in bytes and would cut a longer one itself.
+QString leftInBytes(const QString& name, qsizetype bytes) {
+  QString kept;
+  for (const char32_t codePoint : name.toUcs4()) {
+    const QString next = QString::fromUcs4(&codePoint, 1);
+    if ((kept + next).toUtf8().size() > bytes) break;
+    kept += next;
+  }
+  return kept;
+}
 
 bool failWith(Status* error, const Status& status) {
   *error = status;
@@ -38,7 +51,8 @@ LockHolder holderOf(Connection& connection, const QString& schema, qint64 oid) {
                        {oid});
   if (!lock.isOk() || lock.rowCount() == 0) return holder;
   ClientIdentity identity;
-  if (ClientIdentity::fromApplicationName(lock.text(0, 1), &identity)) holder = {identity.user, identity.machine, 0, {}};
+  if (ClientIdentity::fromApplicationName(lock.text(0, 1), &identity))
+    holder = {identity.user, identity.machine, 0, {}};
   const QString table = connection.quoteIdentifier(schema) + QStringLiteral(".quennet_holder");
   const Result exists = connection.query(QStringLiteral("SELECT pg_catalog.to_regclass($1) IS NOT NULL"), {table});
   if (!exists.isOk() || !exists.boolean(0, 0)) return holder;
@@ -94,7 +108,7 @@ PrivateSchemaHold::Outcome PrivateSchemaHold::take(const QString& schema, LockHo
 
 bool PrivateSchemaHold::makeSessionSchema(const QString& schema, QString* made, Status* error) {
   const QString suffix = kSessionInfix + QString::number(connection_.serverProcess());
-  const QString name = schema.left(kLongestName - suffix.size()) + suffix;
+  const QString name = leftInBytes(schema, kLongestName - suffix.size()) + suffix;
   const QString quoted = connection_.quoteIdentifier(name);
   Transaction transaction(connection_);
   if (!transaction.begun(error)) return false;
@@ -133,7 +147,7 @@ QStringList PrivateSchemaHold::removeDeadSessions(const QString& schema) {
     const qsizetype infix = name.lastIndexOf(kSessionInfix);
     const QString number = name.mid(infix + kSessionInfix.size());
     if (!digits.match(number).hasMatch() ||
-        name.left(infix) != schema.left(kLongestName - kSessionInfix.size() - number.size()))
+        name.left(infix) != leftInBytes(schema, kLongestName - kSessionInfix.size() - number.size()))
       continue;
     const QString key = kKey.arg(found.integer(row, 1));
     const Result free = connection_.query(QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock(%1)").arg(key));

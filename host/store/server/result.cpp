@@ -38,6 +38,8 @@ QString Result::sqlState() const {
   return QString::fromLatin1(PQresultErrorField(result_, PG_DIAG_SQLSTATE));
 }
 
+bool Result::privilegeRefused() const { return sqlState() == QLatin1String("42501"); }
+
 int Result::rowCount() const { return result_ && isOk() ? PQntuples(result_) : 0; }
 
 int Result::columnCount() const { return result_ && isOk() ? PQnfields(result_) : 0; }

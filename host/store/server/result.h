@@ -28,6 +28,8 @@ class Result {
   const Status& status() const { return status_; }
   // The server's SQLSTATE ("23505"), empty when the statement succeeded.
   QString sqlState() const;
+  // The server refused the statement for the role's rights (42501).
+  bool privilegeRefused() const;
 
   int rowCount() const;
   int columnCount() const;

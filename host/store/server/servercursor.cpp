@@ -144,6 +144,15 @@ bool ServerCursor::failResult(const QString& what, const Result& result) const {
   return false;
 }
 
+bool ServerCursor::failWrite(const QString& what, const Result& result) const {
+  // A role that may only read the catalogue is told so, not the server's own words.
+  if (result.privilegeRefused() && !table_.priv) {
+    error_ = readOnlyRoleRefusal();
+    return false;
+  }
+  return failResult(what, result);
+}
+
 Result ServerCursor::run(const QString& sql, const QVariantList& values) {
   auto it = statements_.find(sql);
   if (it == statements_.end())
@@ -373,7 +382,7 @@ bool ServerCursor::postInsert() {
       error_ = takenKeyViolation(structure, values_);
       return false;
     }
-    return failResult(QStringLiteral("Cannot write the record"), inserted);
+    return failWrite(QStringLiteral("Cannot write the record"), inserted);
   }
   const qint64 rowid = inserted.integer(0, 0);
   const bool visible = isVisible(rowid);
@@ -414,7 +423,7 @@ bool ServerCursor::postChange() {
       error_ = takenKeyViolation(structure, values_);
       return false;
     }
-    return failResult(QStringLiteral("Cannot write the record"), updated);
+    return failWrite(QStringLiteral("Cannot write the record"), updated);
   }
   if (updated.affectedRows() == 0)
     return fail(StatusCode::NotFound, QStringLiteral("The record was deleted by another user; it was not written"));
@@ -440,7 +449,7 @@ bool ServerCursor::postChange() {
 
 bool ServerCursor::emptyTable() {
   const Result emptied = run(QStringLiteral("DELETE FROM %1").arg(table_.qualified), {});
-  if (!emptied.isOk()) return failResult(QStringLiteral("Cannot empty the table"), emptied);
+  if (!emptied.isOk()) return failWrite(QStringLiteral("Cannot empty the table"), emptied);
   const bool current = mapIsCurrent();
   store_.forgetLocks(oid());
   locks_.forget();
@@ -464,7 +473,7 @@ bool ServerCursor::isEmpty() {
 bool ServerCursor::removeCurrent() {
   const bool current = mapIsCurrent();
   const Result deleted = run(QStringLiteral("DELETE FROM %1 WHERE quennet_row = ?").arg(table_.qualified), {rowid_});
-  if (!deleted.isOk()) return failResult(QStringLiteral("Cannot delete the record"), deleted);
+  if (!deleted.isOk()) return failWrite(QStringLiteral("Cannot delete the record"), deleted);
   locks_.releaseDeleted(rowid_);
   // Another user's delete, committed while this one waited for the row, took it.
   if (deleted.affectedRows() == 0)

@@ -94,6 +94,9 @@ class ServerCursor final : public CursorEngine {
   RecordLockSet& locks() override { return locks_; }
   int scanDepth() const override { return scanDepth_; }
 
+  // failResult for an insert, update or delete: a refusal for the role's rights on a
+  // shared table says the user may only read (readOnlyRoleRefusal).
+  bool failWrite(const QString& what, const Result& result) const;
   bool failResult(const QString& what, const Result& result) const;
   void setUp();
   // Runs sql (written with "?") with values, prepared once per cursor.

@@ -1,5 +1,6 @@
 #include "host/store/server/serverlinkeddelete.h"
 
+#include "host/store/recordrules.h"
 #include "host/store/server/transaction.h"
 
 namespace host::server {
@@ -12,6 +13,15 @@ ServerLinkedDelete::~ServerLinkedDelete() {
 bool ServerLinkedDelete::fail(StatusCode code, const QString& message) {
   error_ = {code, message};
   return false;
+}
+
+bool ServerLinkedDelete::failQuery(const Result& result, const ResolvedTable& table) {
+  // A role that may only read the catalogue is refused the row locks and the delete.
+  if (result.privilegeRefused() && !table.priv) {
+    error_ = readOnlyRoleRefusal();
+    return false;
+  }
+  return fail(result.status().code(), result.status().message());
 }
 
 bool ServerLinkedDelete::findRows(bool write, qint64* linkedCount) {
@@ -32,7 +42,7 @@ bool ServerLinkedDelete::findRows(bool write, qint64* linkedCount) {
       db.query(numberedParameters(QStringLiteral("SELECT quennet_row FROM %1 WHERE %2 LIMIT 1%3")
                                       .arg(master.table.qualified, conditions.join(QStringLiteral(" AND ")), lockRows)),
                values);
-  if (!row.isOk()) return fail(row.status().code(), row.status().message());
+  if (!row.isOk()) return failQuery(row, master.table);
   if (row.rowCount() == 0)
     return fail(StatusCode::NotFound,
                 QStringLiteral("Another user changed or deleted this record of %1").arg(master.table.displayName));
@@ -52,7 +62,7 @@ bool ServerLinkedDelete::findRows(bool write, qint64* linkedCount) {
                                                dialect.quoteIdentifier(rows.table.table.structure.fields[field].name),
                                                lockRows)),
                    {link.value});
-      if (!linked.isOk()) return fail(linked.status().code(), linked.status().message());
+      if (!linked.isOk()) return failQuery(linked, rows.table);
       for (int i = 0; i < linked.rowCount(); ++i) rows.rows << linked.integer(i, 0);
     }
     *linkedCount += rows.rows.size();
@@ -93,6 +103,10 @@ bool ServerLinkedDelete::run() {
       const Result deleted =
           db.query(QStringLiteral("DELETE FROM %1 WHERE quennet_row = ANY($1)").arg(rows.table.qualified),
                    {store_.serverDialect().boundList(numbers)});
+      if (!deleted.isOk() && deleted.privilegeRefused() && !rows.table.priv) {
+        error_ = readOnlyRoleRefusal();
+        break;
+      }
       if (!deleted.isOk()) {
         error_ = {deleted.status().code() == StatusCode::ReadOnly ? StatusCode::ReadOnly : StatusCode::Io,
                   QStringLiteral("Cannot delete from %1: %2").arg(rows.table.displayName, deleted.status().message())};

@@ -28,6 +28,9 @@ class ServerLinkedDelete final : public StoreLinkedDelete {
   // write: locks them, and counts this process's other lock owners as holders.
   bool findRows(bool write, qint64* linkedCount);
   bool fail(StatusCode code, const QString& message);
+  // fail with the query's reason; a refusal for the role's rights on a shared table
+  // says the user may only read (readOnlyRoleRefusal).
+  bool failQuery(const Result& result, const ResolvedTable& table);
 
   ServerStore& store_;
   QString masterTable_;

@@ -13,7 +13,6 @@
 #include "host/store/server/servertable.h"
 #include "host/store/server/servertablewriter.h"
 #include "host/store/server/textfolding.h"
-#include "host/store/server/transaction.h"
 
 namespace host::server {
 
@@ -74,26 +73,7 @@ bool ServerStore::open(const QString& target, const QString& schema, const QStri
 
 bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
   if (privateSchema.isEmpty()) return openPrivateSchema(connection_, schema_, &privateSchema_, error);
-  Transaction transaction(connection_);
-  if (!transaction.begun(error)) return false;
-  // Sessions given the same schema that start together make it once.
-  const Result serialised = connection_.query(
-      QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('quennet private ' || $1))"),
-      {privateSchema});
-  if (!serialised.isOk()) return failWith(error, serialised.status());
-  const Result found = connection_.query(
-      QStringLiteral("SELECT pg_catalog.to_regclass(pg_catalog.quote_ident($1) || '.quennet_tables') IS NOT NULL"),
-      {privateSchema});
-  if (!found.isOk()) return failWith(error, found.status());
-  if (!found.boolean(0, 0)) {
-    const QString s = connection_.quoteIdentifier(privateSchema);
-    if (!connection_.exec(
-            QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1; REVOKE ALL ON SCHEMA %1 FROM PUBLIC;").arg(s) +
-            textFunctionsSql(connection_, privateSchema) +
-            SchemaTables::registrySql(connection_, privateSchema, privateSchema)))
-      return failWith(error, connection_.lastError());
-  }
-  if (!transaction.commit(error)) return false;
+  if (!openNamedPrivateSchema(connection_, privateSchema, error)) return false;
   privateSchema_ = privateSchema;
   return true;
 }

@@ -171,7 +171,7 @@ TEST_F(MigrateTest, AValueThatDoesNotFitFailsTheCopyNamingTableAndFieldAndLeaves
       {"ITEMTYPE.DB", QStringLiteral("INSERT INTO records(\"ItemType\") VALUES ('%1')").arg(QString(41, 'x')),
        "ITEMTYPE.DB: ItemType: 41 characters, at most 40 fit"},
       {"TAVOMAIN.DB", QStringLiteral("UPDATE records SET \"Title\" = 'A' || char(0) || 'B' WHERE \"ID\" = 30"),
-       "TAVOMAIN.DB: Title: holds a NUL character"},
+       "TAVOMAIN.DB: Title refuses the NUL character"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);

@@ -120,6 +120,78 @@ TEST_F(ImportTest, EveryRefusedRowIsReportedWithLineColumnAndReasonAndNothingIsW
   EXPECT_EQ(counterValue(), 7);
 }
 
+// What the record form refuses as it is typed an import refuses too, on both stores,
+// with its line and column: NUL in any value (the server's text cannot hold it, and
+// would have stored "Has a " without a word), a line break in a field the form shows
+// on one line or in a detail value (a list entry), also when the values would be
+// added to the lookup lists, and a value too long for its list once the list has
+// upper-cased it ("ß" becomes "SS"). A line break in a field of several lines is kept.
+TEST_F(ImportTest, ValuesTheFormsRefuseAreRefusedWithTheirLineAndColumn) {
+  QByteArray rows = kHeader +
+                    "1,,,,,Has a @ NUL,,,\r\n"
+                    "2,\"PLEAD\nINGS\",,,,Item type on two lines,,,\r\n"
+                    "3,,,,,Keyword on two lines,,\"LUPUS\r\nX\",\r\n"
+                    "4,,,,,Keyword with NUL,,LU@PUS,\r\n"
+                    "5,PLEAD\xe2\x80\xa8INGS,,,,Item type with a line separator,,,\r\n"
+                    "6,,,,,\"Title\nover two lines\",,,\r\n"
+                    "7,,,,,Keyword that upper-casing lengthens,," +
+                    QByteArray(39, 'k') + "\xc3\x9f,\r\n";
+  rows.replace('@', QByteArray(1, '\0'));
+  const QString file = writeFile(QStringLiteral("entries.csv"), rows);
+  const QStringList before = snapshot();
+  const QStringList itemTypes = tableLines(QStringLiteral("ITEMTYPE.DB"));
+  const QStringList keywords = tableLines(QStringLiteral("KEYWORDS.DB"));
+  const QStringList expected = {
+      "line 2, column 6 (Title): Title refuses the NUL character",
+      "line 3, column 2 (ItemType): ItemType takes a single line: a line break is refused",
+      "line 5, column 8 (Keywords): Keywords takes a single line: a line break is refused",
+      "line 7, column 8 (Keywords): Keywords refuses the NUL character",
+      "line 8, column 2 (ItemType): ItemType takes a single line: a line break is refused",
+      QStringLiteral("line 11: %1 cannot be added to KEYWORDS.DB: KeyWord: 41 characters, at most 40 fit")
+          .arg(QString(39, QLatin1Char('k')) + QChar(0x00DF)),
+  };
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "import");
+    host::Importer::Options options;
+    options.dryRun = dryRun;
+    options.addToLists = true;
+    EXPECT_FALSE(import(file, options));
+    EXPECT_EQ(reportLines().mid(0, expected.size()), expected) << report_.text().toStdString();
+    EXPECT_EQ(snapshot(), before);
+  }
+  host::Importer::Options skipBad;
+  skipBad.skipBad = true;
+  skipBad.addToLists = true;
+  ASSERT_TRUE(import(file, skipBad)) << report_.text().toStdString();
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")), QStringList{"6|||||Title\nover two lines||||||||||"});
+  EXPECT_EQ(tableLines(QStringLiteral("ITEMTYPE.DB")), itemTypes);
+  EXPECT_EQ(tableLines(QStringLiteral("KEYWORDS.DB")), keywords);
+}
+
+// The counter is set past the highest ID after the rows are in: an ID at the top of
+// its range leaves it no next number. The dry run says so as the import does, and
+// neither writes anything, so Check never offers an import that then fails.
+TEST_F(ImportTest, AnIdThatLeavesTheCounterNoNextNumberIsRefusedByTheDryRunToo) {
+  const QString top = writeFile(QStringLiteral("top.csv"), kHeader + "2147483647,,,,,Top,,,\r\n");
+  const QString below = writeFile(QStringLiteral("below.csv"), kHeader + "2147483646,,,,,Below,,,\r\n");
+  const QStringList before = snapshot();
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "import");
+    host::Importer::Options options;
+    options.dryRun = dryRun;
+    EXPECT_FALSE(import(top, options));
+    EXPECT_TRUE(report_.text().contains(QStringLiteral(
+        "The counter cannot hand out a number after ID 2147483647 (line 2): SequenceNo: 2147483648 is out of range")))
+        << report_.text().toStdString();
+    EXPECT_EQ(snapshot(), before);
+  }
+  host::Importer::Options dryRun;
+  dryRun.dryRun = true;
+  EXPECT_TRUE(import(below, dryRun)) << report_.text().toStdString();
+  EXPECT_TRUE(import(below)) << report_.text().toStdString();
+  EXPECT_EQ(counterValue(), 2147483647);
+}
+
 // A file from another program: values that begin as a formula would, written without
 // the apostrophe Quennet's own export puts before them, are stored as they stand;
 // only that apostrophe is taken off.

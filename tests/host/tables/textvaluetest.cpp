@@ -1,6 +1,8 @@
 // Text values in the table engine: Alpha sizes counted in characters (code points),
 // and text compared after case folding and NFC normalization, by locate and filters.
 
+#include "host/store/store.h"
+#include "host/tables/storechoice.h"
 #include "host/tables/tcursor.h"
 #include "tablestestsupport.h"
 #include "tests/host/textlimitcases.h"
@@ -37,6 +39,34 @@ TEST_P(TextLimitTest, AValueFitsByItsCharactersOrIsRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextLimitTest, ::testing::ValuesIn(textlimits::kTextLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The server's text cannot hold NUL (it would keep what stands before it); every
+// write, by a cursor or by an import's bulk writer, refuses it on both stores with
+// the words a form's field says, and stores nothing.
+TEST_F(TablesTest, ANulIsRefusedByEveryWriteWithTheFormsWords) {
+  TableStructure structure;
+  structure.fields = {{QStringLiteral("ID"), FieldType::LongInteger, 0},
+                      {QStringLiteral("Title"), FieldType::Alpha, 40}};
+  makeTable(QStringLiteral("NULS.DB"), structure);
+  const QString withNul = QStringLiteral("Has a ") + QChar(0) + QStringLiteral(" NUL");
+  const QString refusal = QStringLiteral("Title refuses the NUL character");
+  tCursor cursor;
+  ASSERT_TRUE(cursor.open(QStringLiteral("NULS.DB")));
+  ASSERT_TRUE(cursor.edit());
+  ASSERT_TRUE(cursor.insertRecord());
+  ASSERT_TRUE(cursor.setFieldValue(1, 1));
+  EXPECT_FALSE(cursor.setFieldValue(2, withNul));
+  EXPECT_EQ(cursor.errorText(), refusal);
+  cursor.cancelRecord();
+  ASSERT_TRUE(cursor.close());
+
+  const std::unique_ptr<StoreTableWriter> writer = newTableWriter();
+  ASSERT_TRUE(writer->open(QStringLiteral("NULS.DB"))) << writer->lastError().message().toStdString();
+  EXPECT_FALSE(writer->insert({2LL, withNul}));
+  EXPECT_TRUE(writer->lastError().message().contains(refusal)) << writer->lastError().message().toStdString();
+  writer->rollback();
+  EXPECT_TRUE(readAll(QStringLiteral("NULS.DB")).isEmpty());
+}
 
 // "É" precomposed (U+00C9) and as E + U+0301 are one text to every comparison.
 TEST_F(TablesTest, LocateAndFiltersCompareTextAfterNormalization) {

@@ -4,9 +4,13 @@
 // table given another structure in place, and a user's private schema closed to
 // every other user.
 
+#include <functional>
+
 #include "host/store/server/catalogue.h"
 #include "host/store/server/changenotices.h"
 #include "host/store/server/schematables.h"
+#include "host/store/server/serverstore.h"
+#include "host/store/storecursor.h"
 #include "servertestsupport.h"
 #include "tests/host/textlimitcases.h"
 
@@ -244,6 +248,155 @@ TEST_F(ServerTablesTest, AUserCannotReadAnotherUsersPrivateSchema) {
   EXPECT_FALSE(otherWork.find(name, &table, &why));
   EXPECT_EQ(why.code(), StatusCode::NotFound);
   ASSERT_TRUE(work.drop(name, &why)) << why.message().toStdString();
+}
+
+// A private schema named for the session (QUENNET_PRIVATE_SCHEMA) is checked as the
+// user's own is: one another role owns, or one that grants anything to another, is
+// refused with the reason, never used; a name longer than the server takes (counted
+// in bytes of UTF-8) is refused with the limit, never cut to another schema's name.
+TEST_F(ServerTablesTest, ANamedPrivateSchemaIsCheckedAsTheUsersOwn) {
+  Connection second = connectSecond();
+  ASSERT_TRUE(second.isOpen());
+  const QString me = first_.role();
+  const QString other = second.role();
+  struct Case {
+    QString name;
+    Connection* maker;    // makes the schema beforehand (none: it does not exist)
+    QString makerGrants;  // what the maker grants on it, "%1" the schema, "%2" the other test role
+    QString refusal;      // empty: the schema is used
+  };
+  const QString lengthRefusal = QStringLiteral("the server takes names of at most 63 bytes");
+  const std::vector<Case> cases = {
+      {catalogue_ + QStringLiteral("_trapx"), &second, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA %1 TO %2"),
+       QStringLiteral("it belongs to role %1").arg(other)},
+      {catalogue_ + QStringLiteral("_shared"), &first_, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2"),
+       QStringLiteral("it grants USAGE to %1").arg(other)},
+      {catalogue_ + QStringLiteral("_public"), &first_, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC"),
+       QStringLiteral("it grants USAGE to PUBLIC")},
+      {catalogue_ + QStringLiteral("_mine"), &first_, QString(), QString()},
+      {catalogue_ + QStringLiteral("_new"), nullptr, QString(), QString()},
+      {catalogue_.leftJustified(63, QLatin1Char('x')), nullptr, QString(), QString()},
+      {catalogue_.leftJustified(70, QLatin1Char('x')), nullptr, QString(), lengthRefusal},
+      // 41 characters, 65 bytes: too long although its characters would fit.
+      {catalogue_ + QString(24, QChar(0x00E9)), nullptr, QString(), lengthRefusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    Connection* owner = c.maker ? c.maker : &first_;
+    const QString quoted = first_.quoteIdentifier(c.name);
+    if (c.maker) {
+      ASSERT_TRUE(c.maker->exec(QStringLiteral("CREATE SCHEMA %1").arg(quoted)))
+          << c.maker->lastError().message().toStdString();
+      if (!c.makerGrants.isEmpty()) {
+        const QString grantee = first_.quoteIdentifier(c.maker == &second ? me : other);
+        QString grants = c.makerGrants;
+        ASSERT_TRUE(c.maker->exec(grants.replace(QStringLiteral("%1"), quoted).replace(QStringLiteral("%2"), grantee)))
+            << c.maker->lastError().message().toStdString();
+      }
+    }
+    {
+      ServerStore store;
+      Status why;
+      const bool opened = store.open(firstTarget(), catalogue_, c.name, &why);
+      if (c.refusal.isEmpty()) {
+        EXPECT_TRUE(opened) << why.message().toStdString();
+        EXPECT_EQ(store.privateSchema(), c.name);
+      } else {
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(why.message().contains(c.refusal)) << why.message().toStdString();
+        if (c.refusal != lengthRefusal) {
+          EXPECT_TRUE(why.message().contains(QStringLiteral("not private to role %1").arg(me)))
+              << why.message().toStdString();
+        }
+      }
+    }
+    // Nothing was made under a cut name, nor in a schema that was refused.
+    const Result made = first_.query(
+        QStringLiteral(
+            "SELECT pg_catalog.count(*) FROM pg_catalog.pg_namespace WHERE nspname LIKE $1 || '%' "
+            "AND nspname <> $1 AND (nspname = $2 OR pg_catalog.to_regclass(pg_catalog.quote_ident(nspname) || "
+            "'.quennet_tables') IS NOT NULL)"),
+        {catalogue_, c.name});
+    ASSERT_TRUE(made.isOk()) << made.status().message().toStdString();
+    EXPECT_EQ(made.integer(0, 0), c.refusal.isEmpty() || c.maker ? 1 : 0);
+    owner->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(quoted));
+  }
+}
+
+// A role the catalogue grants less than writing is told "You may read this catalogue
+// but not change it", as a read-only folder says "The catalogue is read-only", and
+// never the server's own "permission denied for table ...": a record's deletion with
+// its linked records by a role that may only read, a cursor's delete and update by a
+// role that may insert but not delete or update.
+TEST_F(ServerTablesTest, ARoleThatMayNotWriteIsToldItMayOnlyRead) {
+  Connection second = connectSecond();
+  ASSERT_TRUE(second.isOpen());
+  const QString schema = catalogue_ + QStringLiteral("_ro");
+  const QString mine = schema + QStringLiteral("_reader");
+  Status why;
+  ASSERT_TRUE(createCatalogue(first_, schema, QString(), &why)) << why.message().toStdString();
+  SchemaTables tables(first_, schema, schema, true, QString());
+  ASSERT_TRUE(tables.create(QStringLiteral("DOCS.DB"), documents(), &why)) << why.message().toStdString();
+  ServerTable docs;
+  ASSERT_TRUE(tables.find(QStringLiteral("DOCS.DB"), &docs, &why)) << why.message().toStdString();
+  for (qint64 id : {1, 2, 3})
+    ASSERT_TRUE(tables.insert(docs, {id, QStringLiteral("Doc %1").arg(id), id}, nullptr, &why));
+  const QString s = first_.quoteIdentifier(schema);
+  const QString reader = first_.quoteIdentifier(second.role());
+  ASSERT_TRUE(first_.exec(
+      QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(s, reader)))
+      << first_.lastError().message().toStdString();
+  const QString readOnly = QStringLiteral("You may read this catalogue but not change it");
+  struct Case {
+    const char* name;
+    const char* grants;  // on the table besides SELECT ("" for none)
+    std::function<bool(ServerStore&, Status*)> change;
+  };
+  const auto cursorChange = [](bool remove) {
+    return [remove](ServerStore& store, Status* error) {
+      const std::unique_ptr<StoreCursor> cursor = store.newCursor();
+      if (!cursor->open(QStringLiteral("DOCS.DB")) || !cursor->edit()) {
+        *error = cursor->lastError();
+        return true;
+      }
+      const bool changed = remove ? cursor->deleteRecord()
+                                  : cursor->setFieldValue(1, QStringLiteral("Changed")) && cursor->updateRecord();
+      *error = cursor->lastError();
+      cursor->cancelRecord();
+      return changed;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"LinkedDeleteWithSelectOnly", "",
+       [](ServerStore& store, Status* error) {
+         const std::unique_ptr<StoreLinkedDelete> deletion =
+             store.linkedDelete(QStringLiteral("DOCS.DB"), {qint64(1), QStringLiteral("Doc 1"), qint64(1)}, {});
+         const bool deleted = deletion->run();
+         *error = deletion->lastError();
+         return deleted;
+       }},
+      {"CursorDeleteWithoutDelete", "INSERT, UPDATE", cursorChange(true)},
+      {"CursorUpdateWithoutUpdate", "INSERT", cursorChange(false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString table = tables.qualified(docs);
+    ASSERT_TRUE(first_.exec(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(table, reader)));
+    if (*c.grants) {
+      ASSERT_TRUE(first_.exec(QStringLiteral("GRANT %1 ON %2 TO %3").arg(QLatin1String(c.grants), table, reader)));
+    }
+    ServerStore store;
+    ASSERT_TRUE(store.open(secondTarget(), schema, mine, &why)) << why.message().toStdString();
+    Status refused;
+    EXPECT_FALSE(c.change(store, &refused));
+    EXPECT_EQ(refused.message().toStdString(), readOnly.toStdString());
+    EXPECT_EQ(refused.code(), StatusCode::ReadOnly);
+  }
+  Result left = first_.query(QStringLiteral("SELECT pg_catalog.count(*) FROM %1").arg(tables.qualified(docs)));
+  ASSERT_TRUE(left.isOk());
+  EXPECT_EQ(left.integer(0, 0), 3);
+  second.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(second.quoteIdentifier(mine)));
+  first_.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(s));
 }
 
 // Shared tables belong to the team role: a member other than their maker can
