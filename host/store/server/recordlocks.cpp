@@ -141,7 +141,8 @@ bool RecordLocks::release(quint32 table, qint64 record, Status* error) {
   if (!holds(table, record)) return true;
   const Result freed = connection_.query(
       QStringLiteral("SELECT pg_catalog.pg_advisory_unlock($1::integer, $2::integer)"), keys(table, record));
-  if (!freed.isOk()) {
+  // A lost connection took its server session's locks with it.
+  if (!freed.isOk() && !connection_.isLost()) {
     *error = {StatusCode::Io, QStringLiteral("Cannot free the record lock: %1").arg(freed.status().message())};
     return false;
   }
@@ -151,7 +152,7 @@ bool RecordLocks::release(quint32 table, qint64 record, Status* error) {
 
 bool RecordLocks::releaseAll(Status* error) {
   if (held_.isEmpty()) return true;
-  if (!connection_.exec(QStringLiteral("SELECT pg_catalog.pg_advisory_unlock_all()"))) {
+  if (!connection_.exec(QStringLiteral("SELECT pg_catalog.pg_advisory_unlock_all()")) && !connection_.isLost()) {
     *error = {StatusCode::Io,
               QStringLiteral("Cannot free the record locks: %1").arg(connection_.lastError().message())};
     return false;

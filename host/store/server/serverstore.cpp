@@ -39,6 +39,7 @@ bool ServerStore::createCatalogue(const QString& target, const QString& schema, 
 
 bool ServerStore::open(const QString& target, const QString& schema, const QString& privateSchema, Status* error) {
   if (!connection_.open(target, error)) return false;
+  connection_.setKeeper({[this] { connectionLost(); }, [this] { restoreSession(); }});
   // The set-wise fills of work tables run on this connection and sort whole records
   // (the date pass at 100 000 documents sorts 16 MB); at the server's usual 4 MB the
   // sort spills to disk. Memory a sort takes only while it runs.
@@ -239,7 +240,10 @@ bool ServerStore::dropTable(const QString& name, Status* error) {
 Connection* ServerStore::beginSnapshot(Status* error) {
   if (int(readers_.size()) <= snapshots_) readers_.push_back(std::make_unique<Connection>());
   Connection& reader = *readers_[size_t(snapshots_)];
-  if (!reader.isOpen() && !reader.open(target_, error)) return nullptr;
+  if (!reader.isOpen()) {
+    if (!reader.open(target_, error)) return nullptr;
+    reader.setKeeper({[this] { connectionLost(); }, {}});
+  }
   if (!reader.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
     *error = reader.lastError();
     reader.close();  // opened again, whole, by the next scan
@@ -265,6 +269,39 @@ void ServerStore::takeNotices() {
   if (!reshaped.isEmpty()) ++replaced_;
 }
 
+void ServerStore::connectionLost() {
+  if (saidLost_) return;
+  saidLost_ = true;
+  message(
+      QStringLiteral("The connection to the server was lost; Quennet reconnects as soon as the server answers "
+                     "again"));
+}
+
+void ServerStore::restoreSession() {
+  saidLost_ = false;
+  ++sessions_;
+  QStringList said{QStringLiteral("The connection to the server is back")};
+  Status why;
+  if (!connection_.exec(QStringLiteral("SET work_mem = '64MB'")) || !notices_->listen(&why))
+    said << QStringLiteral("change notices are not heard: %1").arg(connection_.lastError().message());
+  // The locks went with the old session: each is taken again, or said and let go.
+  locks_->forgetHeld();
+  for (auto it = lockOwners_.begin(); it != lockOwners_.end();) {
+    if (locks_->acquire(it.key().first, it.key().second, &why)) {
+      ++it;
+      continue;
+    }
+    const Result name = connection_.query(
+        QStringLiteral("SELECT relname FROM pg_catalog.pg_class WHERE oid = $1::bigint::oid"), {it.key().first});
+    const QString table = name.isOk() && name.rowCount() > 0 ? name.text(0, 0) : QString::number(it.key().first);
+    said << QStringLiteral("the lock on record %1 of %2 is lost: %3").arg(it.key().second).arg(table, why.message());
+    it = lockOwners_.erase(it);
+  }
+  for (const auto& callback : reconnectCallbacks_)
+    if (const QString text = callback(); !text.isEmpty()) said << text;
+  message(said.join(QStringLiteral("; ")));
+}
+
 quint64 ServerStore::tablesReplaced() {
   takeNotices();
   return replaced_;
@@ -272,7 +309,7 @@ quint64 ServerStore::tablesReplaced() {
 
 quint64 ServerStore::changeCount(quint32 table) {
   takeNotices();
-  return counts_.value(table);
+  return knownCount(table);
 }
 
 bool ServerStore::lock(quint32 table, qint64 record, const void* owner, Status* error) {
