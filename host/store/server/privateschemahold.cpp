@@ -38,7 +38,8 @@ LockHolder holderOf(Connection& connection, const QString& schema, qint64 oid) {
                        {oid});
   if (!lock.isOk() || lock.rowCount() == 0) return holder;
   ClientIdentity identity;
-  if (ClientIdentity::fromApplicationName(lock.text(0, 1), &identity)) holder = {identity.user, identity.machine, 0, {}};
+  if (ClientIdentity::fromApplicationName(lock.text(0, 1), &identity))
+    holder = {identity.user, identity.machine, 0, {}};
   const QString table = connection.quoteIdentifier(schema) + QStringLiteral(".quennet_holder");
   const Result exists = connection.query(QStringLiteral("SELECT pg_catalog.to_regclass($1) IS NOT NULL"), {table});
   if (!exists.isOk() || !exists.boolean(0, 0)) return holder;
@@ -89,7 +90,25 @@ PrivateSchemaHold::Outcome PrivateSchemaHold::take(const QString& schema, LockHo
     return Outcome::Failed;
   }
   if (!transaction.commit(error)) return Outcome::Failed;
+  held_ = schema;
   return Outcome::Held;
+}
+
+QString PrivateSchemaHold::retake() {
+  if (held_.isEmpty() || !connection_.isOpen()) return {};
+  // Taken again even when this connection kept its session: the server counts a lock
+  // taken twice by one session as one hold.
+  LockHolder holder;
+  Status why;
+  switch (take(held_, &holder, &why)) {
+    case Outcome::Held:
+      return {};
+    case Outcome::HeldElsewhere:
+      return QStringLiteral("the private schema %1 is now held by %2 on %3").arg(held_, holder.user, holder.host);
+    case Outcome::Failed:
+      break;
+  }
+  return QStringLiteral("the hold on the private schema %1 is lost: %2").arg(held_, why.message());
 }
 
 bool PrivateSchemaHold::makeSessionSchema(const QString& schema, QString* made, Status* error) {
@@ -113,6 +132,7 @@ bool PrivateSchemaHold::makeSessionSchema(const QString& schema, QString* made, 
   if (!held.isOk()) return failWith(error, held.status());
   if (!transaction.commit(error)) return false;
   sessionSchema_ = name;
+  held_ = name;
   *made = name;
   return true;
 }
@@ -155,6 +175,7 @@ void PrivateSchemaHold::release() {
         QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(connection_.quoteIdentifier(sessionSchema_)));
     sessionSchema_.clear();
   }
+  held_.clear();
   connection_.close();
 }
 

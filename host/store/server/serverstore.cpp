@@ -297,7 +297,7 @@ void ServerStore::restoreSession() {
     said << QStringLiteral("the lock on record %1 of %2 is lost: %3").arg(it.key().second).arg(table, why.message());
     it = lockOwners_.erase(it);
   }
-  for (const auto& callback : reconnectCallbacks_)
+  for (const auto& [name, callback] : reconnectCallbacks_)
     if (const QString text = callback(); !text.isEmpty()) said << text;
   message(said.join(QStringLiteral("; ")));
 }

@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -158,7 +159,10 @@ class ServerStore final : public Store {
 
   // Called after every reconnect of the store's connection, once its session is
   // back; the text a callback returns (empty: nothing to say) goes on the status line.
-  void onReconnect(std::function<QString()> callback) { reconnectCallbacks_.push_back(std::move(callback)); }
+  // A callback given again under the same name replaces the one before.
+  void onReconnect(const QString& name, std::function<QString()> callback) {
+    reconnectCallbacks_[name] = std::move(callback);
+  }
 
   // A name for a scan's server-side cursor.
   QString nextScanName() { return QStringLiteral("quennet_scan_%1").arg(++scans_); }
@@ -212,7 +216,7 @@ class ServerStore final : public Store {
   quint64 replaced_ = 0;
   quint64 sessions_ = 0;  // reconnects of the store's connection
   bool saidLost_ = false;
-  std::vector<std::function<QString()>> reconnectCallbacks_;
+  std::map<QString, std::function<QString()>> reconnectCallbacks_;
   SharedKeyMaps keyMaps_;
   DeferredCopies deferred_;
   QSet<QString> reported_;  // table and reason, shown once

@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "host/store/server/connection.h"
+#include "host/store/server/privateschemahold.h"
 
 namespace {
 
@@ -117,6 +118,16 @@ class ServerRestartTest : public ::testing::Test {
     return read.isOk() ? read.text(0, 0) : read.status().message();
   }
 
+  // Whether another session of the same user is refused the session's private schema.
+  bool privateSchemaHeldElsewhere() {
+    qputenv("PGPASSFILE", environment_.value(QStringLiteral("PGPASSFILE")).toLocal8Bit());
+    host::server::PrivateSchemaHold other;
+    host::Status why;
+    host::LockHolder holder;
+    return other.connect(environment_.value(QStringLiteral("QUENNET_TEST_SERVER")), &why) &&
+           other.take(kPrivate, &holder, &why) == host::server::PrivateSchemaHold::Outcome::HeldElsewhere;
+  }
+
   // Another user's process tries the record lock: its refusal, or "held".
   QString otherUserLocks(const QString& table, const QString& row) {
     QProcess other;
@@ -148,6 +159,7 @@ TEST_F(ServerRestartTest, TheChangePostsTheSearchRunsAndTheLockHoldsAfterARestar
   const std::string edited = ask(QStringLiteral("edit TAVOMAIN.DB Title Typed before the restart"));
   ASSERT_EQ(edited.rfind("ok ", 0), 0u) << edited;
   const QStringList lock = QString::fromStdString(edited).split(QLatin1Char(' '));
+  ASSERT_TRUE(privateSchemaHeldElsewhere());
   const std::string found = ask(QStringLiteral("search ITEMTYPE.DB ItemType ARTICLE,MEDICAL"));
   ASSERT_EQ(found.rfind("ok found ", 0), 0u) << found;
 
@@ -160,6 +172,7 @@ TEST_F(ServerRestartTest, TheChangePostsTheSearchRunsAndTheLockHoldsAfterARestar
   // The lock was taken again: another user's process is refused the record.
   EXPECT_TRUE(otherUserLocks(lock[1], lock[2]).startsWith(QStringLiteral("Record is locked by")))
       << otherUserLocks(lock[1], lock[2]).toStdString();
+  EXPECT_TRUE(privateSchemaHeldElsewhere());
   // The pending change is kept and posts with the next move.
   EXPECT_EQ(ask(QStringLiteral("post")), "ok");
   EXPECT_EQ(storedTitle(lock[2]).toStdString(), "Typed before the restart");

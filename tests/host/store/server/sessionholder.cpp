@@ -11,6 +11,9 @@
 //   status                   "ok " and every status line said so far, joined by " | "
 //   close                    drops what is pending, as the form's way out does
 //
+// It holds its private schema as a session does (privateschemahold.h), taken again
+// when the store reconnects.
+//
 //   server_session_holder SCHEMA PRIVATE
 
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <memory>
 
 #include "host/messages/messages.h"
+#include "host/store/server/privateschemahold.h"
 #include "host/store/server/serverstore.h"
 #include "host/store/storecursor.h"
 
@@ -50,6 +54,12 @@ int main(int argc, char** argv) {
   if (!store.open(qEnvironmentVariable("QUENNET_TEST_SERVER"), QString::fromLocal8Bit(argv[1]),
                   QString::fromLocal8Bit(argv[2]), &why))
     return failed(why) ? 0 : 1;
+  server::PrivateSchemaHold hold;
+  LockHolder holder;
+  if (!hold.connect(store.target(), &why) ||
+      hold.take(store.privateSchema(), &holder, &why) != server::PrivateSchemaHold::Outcome::Held)
+    return failed(why) ? 0 : 1;
+  store.onReconnect(QStringLiteral("private schema hold"), [&hold] { return hold.retake(); });
   say(QStringLiteral("ready"));
   std::unique_ptr<StoreCursor> form;
   std::unique_ptr<StoreCursor> search;
