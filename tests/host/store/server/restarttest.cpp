@@ -67,6 +67,10 @@ class ServerRestartTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    for (auto& other : others_) {
+      other->kill();
+      other->waitForFinished();
+    }
     if (holder_.state() != QProcess::NotRunning) {
       holder_.closeWriteChannel();
       if (!holder_.waitForFinished(5000)) holder_.kill();
@@ -128,19 +132,18 @@ class ServerRestartTest : public ::testing::Test {
            other.take(kPrivate, &holder, &why) == host::server::PrivateSchemaHold::Outcome::HeldElsewhere;
   }
 
-  // Another user's process tries the record lock: its refusal, or "held".
+  // Another user's process tries the record lock: its refusal, or "held" (it then
+  // holds the lock until the test ends).
   QString otherUserLocks(const QString& table, const QString& row) {
-    QProcess other;
+    auto& other = *others_.emplace_back(std::make_unique<QProcess>());
     other.setProcessEnvironment(environment_);
     other.start(QStringLiteral(LOCK_HOLDER), {QStringLiteral("bob"), QStringLiteral("otherbox"), table, row});
-    if (!other.waitForReadyRead(20000) && other.state() == QProcess::Running) return QStringLiteral("no answer");
-    other.waitForFinished(1000);
-    const QString said = QString::fromUtf8(other.readAllStandardOutput() + other.readAllStandardError()).trimmed();
-    other.kill();
-    other.waitForFinished();
-    return said;
+    while (!other.canReadLine() && other.state() == QProcess::Running) other.waitForReadyRead(20000);
+    other.waitForFinished(200);
+    return QString::fromUtf8(other.readAllStandardOutput() + other.readAllStandardError()).trimmed();
   }
 
+  std::vector<std::unique_ptr<QProcess>> others_;
   QString cluster_;
   bool started_ = false;
   QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
@@ -170,8 +173,8 @@ TEST_F(ServerRestartTest, TheChangePostsTheSearchRunsAndTheLockHoldsAfterARestar
   // The open search runs again on the new connection, where it stood.
   EXPECT_EQ(ask(QStringLiteral("search ITEMTYPE.DB ItemType ARTICLE,MEDICAL")), found);
   // The lock was taken again: another user's process is refused the record.
-  EXPECT_TRUE(otherUserLocks(lock[1], lock[2]).startsWith(QStringLiteral("Record is locked by")))
-      << otherUserLocks(lock[1], lock[2]).toStdString();
+  const QString other = otherUserLocks(lock[1], lock[2]);
+  EXPECT_TRUE(other.startsWith(QStringLiteral("Record is locked by"))) << other.toStdString();
   EXPECT_TRUE(privateSchemaHeldElsewhere());
   // The pending change is kept and posts with the next move.
   EXPECT_EQ(ask(QStringLiteral("post")), "ok");
@@ -179,6 +182,27 @@ TEST_F(ServerRestartTest, TheChangePostsTheSearchRunsAndTheLockHoldsAfterARestar
   const std::string said = ask(QStringLiteral("status"));
   EXPECT_EQ(countOf(said, kLost), 1) << said;
   EXPECT_EQ(countOf(said, "The connection to the server is back"), 1) << said;
+}
+
+TEST_F(ServerRestartTest, ALockAnotherUserTookWhileTheSessionWasAwayIsSaidByRecord) {
+  const std::string edited = ask(QStringLiteral("edit TAVOMAIN.DB Title Typed before the restart"));
+  ASSERT_EQ(edited.rfind("ok ", 0), 0u) << edited;
+  const QStringList lock = QString::fromStdString(edited).split(QLatin1Char(' '));
+  stopServer();
+  startServer();
+  // Another user comes in first and takes the record the session had locked.
+  ASSERT_EQ(otherUserLocks(lock[1], lock[2]), QStringLiteral("held"));
+  EXPECT_EQ(ask(QStringLiteral("search ITEMTYPE.DB ItemType ARTICLE,MEDICAL")).rfind("ok found ", 0), 0u);
+  const std::string said = ask(QStringLiteral("status"));
+  EXPECT_NE(
+      said.find(QStringLiteral("the lock on record %1 of TAVOMAIN.DB is lost: Record is locked by bob on otherbox")
+                    .arg(lock[2])
+                    .toStdString()),
+      std::string::npos)
+      << said;
+  // The change is kept, and refused while the other user holds the record.
+  const std::string post = ask(QStringLiteral("post"));
+  EXPECT_NE(post.find("Record is locked by bob on otherbox"), std::string::npos) << post;
 }
 
 TEST_F(ServerRestartTest, AServerThatStaysAwayFailsEveryStepWithTheReasonAndLeavesAWayOut) {
