@@ -63,7 +63,22 @@ bool ServerStore::open(const QString& target, const QString& schema, const QStri
     refreshTextFunctions(connection_, privateSchema_, &notRemade);
   notices_ = std::make_unique<ChangeNotices>(connection_);
   locks_ = std::make_unique<RecordLocks>(connection_, schema_);
-  return notices_->listen(error);
+  return notices_->listen(error) && markAlive(error);
+}
+
+bool ServerStore::markAlive(Status* error) {
+  const QString table = connection_.quoteIdentifier(privateSchema_) + QStringLiteral(".quennet_alive");
+  if (connection_.exec(QStringLiteral("CREATE UNLOGGED TABLE IF NOT EXISTS %1 (alive boolean); DELETE FROM %1; "
+                                      "INSERT INTO %1 VALUES (true)")
+                           .arg(table)))
+    return true;
+  return failWith(error, connection_.lastError());
+}
+
+bool ServerStore::stillAlive() {
+  const Result alive = connection_.query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1.quennet_alive)")
+                                             .arg(connection_.quoteIdentifier(privateSchema_)));
+  return !alive.isOk() || alive.boolean(0, 0);
 }
 
 bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
@@ -95,6 +110,8 @@ bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
 void ServerStore::usePrivateSchema(const QString& schema) {
   privateSchema_ = schema;
   private_ = std::make_unique<SchemaTables>(connection_, privateSchema_, privateSchema_, false);
+  Status unmarked;  // without the mark, only a crash goes unsaid
+  markAlive(&unmarked);
 }
 
 SchemaTables& ServerStore::registryFor(const QString& name, QString* declaredName, QString* displayName, bool* priv) {
@@ -296,6 +313,12 @@ void ServerStore::restoreSession() {
     const QString table = name.isOk() && name.rowCount() > 0 ? name.text(0, 0) : QString::number(it.key().first);
     said << QStringLiteral("the lock on record %1 of %2 is lost: %3").arg(it.key().second).arg(table, why.message());
     it = lockOwners_.erase(it);
+  }
+  if (!stillAlive()) {
+    said << QStringLiteral(
+        "the server restarted after a crash, which emptied this session's work tables (the hits of the last search "
+        "among them): run the search again");
+    markAlive(&why);
   }
   for (const auto& [name, callback] : reconnectCallbacks_)
     if (const QString text = callback(); !text.isEmpty()) said << text;

@@ -196,6 +196,11 @@ class ServerStore final : public Store {
   void connectionLost();
   // Puts the session back on the store's new connection (see above).
   void restoreSession();
+  // Keeps one row in an UNLOGGED table of the private schema, quennet_alive: a server
+  // that restarts after a crash empties every unlogged table, and the row's absence
+  // after a reconnect tells that the work tables were emptied with it.
+  bool markAlive(Status* error);
+  bool stillAlive();
 
   Connection connection_;
   std::vector<std::unique_ptr<Connection>> readers_;  // one per scan nesting depth, kept

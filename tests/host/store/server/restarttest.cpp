@@ -182,6 +182,8 @@ TEST_F(ServerRestartTest, TheChangePostsTheSearchRunsAndTheLockHoldsAfterARestar
   const std::string said = ask(QStringLiteral("status"));
   EXPECT_EQ(countOf(said, kLost), 1) << said;
   EXPECT_EQ(countOf(said, "The connection to the server is back"), 1) << said;
+  // A fast stop keeps the work tables.
+  EXPECT_EQ(countOf(said, "after a crash"), 0) << said;
 }
 
 TEST_F(ServerRestartTest, ALockAnotherUserTookWhileTheSessionWasAwayIsSaidByRecord) {
@@ -203,6 +205,18 @@ TEST_F(ServerRestartTest, ALockAnotherUserTookWhileTheSessionWasAwayIsSaidByReco
   // The change is kept, and refused while the other user holds the record.
   const std::string post = ask(QStringLiteral("post"));
   EXPECT_NE(post.find("Record is locked by bob on otherbox"), std::string::npos) << post;
+}
+
+TEST_F(ServerRestartTest, ACrashRestartSaysThatTheWorkTablesWereEmptied) {
+  ASSERT_EQ(ask(QStringLiteral("search ITEMTYPE.DB ItemType ARTICLE,MEDICAL")).rfind("ok found ", 0), 0u);
+  // An immediate stop is a crash to the server: it empties every UNLOGGED table when it starts.
+  serverControl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+  startServer();
+  EXPECT_EQ(ask(QStringLiteral("search ITEMTYPE.DB ItemType ARTICLE,MEDICAL")).rfind("ok found ", 0), 0u);
+  const std::string said = ask(QStringLiteral("status"));
+  EXPECT_NE(said.find("the server restarted after a crash, which emptied this session's work tables"),
+            std::string::npos)
+      << said;
 }
 
 TEST_F(ServerRestartTest, AServerThatStaysAwayFailsEveryStepWithTheReasonAndLeavesAWayOut) {
