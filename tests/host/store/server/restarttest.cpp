@@ -238,7 +238,24 @@ TEST_F(ServerRestartTest, AServerThatStaysAwayFailsEveryStepWithTheReasonAndLeav
   EXPECT_LT(clock.elapsed(), 20000);
   const std::string said = ask(QStringLiteral("status"));
   EXPECT_EQ(countOf(said, kLost), 1) << said;
+  // The way out: the form closes, dropping the change.
   EXPECT_EQ(ask(QStringLiteral("close")), "ok");
+}
+
+TEST_F(ServerRestartTest, AChangeKeptWhileTheServerWasAwayPostsWhenItIsBack) {
+  const std::string edited = ask(QStringLiteral("edit TAVOMAIN.DB Title Typed while the server was away"));
+  ASSERT_EQ(edited.rfind("ok ", 0), 0u) << edited;
+  const QStringList lock = QString::fromStdString(edited).split(QLatin1Char(' '));
+  stopServer();
+  EXPECT_NE(ask(QStringLiteral("post")).find("no connection to the server"), std::string::npos);
+  EXPECT_NE(ask(QStringLiteral("post")).find("no connection to the server"), std::string::npos);
+  // As the record form does after a failed post: the cursor's change is dropped, the
+  // form keeps what was typed, and the cursor still stands on the record.
+  EXPECT_EQ(ask(QStringLiteral("cancel")), "ok");
+  startServer();
+  EXPECT_EQ(ask(QStringLiteral("type Title Typed while the server was away")), "ok");
+  EXPECT_EQ(ask(QStringLiteral("post")), "ok");
+  EXPECT_EQ(storedTitle(lock[2]).toStdString(), "Typed while the server was away");
 }
 
 }  // namespace

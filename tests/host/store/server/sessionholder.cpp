@@ -6,6 +6,9 @@
 //   edit TABLE FIELD TEXT    stands on TABLE's first record, locks it and types TEXT
 //                            into FIELD: a pending change; "ok OID ROW" names the lock
 //   post                     moves to the next record, which posts the change
+//   cancel                   drops the cursor's change, as a form does after a post
+//                            failed (the form keeps what was typed itself)
+//   type FIELD TEXT          types TEXT into FIELD of the record the form stands on
 //   search TABLE FIELD TEXT  looks TEXT up in FIELD on a cursor kept open from the
 //                            first search on: "ok found RECNO" or "ok not found"
 //   status                   "ok " and every status line said so far, joined by " | "
@@ -89,6 +92,16 @@ int main(int argc, char** argv) {
       say(QStringLiteral("ok %1 %2").arg(row.text(0, 0), row.text(0, 1)));
     } else if (command == QLatin1String("post") && form) {
       if (form->nextRecord())
+        say(QStringLiteral("ok"));
+      else
+        failed(form->lastError());
+    } else if (command == QLatin1String("cancel") && form) {
+      if (form->cancelRecord())
+        say(QStringLiteral("ok"));
+      else
+        failed(form->lastError());
+    } else if (command == QLatin1String("type") && form && words.size() >= 3) {
+      if (form->setFieldValue(form->fieldIndex(words[1]), words.mid(2).join(QLatin1Char(' '))))
         say(QStringLiteral("ok"));
       else
         failed(form->lastError());
