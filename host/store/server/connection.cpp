@@ -1,6 +1,7 @@
 #include "host/store/server/connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <QThread>
 
@@ -167,6 +168,24 @@ bool Connection::reconnect() {
   return false;
 }
 
+namespace {
+
+// True when the server has ended this idle session: what it sent meanwhile (its
+// farewell, then the end of the stream) is read without waiting, as long as more is
+// there to read.
+bool sessionEnded(pg_conn* handle) {
+  for (int reads = 0; reads < 8; ++reads) {
+    pollfd socket{PQsocket(handle), POLLIN, 0};
+    if (socket.fd < 0) return true;
+    if (::poll(&socket, 1, 0) <= 0) break;
+    if (!PQconsumeInput(handle)) return true;
+    if (PQstatus(handle) == CONNECTION_BAD) return true;
+  }
+  return PQstatus(handle) == CONNECTION_BAD;
+}
+
+}  // namespace
+
 pg_result* Connection::run(const std::function<pg_result*(pg_conn*)>& send, bool endsTransaction) {
   if (!connection_) return nullptr;
   if (transactionLost_) {
@@ -174,6 +193,11 @@ pg_result* Connection::run(const std::function<pg_result*(pg_conn*)>& send, bool
     if (endsTransaction) transactionLost_ = false;
     return nullptr;
   }
+  // A session the server ended between statements (a restart) has left its farewell
+  // and the closed socket behind: read them before sending, so that the statement
+  // goes to a new session and is never sent twice. Only outside a transaction: one
+  // that was open died with the session and must say so.
+  if (!lost_ && idle_ && sessionEnded(connection_)) noteLost(false);
   if (lost_ && !reconnect()) return nullptr;
   const bool wasIdle = idle_;
   pg_result* result = send(connection_);
@@ -181,15 +205,10 @@ pg_result* Connection::run(const std::function<pg_result*(pg_conn*)>& send, bool
     idle_ = PQtransactionStatus(connection_) == PQTRANS_IDLE;
     return result;
   }
+  // Lost while the statement ran: the server may have carried it out before it went,
+  // so it is not sent again; it fails with the reason and the next one reconnects.
   PQclear(result);
   noteLost(!wasIdle && !endsTransaction);
-  // Outside a transaction the statement did not take effect before the loss (the
-  // server ended the session between statements): it runs again on the new one.
-  if (wasIdle && reconnect()) {
-    result = send(connection_);
-    idle_ = PQtransactionStatus(connection_) == PQTRANS_IDLE;
-    return result;
-  }
   return nullptr;
 }
 
