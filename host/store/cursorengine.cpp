@@ -13,6 +13,8 @@ bool CursorEngine::enter(unsigned needs) {
   error_ = {};
   if ((needs & NeedOpen) && !open_) return fail(StatusCode::WrongMode, QStringLiteral("No table is open"));
   if (!refresh(needs)) return false;
+  if (staleCurrent_ && hasCurrent_ && pending_ == Pending::None && loadRow(rowid_)) staleCurrent_ = false;
+  error_ = {};
   if ((needs & NeedEdit) && !edit_) return fail(StatusCode::WrongMode, QStringLiteral("Not in edit mode"));
   if ((needs & NeedWrite) && readOnly_) {
     // Refused before anything is begun, so no lock is taken and nothing is half-done.
@@ -85,6 +87,7 @@ bool CursorEngine::standNear(qint64 position) {
 void CursorEngine::clearCurrent() {
   dropRow();
   hasCurrent_ = false;
+  staleCurrent_ = false;
   rowid_ = 0;
   entry_ = 0;
   values_.resize(structure().fields.size());
@@ -267,8 +270,15 @@ bool CursorEngine::cancelRecord() {
     error_ = {};
   } else if (was == Pending::Change) {
     if (!reloadCurrent()) {
-      hasCurrent_ = false;
-      standNear(lastPosition_);
+      if (error_.code() == StatusCode::NotFound) {
+        hasCurrent_ = false;
+        standNear(lastPosition_);
+      } else {
+        // The record is there as far as anyone knows: the cursor keeps standing on
+        // it (a form keeps its typed change to post once the store answers again).
+        dirty_.fill(false);
+        staleCurrent_ = true;
+      }
       error_ = {};
     }
   }

@@ -147,6 +147,10 @@ class CursorEngine : public StoreCursor {
   GenFilter genFilter_;
 
   bool hasCurrent_ = false;
+  // The current record's values could not be read back after a dropped change (the
+  // store could not be reached): the cursor still stands on it and reads it again at
+  // its next step.
+  bool staleCurrent_ = false;
   qint64 rowid_ = 0;
   qint64 entry_ = 0;
   mutable QVariantList values_;

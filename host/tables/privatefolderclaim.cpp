@@ -73,7 +73,12 @@ PrivateFolderClaim claimPrivateFolder(bool needsGivenFolder) {
     }
   }
   FolderHold::removeDeadSessions(folder);
-  if (store) claim.schema->removeDeadSessions(store->privateSchema());
+  if (store) {
+    claim.schema->removeDeadSessions(store->privateSchema());
+    // A server restart ends the hold's session too: it is taken again with the store's.
+    store->onReconnect(QStringLiteral("private schema hold"),
+                       [] { return current().schema ? current().schema->retake() : QString(); });
+  }
   if (given) return {};
 
   const QString holderText = QStringLiteral("The %1 is in use by %2").arg(place, named(holder));

@@ -1,6 +1,9 @@
 #include "host/store/server/connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <QThread>
 
 #include "host/store/server/boundvalues.h"
 #include "host/store/server/connectiontarget.h"
@@ -24,7 +27,14 @@ Connection::Connection(Connection&& other) noexcept
       identity_(std::move(other.identity_)),
       role_(std::move(other.role_)),
       lastError_(std::move(other.lastError_)),
-      statements_(other.statements_) {
+      statements_(other.statements_),
+      target_(std::move(other.target_)),
+      keeper_(std::move(other.keeper_)),
+      lost_(other.lost_),
+      transactionLost_(other.transactionLost_),
+      triedSinceLoss_(other.triedSinceLoss_),
+      idle_(other.idle_),
+      generation_(other.generation_) {
   other.connection_ = nullptr;
 }
 
@@ -36,6 +46,13 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     role_ = std::move(other.role_);
     lastError_ = std::move(other.lastError_);
     statements_ = other.statements_;
+    target_ = std::move(other.target_);
+    keeper_ = std::move(other.keeper_);
+    lost_ = other.lost_;
+    transactionLost_ = other.transactionLost_;
+    triedSinceLoss_ = other.triedSinceLoss_;
+    idle_ = other.idle_;
+    generation_ = other.generation_;
     other.connection_ = nullptr;
   }
   return *this;
@@ -53,8 +70,17 @@ bool Connection::open(const QString& target, const ClientIdentity& identity, Sta
     if (error) *error = lastError_;
     return false;
   }
+  target_ = trimmed;
+  if (connect()) return true;
+  if (error) *error = lastError_;
+  return false;
+}
+
+bool Connection::connect() {
+  const QString& trimmed = target_;
+  const bool service = !isServerTarget(trimmed);
   const QByteArray targetText = trimmed.toUtf8();
-  const QByteArray applicationName = identity.applicationName().toLatin1();
+  const QByteArray applicationName = identity_.applicationName().toLatin1();
   // Earlier keywords are defaults that the target may override; the ones after it
   // are the store's own: who is connecting, and the encoding its texts are in.
   const char* keywords[] = {"connect_timeout", service ? "service" : "dbname", "application_name", "client_encoding",
@@ -73,18 +99,21 @@ bool Connection::open(const QString& target, const ClientIdentity& identity, Sta
     lastError_ = {
         StatusCode::Io,
         withoutPasswords(QStringLiteral("Cannot connect to the server catalogue %1: %2").arg(place, why), known)};
-    if (error) *error = lastError_;
     return false;
   }
+  idle_ = true;
   PQsetNoticeProcessor(connection_, ignoreNotice, nullptr);
   // Names are never looked up along a search path that another role could put a
   // table or function of its own on.
-  Result session = query(QStringLiteral("SELECT pg_catalog.set_config('search_path', '', false), current_user"));
+  // Directly on the handle: a failure here is the connect's, never a loss to recover.
+  PGresult* raw = PQexec(connection_, "SELECT pg_catalog.set_config('search_path', '', false), current_user");
+  Status sessionStatus = statusOf(raw);
+  Result session(raw, std::move(sessionStatus));
   if (!session.isOk()) {
     const Status why = session.status();
-    close();
+    PQfinish(connection_);
+    connection_ = nullptr;
     lastError_ = why;
-    if (error) *error = why;
     return false;
   }
   role_ = session.text(0, 1);
@@ -95,6 +124,92 @@ void Connection::close() {
   if (connection_) PQfinish(connection_);
   connection_ = nullptr;
   role_.clear();
+  lost_ = transactionLost_ = triedSinceLoss_ = false;
+  idle_ = true;
+}
+
+QString Connection::lostReason() {
+  return QStringLiteral(
+      "no connection to the server (the connection to the server was lost; Quennet reconnects as soon as the server "
+      "answers again)");
+}
+
+void Connection::noteLost(bool inTransaction) {
+  if (inTransaction) transactionLost_ = true;
+  if (lost_) return;
+  lost_ = true;
+  triedSinceLoss_ = false;
+  if (keeper_.lost) keeper_.lost();
+}
+
+bool Connection::reconnect() {
+  static constexpr int kOneTry[] = {0};
+  const bool round = !triedSinceLoss_;
+  triedSinceLoss_ = true;
+  const int* delays = round ? kReconnectDelaysMs : kOneTry;
+  const size_t tries = round ? std::size(kReconnectDelaysMs) : 1;
+  pg_conn* old = connection_;
+  const QString role = role_;
+  for (size_t i = 0; i < tries; ++i) {
+    if (delays[i] > 0) QThread::msleep(ulong(delays[i]));
+    connection_ = nullptr;
+    if (connect()) {
+      PQfinish(old);
+      lost_ = false;
+      ++generation_;
+      if (keeper_.restored) keeper_.restored();
+      return true;
+    }
+  }
+  // Kept, so that the connection still reads as open and lost until it is made again.
+  connection_ = old;
+  role_ = role;
+  lastError_ = {StatusCode::Io, lostReason()};
+  return false;
+}
+
+namespace {
+
+// True when the server has ended this idle session: what it sent meanwhile (its
+// farewell, then the end of the stream) is read without waiting, as long as more is
+// there to read.
+bool sessionEnded(pg_conn* handle) {
+  for (int reads = 0; reads < 8; ++reads) {
+    pollfd socket{PQsocket(handle), POLLIN, 0};
+    if (socket.fd < 0) return true;
+    if (::poll(&socket, 1, 0) <= 0) break;
+    if (!PQconsumeInput(handle)) return true;
+    if (PQstatus(handle) == CONNECTION_BAD) return true;
+  }
+  return PQstatus(handle) == CONNECTION_BAD;
+}
+
+}  // namespace
+
+pg_result* Connection::run(const std::function<pg_result*(pg_conn*)>& send, bool endsTransaction) {
+  if (!connection_) return nullptr;
+  if (transactionLost_) {
+    // The transaction died with the connection: nothing of it runs on a new one.
+    if (endsTransaction) transactionLost_ = false;
+    return nullptr;
+  }
+  // A session the server ended between statements (a restart) has left its farewell
+  // and the closed socket behind: read them before sending, so that the statement
+  // goes to a new session and is never sent twice. Only outside a transaction: one
+  // that was open died with the session and must say so.
+  if (!lost_ && idle_ && sessionEnded(connection_)) noteLost(false);
+  if (lost_ && !reconnect()) return nullptr;
+  const bool wasIdle = idle_;
+  pg_result* result = send(connection_);
+  if (PQstatus(connection_) != CONNECTION_BAD) {
+    idle_ = PQtransactionStatus(connection_) == PQTRANS_IDLE;
+    return result;
+  }
+  // Lost while the statement ran: the server may have carried it out before it went,
+  // so it is not sent again; it fails with the reason and the next one reconnects.
+  PQclear(result);
+  noteLost(!wasIdle && !endsTransaction);
+  return nullptr;
 }
 
 QString Connection::scrub(const QString& text) const {
@@ -108,6 +223,7 @@ bool Connection::fail(const Status& status) {
 
 Status Connection::statusOf(pg_result* result) const {
   if (!connection_) return {StatusCode::Io, QStringLiteral("Not connected to the server")};
+  if (!result && (lost_ || transactionLost_)) return {StatusCode::Io, lostReason()};
   if (!result) return {StatusCode::Io, scrub(trimmedMessage(PQerrorMessage(connection_)))};
   const ExecStatusType status = PQresultStatus(result);
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return Status::ok();
@@ -119,11 +235,23 @@ Status Connection::statusOf(pg_result* result) const {
   return {statusCodeFor(state), scrub(message)};
 }
 
-bool Connection::inTransaction() const { return connection_ && PQtransactionStatus(connection_) != PQTRANS_IDLE; }
+bool Connection::inTransaction() const {
+  return connection_ && (transactionLost_ || (!lost_ && PQtransactionStatus(connection_) != PQTRANS_IDLE));
+}
+
+namespace {
+
+bool endsTransaction(const QString& sql) {
+  const QString word = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+  return word == QLatin1String("COMMIT") || word == QLatin1String("ROLLBACK") || word == QLatin1String("END");
+}
+
+}  // namespace
 
 bool Connection::exec(const QString& sql) {
   if (!connection_) return fail({StatusCode::Io, QStringLiteral("Not connected to the server")});
-  PGresult* raw = PQexec(connection_, sql.toUtf8().constData());
+  const QByteArray text = sql.toUtf8();
+  PGresult* raw = run([&](pg_conn* handle) { return PQexec(handle, text.constData()); }, endsTransaction(sql));
   const Status status = statusOf(raw);
   PQclear(raw);
   if (!status.isOk()) return fail(status);
@@ -131,7 +259,15 @@ bool Connection::exec(const QString& sql) {
 }
 
 void Connection::execQuietly(const QString& sql) {
-  if (connection_) PQclear(PQexec(connection_, sql.toUtf8().constData()));
+  // Clean-up never waits for a server that is away: a lost connection holds nothing
+  // to clean up.
+  if (transactionLost_ && endsTransaction(sql)) transactionLost_ = false;
+  if (!connection_ || lost_) return;
+  PQclear(PQexec(connection_, sql.toUtf8().constData()));
+  if (PQstatus(connection_) == CONNECTION_BAD)
+    noteLost(false);
+  else
+    idle_ = PQtransactionStatus(connection_) == PQTRANS_IDLE;
 }
 
 Result Connection::query(const QString& sql, const QVariantList& values) {
@@ -140,8 +276,11 @@ Result Connection::query(const QString& sql, const QVariantList& values) {
     return Result(nullptr, lastError_);
   }
   const BoundValues bound(values);
-  PGresult* raw = PQexecParams(connection_, sql.toUtf8().constData(), bound.count(), bound.types.data(),
-                               bound.pointers.data(), nullptr, nullptr, 0);
+  const QByteArray text = sql.toUtf8();
+  PGresult* raw = run([&](pg_conn* handle) {
+    return PQexecParams(handle, text.constData(), bound.count(), bound.types.data(), bound.pointers.data(), nullptr,
+                        nullptr, 0);
+  });
   Status status = statusOf(raw);
   if (!status.isOk()) lastError_ = status;
   return Result(raw, std::move(status));

@@ -8,9 +8,19 @@
 // quoted with quoteIdentifier(). After a false return or a failed Result,
 // lastError() says why; no text it keeps or returns holds a password. The search
 // path is empty: every name this store writes is schema-qualified. Move-only.
+//
+// A connection the server ends (a restart, a lost network) is noticed at the
+// statement that finds it so: the connection opens again to the same target, with a
+// bounded back-off (kReconnectDelaysMs on the first loss, one try at each later
+// statement while the server stays away). A statement that found it lost outside a
+// transaction is run again on the new one; inside a transaction the transaction is
+// gone, so every statement up to its end (ROLLBACK, COMMIT) fails with the reason.
+// While there is no connection every statement fails with lostReason(). The keeper,
+// when set, hears of the loss once and puts the session back after each reconnect.
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 #include "host/status.h"
 #include "host/store/server/clientidentity.h"
@@ -64,6 +74,27 @@ class Connection {
   // while libpq knows no database (a failed connection that never got that far).
   QString describe() const;
 
+  // The reason every statement fails with while the connection is lost.
+  static QString lostReason();
+  // The waits before each try to connect again on the first loss; the total bounds how
+  // long one statement waits for the server.
+  static constexpr int kReconnectDelaysMs[] = {0, 250, 500, 1000, 2000};
+  // What the owner of the connection does when it is lost (said once per loss) and
+  // after it is made again (re-applies its session: settings, LISTEN, locks).
+  struct Keeper {
+    std::function<void()> lost;
+    std::function<void()> restored;
+  };
+  void setKeeper(Keeper keeper) { keeper_ = std::move(keeper); }
+  // True from the loss until a new connection is made.
+  bool isLost() const { return lost_; }
+  // Moves on with every new server session of this connection: what was prepared on
+  // an older one is gone.
+  quint64 generation() const { return generation_; }
+  // Runs send on the libpq handle with the loss handling above; the result, or null
+  // when there is no connection (statusOf then says why).
+  struct pg_result* run(const std::function<struct pg_result*(pg_conn*)>& send, bool endsTransaction = false);
+
   // The libpq handle, for the store's own parts (notices, statements).
   pg_conn* handle() const { return connection_; }
   // Keeps a failure as lastError() with passwords removed; returns false.
@@ -75,12 +106,26 @@ class Connection {
 
  private:
   QString scrub(const QString& text) const;
+  // Makes the libpq connection to target_ and sets the session up. False with the
+  // reason in lastError_.
+  bool connect();
+  // Opens the connection again after a loss: a round of tries with the back-off on
+  // the first loss, one try afterwards. True when connected again.
+  bool reconnect();
+  void noteLost(bool inTransaction);
 
   pg_conn* connection_ = nullptr;
   ClientIdentity identity_;
   QString role_;
   Status lastError_;
   int statements_ = 0;
+  QString target_;
+  Keeper keeper_;
+  bool lost_ = false;
+  bool transactionLost_ = false;  // the loss ended a transaction that has not been ended here
+  bool triedSinceLoss_ = false;
+  bool idle_ = true;  // no transaction open after the last statement
+  quint64 generation_ = 0;
 };
 
 }  // namespace host::server

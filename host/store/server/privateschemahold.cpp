@@ -103,7 +103,25 @@ PrivateSchemaHold::Outcome PrivateSchemaHold::take(const QString& schema, LockHo
     return Outcome::Failed;
   }
   if (!transaction.commit(error)) return Outcome::Failed;
+  held_ = schema;
   return Outcome::Held;
+}
+
+QString PrivateSchemaHold::retake() {
+  if (held_.isEmpty() || !connection_.isOpen()) return {};
+  // Taken again even when this connection kept its session: the server counts a lock
+  // taken twice by one session as one hold.
+  LockHolder holder;
+  Status why;
+  switch (take(held_, &holder, &why)) {
+    case Outcome::Held:
+      return {};
+    case Outcome::HeldElsewhere:
+      return QStringLiteral("the private schema %1 is now held by %2 on %3").arg(held_, holder.user, holder.host);
+    case Outcome::Failed:
+      break;
+  }
+  return QStringLiteral("the hold on the private schema %1 is lost: %2").arg(held_, why.message());
 }
 
 bool PrivateSchemaHold::makeSessionSchema(const QString& schema, QString* made, Status* error) {
@@ -127,6 +145,7 @@ bool PrivateSchemaHold::makeSessionSchema(const QString& schema, QString* made, 
   if (!held.isOk()) return failWith(error, held.status());
   if (!transaction.commit(error)) return false;
   sessionSchema_ = name;
+  held_ = name;
   *made = name;
   return true;
 }
@@ -169,6 +188,7 @@ void PrivateSchemaHold::release() {
         QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(connection_.quoteIdentifier(sessionSchema_)));
     sessionSchema_.clear();
   }
+  held_.clear();
   connection_.close();
 }
 

@@ -43,12 +43,17 @@ class PrivateSchemaHold {
   // Drops the session schemas made beside schema that no session holds; returns
   // their names.
   QStringList removeDeadSessions(const QString& schema);
+  // After the server ended the sessions (a restart): holds the schema held before
+  // again, on the hold's connection made anew. Empty when it is held again (or none
+  // was); otherwise what the status line says: who holds it now, or why it is lost.
+  QString retake();
   // Drops the session schema this made, frees the hold and closes the connection.
   void release();
 
  private:
   Connection connection_;
   QString sessionSchema_;
+  QString held_;  // the schema this holds, empty for none
 };
 
 }  // namespace host::server

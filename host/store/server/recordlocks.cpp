@@ -162,7 +162,8 @@ bool RecordLocks::release(quint32 table, qint64 record, Status* error) {
   }
   const Result freed = connection_.query(
       QStringLiteral("SELECT pg_catalog.pg_advisory_unlock($1::integer, $2::integer)"), keys(table, record));
-  if (!freed.isOk()) {
+  // A lost connection took its server session's locks with it.
+  if (!freed.isOk() && !connection_.isLost()) {
     *error = {StatusCode::Io, QStringLiteral("Cannot free the record lock: %1").arg(freed.status().message())};
     return false;
   }
@@ -176,7 +177,7 @@ bool RecordLocks::releaseAll(Status* error) {
     unheld_.clear();
     return true;
   }
-  if (!connection_.exec(QStringLiteral("SELECT pg_catalog.pg_advisory_unlock_all()"))) {
+  if (!connection_.exec(QStringLiteral("SELECT pg_catalog.pg_advisory_unlock_all()")) && !connection_.isLost()) {
     *error = {StatusCode::Io,
               QStringLiteral("Cannot free the record locks: %1").arg(connection_.lastError().message())};
     return false;

@@ -47,6 +47,11 @@ class RecordLocks {
   // Frees every lock of this connection.
   bool releaseAll(Status* error);
   bool holds(quint32 table, qint64 record) const { return held_.contains({table, record}); }
+  // The connection began a new server session (a reconnect): it holds no lock now.
+  void forgetHeld() {
+    held_.clear();
+    unheld_.clear();
+  }
 
   // Who holds the lock on another connection: "Record is locked by ..." in *message.
   // False when nobody else does.

@@ -411,6 +411,7 @@ bool ServerCursor::postChange() {
     values << values_[i];
   }
   if (assignments.isEmpty()) return nothingToPost();
+  if (!keepsLock()) return false;
   const qint64 oldPosition = filter_.isEmpty() ? 0 : currentPosition();
   const qint64 oldEntry = entry_;
   const bool current = mapIsCurrent();
@@ -470,7 +471,16 @@ bool ServerCursor::isEmpty() {
   return found.rowCount() == 0;
 }
 
+bool ServerCursor::keepsLock() {
+  if (scratch() || !locks_.holds(rowid_)) return true;
+  Status why;
+  if (store_.lock(oid(), rowid_, this, &why)) return true;
+  error_ = why;
+  return false;
+}
+
 bool ServerCursor::removeCurrent() {
+  if (!keepsLock()) return false;
   const bool current = mapIsCurrent();
   const Result deleted = run(QStringLiteral("DELETE FROM %1 WHERE quennet_row = ?").arg(table_.qualified), {rowid_});
   if (!deleted.isOk()) return failWrite(QStringLiteral("Cannot delete the record"), deleted);

@@ -133,6 +133,10 @@ class ServerCursor final : public CursorEngine {
   void mapWritten(bool wasCurrent);
 
   // Posting.
+  // Before a write of the current record under a lock this cursor took: true when
+  // the store still holds it for the cursor, or takes it again now (a reconnect may
+  // have lost it to another user, serverstore.h); else false with the refusal.
+  bool keepsLock();
   bool postInsert() override;
   bool postChange() override;
   bool removeCurrent() override;

@@ -38,6 +38,7 @@ bool ServerStore::createCatalogue(const QString& target, const QString& schema, 
 
 bool ServerStore::open(const QString& target, const QString& schema, const QString& privateSchema, Status* error) {
   if (!connection_.open(target, error)) return false;
+  connection_.setKeeper({[this] { connectionLost(); }, [this] { restoreSession(); }});
   // The set-wise fills of work tables run on this connection and sort whole records
   // (the date pass at 100 000 documents sorts 16 MB); at the server's usual 4 MB the
   // sort spills to disk. Memory a sort takes only while it runs.
@@ -68,7 +69,22 @@ bool ServerStore::open(const QString& target, const QString& schema, const QStri
     refreshTextFunctions(connection_, privateSchema_, &notRemade);
   notices_ = std::make_unique<ChangeNotices>(connection_);
   locks_ = std::make_unique<RecordLocks>(connection_, schema_);
-  return notices_->listen(error);
+  return notices_->listen(error) && markAlive(error);
+}
+
+bool ServerStore::markAlive(Status* error) {
+  const QString table = connection_.quoteIdentifier(privateSchema_) + QStringLiteral(".quennet_alive");
+  if (connection_.exec(QStringLiteral("CREATE UNLOGGED TABLE IF NOT EXISTS %1 (alive boolean); DELETE FROM %1; "
+                                      "INSERT INTO %1 VALUES (true)")
+                           .arg(table)))
+    return true;
+  return failWith(error, connection_.lastError());
+}
+
+bool ServerStore::stillAlive() {
+  const Result alive = connection_.query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1.quennet_alive)")
+                                             .arg(connection_.quoteIdentifier(privateSchema_)));
+  return !alive.isOk() || alive.boolean(0, 0);
 }
 
 bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
@@ -81,6 +97,8 @@ bool ServerStore::openPrivate(const QString& privateSchema, Status* error) {
 void ServerStore::usePrivateSchema(const QString& schema) {
   privateSchema_ = schema;
   private_ = std::make_unique<SchemaTables>(connection_, privateSchema_, privateSchema_, false);
+  Status unmarked;  // without the mark, only a crash goes unsaid
+  markAlive(&unmarked);
 }
 
 SchemaTables& ServerStore::registryFor(const QString& name, QString* declaredName, QString* displayName, bool* priv) {
@@ -226,7 +244,10 @@ bool ServerStore::dropTable(const QString& name, Status* error) {
 Connection* ServerStore::beginSnapshot(Status* error) {
   if (int(readers_.size()) <= snapshots_) readers_.push_back(std::make_unique<Connection>());
   Connection& reader = *readers_[size_t(snapshots_)];
-  if (!reader.isOpen() && !reader.open(target_, error)) return nullptr;
+  if (!reader.isOpen()) {
+    if (!reader.open(target_, error)) return nullptr;
+    reader.setKeeper({[this] { connectionLost(); }, {}});
+  }
   if (!reader.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
     *error = reader.lastError();
     reader.close();  // opened again, whole, by the next scan
@@ -252,6 +273,45 @@ void ServerStore::takeNotices() {
   if (!reshaped.isEmpty()) ++replaced_;
 }
 
+void ServerStore::connectionLost() {
+  if (saidLost_) return;
+  saidLost_ = true;
+  message(
+      QStringLiteral("The connection to the server was lost; Quennet reconnects as soon as the server answers "
+                     "again"));
+}
+
+void ServerStore::restoreSession() {
+  saidLost_ = false;
+  ++sessions_;
+  QStringList said{QStringLiteral("The connection to the server is back")};
+  Status why;
+  if (!connection_.exec(QStringLiteral("SET work_mem = '64MB'")) || !notices_->listen(&why))
+    said << QStringLiteral("change notices are not heard: %1").arg(connection_.lastError().message());
+  // The locks went with the old session: each is taken again, or said and let go.
+  locks_->forgetHeld();
+  for (auto it = lockOwners_.begin(); it != lockOwners_.end();) {
+    if (locks_->acquire(it.key().first, it.key().second, &why)) {
+      ++it;
+      continue;
+    }
+    const Result name = connection_.query(
+        QStringLiteral("SELECT relname FROM pg_catalog.pg_class WHERE oid = $1::bigint::oid"), {it.key().first});
+    const QString table = name.isOk() && name.rowCount() > 0 ? name.text(0, 0) : QString::number(it.key().first);
+    said << QStringLiteral("the lock on record %1 of %2 is lost: %3").arg(it.key().second).arg(table, why.message());
+    it = lockOwners_.erase(it);
+  }
+  if (!stillAlive()) {
+    said << QStringLiteral(
+        "the server restarted after a crash, which emptied this session's work tables (the hits of the last search "
+        "among them): run the search again");
+    markAlive(&why);
+  }
+  for (const auto& [name, callback] : reconnectCallbacks_)
+    if (const QString text = callback(); !text.isEmpty()) said << text;
+  message(said.join(QStringLiteral("; ")));
+}
+
 quint64 ServerStore::tablesReplaced() {
   takeNotices();
   return replaced_;
@@ -259,7 +319,7 @@ quint64 ServerStore::tablesReplaced() {
 
 quint64 ServerStore::changeCount(quint32 table) {
   takeNotices();
-  return counts_.value(table);
+  return knownCount(table);
 }
 
 bool ServerStore::lock(quint32 table, qint64 record, const void* owner, Status* error) {

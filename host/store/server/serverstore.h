@@ -13,12 +13,23 @@
 // count that a notice or a write of this process moves on, and a cursor whose map
 // was made at an older count catches up from the change log (changelog.h).
 //
+// When the server ends the connection (a restart), the store says so once on the
+// status line and every operation fails with Connection::lostReason() until the
+// connection is made again (connection.h); then the store puts its session back:
+// work_mem, LISTEN, the record locks its owners held (a lock another session took
+// meanwhile is said, by record, and is no longer held), and every change count moves
+// on, so that each cursor catches up from the change log and finds its current record
+// again by key. Others who keep state on a connection of their own (the private
+// schema hold) hear of it through onReconnect().
+//
 // The store must outlive every cursor and table it handed out. One thread.
 
 #include <QHash>
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -124,8 +135,9 @@ class ServerStore final : public Store {
 
   // Change counts. changeCount() first takes what notices have come.
   quint64 changeCount(quint32 table);
-  // The count as it stands, without taking notices.
-  quint64 knownCount(quint32 table) const { return counts_.value(table); }
+  // The count as it stands, without taking notices. Every reconnect moves every
+  // count on: the notices of the time away were lost.
+  quint64 knownCount(quint32 table) const { return counts_.value(table) + sessions_; }
   // A write of this process to table: moves on its change count and its count of
   // local writes.
   void noteWrite(quint32 table) {
@@ -147,6 +159,13 @@ class ServerStore final : public Store {
   void endSnapshot();
   // The last whole position map of each logged table, for a new cursor to start from.
   SharedKeyMaps& keyMaps() { return keyMaps_; }
+
+  // Called after every reconnect of the store's connection, once its session is
+  // back; the text a callback returns (empty: nothing to say) goes on the status line.
+  // A callback given again under the same name replaces the one before.
+  void onReconnect(const QString& name, std::function<QString()> callback) {
+    reconnectCallbacks_[name] = std::move(callback);
+  }
 
   // A name for a scan's server-side cursor.
   QString nextScanName() { return QStringLiteral("quennet_scan_%1").arg(++scans_); }
@@ -176,6 +195,15 @@ class ServerStore final : public Store {
   // Copies the pending source onto target now, in one statement.
   bool makeDeferredCopy(const ResolvedTable& target, Status* error);
   void takeNotices();
+  // The loss of a connection, said once until the store's connection is back.
+  void connectionLost();
+  // Puts the session back on the store's new connection (see above).
+  void restoreSession();
+  // Keeps one row in an UNLOGGED table of the private schema, quennet_alive: a server
+  // that restarts after a crash empties every unlogged table, and the row's absence
+  // after a reconnect tells that the work tables were emptied with it.
+  bool markAlive(Status* error);
+  bool stillAlive();
 
   Connection connection_;
   std::vector<std::unique_ptr<Connection>> readers_;  // one per scan nesting depth, kept
@@ -195,6 +223,9 @@ class ServerStore final : public Store {
   QHash<quint32, quint64> local_;
   QHash<QPair<quint32, qint64>, const void*> lockOwners_;
   quint64 replaced_ = 0;
+  quint64 sessions_ = 0;  // reconnects of the store's connection
+  bool saidLost_ = false;
+  std::map<QString, std::function<QString()>> reconnectCallbacks_;
   SharedKeyMaps keyMaps_;
   DeferredCopies deferred_;
   QSet<QString> reported_;  // table and reason, shown once

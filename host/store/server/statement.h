@@ -2,7 +2,8 @@
 // A statement prepared once on the server and run many times with new values, for
 // the steps a cursor repeats (locate, fetch a record, post). Values bind to $1, $2,
 // ... as Connection::query binds them. The statement is prepared on its first run
-// and freed with the object; it must not outlive its connection.
+// (again after a reconnect) and freed with the object; it must not outlive its
+// connection.
 
 #include <QByteArray>
 #include <QString>
@@ -31,7 +32,8 @@ class Statement {
  private:
   Connection& connection_;
   QByteArray sql_;
-  QByteArray name_;  // empty until prepared
+  QByteArray name_;         // empty until prepared
+  quint64 preparedOn_ = 0;  // the connection's generation it was prepared on
   QVariantList values_;
 };
 
