@@ -40,12 +40,23 @@ Status keyHeldForWrite(const QString& displayName, const QVariant& key) {
           QStringLiteral("%1 holds a record with the key %2 already").arg(displayName, key.toString())};
 }
 
+namespace {
+
+// The positions of a document date's month, day and year; false when the table
+// carries no document date (one of the three is missing).
+bool documentDateFields(const TableStructure& structure, int* month, int* day, int* year) {
+  *month = structure.fieldIndex(QStringLiteral("DateMon"));
+  *day = structure.fieldIndex(QStringLiteral("DateDay"));
+  *year = structure.fieldIndex(QStringLiteral("DateYear"));
+  return *month >= 0 && *day >= 0 && *year >= 0;
+}
+
+}  // namespace
+
 Status impossibleDate(const TableStructure& structure, const QVariantList& values, const QList<bool>* changed,
                       int* field) {
-  const int month = structure.fieldIndex(QStringLiteral("DateMon"));
-  const int day = structure.fieldIndex(QStringLiteral("DateDay"));
-  const int year = structure.fieldIndex(QStringLiteral("DateYear"));
-  if (month < 0 || day < 0 || year < 0) return Status::ok();
+  int month, day, year;
+  if (!documentDateFields(structure, &month, &day, &year)) return Status::ok();
   if (changed && !changed->value(month) && !changed->value(day) && !changed->value(year)) return Status::ok();
   const DateParts parts{values.value(month).toInt(), values.value(day).toInt(), values.value(year).toInt()};
   DateParts::Part part = DateParts::Year;
@@ -57,10 +68,8 @@ Status impossibleDate(const TableStructure& structure, const QVariantList& value
 }
 
 bool isDocumentDatePart(const TableStructure& structure, int field) {
-  const int month = structure.fieldIndex(QStringLiteral("DateMon"));
-  const int day = structure.fieldIndex(QStringLiteral("DateDay"));
-  const int year = structure.fieldIndex(QStringLiteral("DateYear"));
-  return month >= 0 && day >= 0 && year >= 0 && (field == month || field == day || field == year);
+  int month, day, year;
+  return documentDateFields(structure, &month, &day, &year) && (field == month || field == day || field == year);
 }
 
 Status readOnlyRefusal(const QString& displayName, bool privateTable) {
