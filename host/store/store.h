@@ -37,6 +37,7 @@
 
 #include "host/status.h"
 #include "host/store/storecursor.h"
+#include "host/store/storefulltext.h"
 #include "host/store/tablestructure.h"
 
 namespace host {
@@ -218,6 +219,8 @@ class Store {
   virtual std::unique_ptr<StoreKeyProbe> keyProbe() = 0;
   // A query run with no inputs yet; the caller owns it.
   virtual std::unique_ptr<StoreQueryRun> queryRun() = 0;
+  // The catalogue's full-text index; the caller owns it.
+  virtual std::unique_ptr<StoreFullText> fullText() = 0;
   // The SQL this store's statements are written in; lives as long as the store.
   virtual const SqlDialect& dialect() const = 0;
 };
