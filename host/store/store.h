@@ -220,7 +220,7 @@ class Store {
   // A query run with no inputs yet; the caller owns it.
   virtual std::unique_ptr<StoreQueryRun> queryRun() = 0;
   // The catalogue's full-text index; the caller owns it.
-  virtual std::unique_ptr<StoreFullText> fullText() = 0;
+  virtual std::unique_ptr<StoreFullText> fullText() { return nullptr; }
   // The SQL this store's statements are written in; lives as long as the store.
   virtual const SqlDialect& dialect() const = 0;
 };
