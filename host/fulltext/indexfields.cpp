@@ -5,13 +5,20 @@ namespace host::fulltext {
 const QList<IndexFieldInfo>& indexFields() {
   // Title highest, then the case name, the summary, the three lists, the rest.
   static const QList<IndexFieldInfo> fields{
-      {IndexField::Title, "title", 10.0},       {IndexField::Source, "source", 1.0},
-      {IndexField::Publication, "publication", 1.0}, {IndexField::Court, "court", 1.0},
-      {IndexField::CaseNumber, "casenumber", 1.0}, {IndexField::CaseName, "casename", 6.0},
-      {IndexField::Summary, "summary", 4.0},    {IndexField::SeeAlso, "seealso", 1.0},
-      {IndexField::Xrefs, "xrefs", 1.0},        {IndexField::ItemType, "itemtype", 1.0},
-      {IndexField::Manufacturer, "manufacturer", 2.0}, {IndexField::Keyword, "keyword", 2.0},
-      {IndexField::Name, "name", 2.0},          {IndexField::Volume, "volume", 1.0},
+      {IndexField::Title, "title", 10.0},
+      {IndexField::Source, "source", 1.0},
+      {IndexField::Publication, "publication", 1.0},
+      {IndexField::Court, "court", 1.0},
+      {IndexField::CaseNumber, "casenumber", 1.0},
+      {IndexField::CaseName, "casename", 6.0},
+      {IndexField::Summary, "summary", 4.0},
+      {IndexField::SeeAlso, "seealso", 1.0},
+      {IndexField::Xrefs, "xrefs", 1.0},
+      {IndexField::ItemType, "itemtype", 1.0},
+      {IndexField::Manufacturer, "manufacturer", 2.0},
+      {IndexField::Keyword, "keyword", 2.0},
+      {IndexField::Name, "name", 2.0},
+      {IndexField::Volume, "volume", 1.0},
       {IndexField::Issue, "issue", 1.0},
   };
   return fields;

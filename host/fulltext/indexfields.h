@@ -54,10 +54,10 @@ struct CatalogueSource {
   QString mainTable;  // "TAVOMAIN.DB", keyed by "ID"
   QString keyField;   // "ID"
   // Main-table fields by IndexField; an empty name is a field filled from a detail list.
-  QList<QStringList> mainFields;  // per IndexField: the main-table fields joined into it
-  QString manufacturerTable, manufacturerField;  // "TAVOMANU.DB", "MfgAbbrev"
-  QString keywordTable, keywordField;            // "TAVOKEYS.DB", "KeyWord"
-  QString nameTable, nameField;                  // "TAVONAME.DB", "Name"
+  QList<QStringList> mainFields;                           // per IndexField: the main-table fields joined into it
+  QString manufacturerTable, manufacturerField;            // "TAVOMANU.DB", "MfgAbbrev"
+  QString keywordTable, keywordField;                      // "TAVOKEYS.DB", "KeyWord"
+  QString nameTable, nameField;                            // "TAVONAME.DB", "Name"
   QString manufacturerList, listCodeField, listNameField;  // "MANULIST.DB", "ManuAbbrev", "ManuName"
   QString monthField, dayField, yearField;                 // the date's parts
 };

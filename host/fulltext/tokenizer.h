@@ -16,9 +16,9 @@
 namespace host::fulltext {
 
 struct Token {
-  QString text;   // folded, without accents; never empty
-  int start = 0;  // where the word starts in the text given, in UTF-16 units
-  int length = 0; // its length there
+  QString text;    // folded, without accents; never empty
+  int start = 0;   // where the word starts in the text given, in UTF-16 units
+  int length = 0;  // its length there
 };
 
 // The words of text, in order.
