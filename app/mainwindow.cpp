@@ -13,9 +13,11 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "app/findanywhere.h"
 #include "app/listcommand.h"
 #include "app/printsettings.h"
 #include "app/recordmenu.h"
+#include "app/termreportdialog.h"
 #include "app/transfermenu.h"
 #include "app/viewzoom.h"
 #include "host/forms/form.h"
@@ -189,6 +191,33 @@ void MainWindow::addListCommands() {
   QToolBar* records = addToolBar(QStringLiteral("Records"));
   records->setObjectName(QStringLiteral("RecordToolBar"));
   records->addAction(listCommand_->action());
+  addFullTextCommands(records);
+}
+
+void MainWindow::addFullTextCommands(QToolBar* records) {
+  findAnywhere_ = new FindAnywhereCommand(this, this);
+  editMenu()->addSeparator();
+  editMenu()->addAction(findAnywhere_->action());
+  records->addAction(findAnywhere_->action());
+  QAction* report = editMenu()->addAction(QStringLiteral("Search &Term Report..."), this,
+                                          [this] { searchTermReport(); });
+  report->setObjectName(QStringLiteral("SearchTermReport"));
+  report->setToolTip(QStringLiteral("How many documents each of a list of queries finds, and how many only it finds"));
+}
+
+FindAnywhereDialog* MainWindow::findAnywhere() { return findAnywhere_->trigger(); }
+
+TermReportDialog* MainWindow::searchTermReport() {
+  if (auto* open = findChild<TermReportDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  auto* dialog = new TermReportDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
 }
 
 bool MainWindow::showAsList() { return listCommand_->trigger(); }

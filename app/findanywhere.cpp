@@ -1,0 +1,164 @@
+#include "app/findanywhere.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "host/forms/form.h"
+#include "host/forms/formhandle.h"
+#include "host/forms/formhost.h"
+#include "host/forms/formruntime.h"
+#include "host/forms/fulltextlistwindow.h"
+#include "host/messages/messages.h"
+#include "host/tables/fulltextsearch.h"
+#include "host/transfer/lastsearch.h"
+#include "records/xavdesk.h"
+
+namespace {
+
+const QString kRecordForm = QStringLiteral("XavDesk.FDL");
+
+// The open document record form, or the one opened now; nullptr when it cannot be
+// had (said in a box).
+records::XavDeskForm* recordForm() {
+  for (host::Form* form : host::openForms()) {
+    if (form->fileName().compare(kRecordForm, Qt::CaseInsensitive) == 0 && form->runtime()->isOpen())
+      return qobject_cast<records::XavDeskForm*>(form);
+  }
+  host::FormHandle handle;
+  if (!handle.open(kRecordForm)) {
+    host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Open\nForm: %1!").arg(kRecordForm));
+    return nullptr;
+  }
+  return qobject_cast<records::XavDeskForm*>(handle.form());
+}
+
+// Why Find Anywhere said nothing was shown, for the dialog's line ("" when it showed).
+QString& lastSaid() {
+  static QString said;
+  return said;
+}
+
+}  // namespace
+
+bool findAnywhere(const QString& text, QVector<qint64>* found, qint64* count) {
+  lastSaid().clear();
+  host::FullTextSearch search;
+  host::fulltext::Query query;
+  if (!search.parse(text, &query)) {
+    lastSaid() = search.errorText();
+    host::msgInfo(QStringLiteral("ATTENTION"), search.errorText());
+    return false;
+  }
+  host::FullTextHits hits;
+  if (!search.run(query, host::FullTextOrder::Rank, -1, &hits)) {
+    lastSaid() = QStringLiteral("The search failed");
+    host::msgInfo(QStringLiteral("ERROR"),
+                  QStringLiteral("Could Not Search\nthe full-text index!\n%1").arg(search.errorText()));
+    return false;
+  }
+  // Recorded whatever it found, as FINDER records its searches: an export names it.
+  host::LastSearch::saveQuery(text, hits.count);
+  if (found) *found = hits.ids;
+  if (count) *count = hits.count;
+  if (hits.ids.isEmpty()) {
+    lastSaid() = QStringLiteral("No documents hold %1").arg(text);
+    host::msgInfo(QStringLiteral("Find Anywhere"), lastSaid());
+    return false;
+  }
+  records::XavDeskForm* desk = recordForm();
+  if (!desk) return false;
+  QWidget* shown = desk->runtime()->window();
+  if (shown && !shown->isEnabled()) {
+    lastSaid() = QStringLiteral("The record form waits for FINDER");
+    host::msgInfo(QStringLiteral("ATTENTION"),
+                  QStringLiteral("Find Anywhere puts the record form on the documents it finds:\nfinish the search "
+                                 "in FINDER first, then find again."));
+    return false;
+  }
+  QString failure;
+  bool filtered = false;
+  desk->runtime()->dispatch([&] { filtered = desk->showOnly(hits.ids, &failure); });
+  if (!filtered) {
+    lastSaid() = QStringLiteral("The record form could not show them");
+    host::msgInfo(QStringLiteral("ERROR"), failure);
+    return false;
+  }
+  QString reason;
+  desk->runtime()->dispatch(
+      [&] { desk->runtime()->goToRecord(QString::number(hits.ids.first()), &reason); });
+  host::FullTextListWindow::showFor(*desk, text, query, hits.ids, hits.count);
+  return true;
+}
+
+FindAnywhereDialog::FindAnywhereDialog(QWidget* parent)
+    : QDialog(parent), query_(new QLineEdit(this)), said_(new QLabel(this)) {
+  setObjectName(QStringLiteral("FindAnywhere"));
+  setWindowTitle(QStringLiteral("Find Anywhere"));
+  query_->setObjectName(QStringLiteral("Query"));
+  query_->setPlaceholderText(QStringLiteral("silicone implant, \"breast implant\", implant! w/5 rupture, title:(...)"));
+  query_->setToolTip(
+      QStringLiteral("Words anywhere in a document: a blank between words means AND; OR, AND NOT, \"phrases\", "
+                     "word! for any ending, w/N, pre/N, title: and the other field scopes (docs/guide.md)"));
+  said_->setObjectName(QStringLiteral("FindAnywhereSaid"));
+  said_->setWordWrap(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Find documents that hold:"), this));
+  layout->addWidget(query_);
+  layout->addWidget(said_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  QPushButton* run = buttons->addButton(QStringLiteral("Find"), QDialogButtonBox::AcceptRole);
+  run->setObjectName(QStringLiteral("Find"));
+  run->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &FindAnywhereDialog::find);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  setMinimumWidth(560);
+}
+
+bool FindAnywhereDialog::find() {
+  const QString text = query_->text();
+  host::FullTextSearch parser;
+  host::fulltext::Query parsed;
+  const int column = parser.parse(text, &parsed) ? 0 : parser.errorColumn();
+  if (findAnywhere(text)) {
+    said_->clear();
+    accept();
+    return true;
+  }
+  said_->setText(lastSaid());
+  query_->setFocus();
+  if (column > 0) {
+    query_->setCursorPosition(column - 1);
+  } else {
+    query_->selectAll();
+  }
+  return false;
+}
+
+FindAnywhereCommand::FindAnywhereCommand(QWidget* window, QObject* parent)
+    : QObject(parent), window_(window), action_(new QAction(QStringLiteral("Find &Anywhere..."), this)) {
+  action_->setObjectName(QStringLiteral("FindAnywhere"));
+  action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  // From any form: the shortcut is the window's, whichever form has the keyboard.
+  action_->setShortcutContext(Qt::ApplicationShortcut);
+  action_->setToolTip(QStringLiteral("Find documents by any word in any of their fields, ranked (Ctrl+Shift+F)"));
+  connect(action_, &QAction::triggered, this, &FindAnywhereCommand::trigger);
+}
+
+FindAnywhereDialog* FindAnywhereCommand::trigger() {
+  if (auto* open = window_->findChild<FindAnywhereDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  auto* dialog = new FindAnywhereDialog(window_);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
+}
