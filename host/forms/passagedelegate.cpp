@@ -18,6 +18,9 @@ void PassageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
   QTextDocument document;
   document.setDefaultFont(item.font);
+  // The found words stand out as a marker pen would mark them on paper.
+  if (!(item.state & QStyle::State_Selected))
+    document.setDefaultStyleSheet(QStringLiteral("b { background-color: #fff2a8; }"));
   document.setDocumentMargin(0);
   // One line: a passage is a stretch of one field, cut at the cell's edge.
   QTextOption wrap;
