@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <limits>
 
 #include "host/fulltext/indexfields.h"
 
@@ -35,7 +36,10 @@ struct Node {
     Near,   // children[0] and children[1] within distance words in one field
     And,    // every child
     Or,     // any child
-    Not,    // children[0] is not found (inside an And: "AND NOT", "BUT NOT", "-word")
+    // children[0] is not found ("AND NOT", "BUT NOT", "NOT", "-word"). A Not is
+    // always a child of an And; an And of Not children alone ("-silicone") finds
+    // every document but those.
+    Not,
     Dates,  // the document's date, as the search form reads it, from first to last
     Ids,    // the document's ID from first to last
   };
@@ -60,5 +64,8 @@ struct Query {
 // Dates outside any stored date, for an open end of a date range.
 constexpr qint64 kFirstDate = 101;  // an undated document (date 0) is in no range
 constexpr qint64 kLastDate = 99991231;
+// IDs beyond any, for an open end of an ID range ("id:>=100").
+constexpr qint64 kFirstId = std::numeric_limits<qint64>::min();
+constexpr qint64 kLastId = std::numeric_limits<qint64>::max();
 
 }  // namespace host::fulltext
