@@ -45,14 +45,14 @@ struct Node {
   };
 
   Kind kind = Kind::Words;
-  QList<Word> words;             // Words: in order, at least one
+  QList<Word> words;            // Words: in order, at least one
   FieldSet fields = kAllFields;  // Words, Near: where they may be found
-  int distance = 0;              // Near: at most this many words apart (w/N, pre/N: N)
-  bool ordered = false;          // Near: children[0] comes first (pre/N)
-  QList<Node> children;          // Near: two (each Words, or an Or of Words); And, Or: two or more; Not: one
-  qint64 first = 0;              // Dates: yyyymmdd; Ids: the first ID
-  qint64 last = 0;               // Dates: yyyymmdd; Ids: the last ID
-  int column = 0;                // where the node's text starts in the query, from 1
+  int distance = 0;             // Near: at most this many words apart (w/N, pre/N: N)
+  bool ordered = false;         // Near: children[0] comes first (pre/N)
+  QList<Node> children;         // Near: two (each Words, or an Or of Words); And, Or: two or more; Not: one
+  qint64 first = 0;             // Dates: yyyymmdd; Ids: the first ID
+  qint64 last = 0;              // Dates: yyyymmdd; Ids: the last ID
+  int column = 0;               // where the node's text starts in the query, from 1
 };
 
 // A parsed query: its root, and the text it was parsed from.
