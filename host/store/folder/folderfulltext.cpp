@@ -164,7 +164,7 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
   }
   if (writeFailed) return failed(index_, error);
   if (!read) return false;
-  if (progress) progress(total, total);
+  if (progress && done % 2000 != 0) progress(done, total);
   return true;
 }
 
@@ -272,16 +272,37 @@ bool FolderFullText::rebuild(const FullTextProgress& progress, Status* error) {
   return true;
 }
 
+namespace {
+
+// True when the index file is there but is no whole index (damaged, or not an
+// SQLite file at all); a file that cannot be reached says nothing of the kind.
+bool indexFileDamaged(const QString& path) {
+  sqlite3* db = nullptr;
+  const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int result = opened;
+  if (opened == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    result = sqlite3_prepare_v2(db, "SELECT count(*) FROM words", -1, &statement, nullptr);
+    if (result == SQLITE_OK) result = sqlite3_step(statement) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  const int primary = result & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+}
+
+}  // namespace
+
 bool FolderFullText::bringUpToDate(const FullTextProgress& progress, Status* error) {
   Standing standing;
   if (!readStanding(&standing, error)) {
     // An index file that cannot be read as one is built again; a catalogue file
     // that cannot be read stays a failure.
-    if (error->code() == StatusCode::NotFound || !index_.isOpen() || index_.isReadOnly()) return false;
-    Statement check(index_, QStringLiteral("SELECT count(*) FROM state"));
-    if (check.isValid() && check.step()) return false;
+    if (!indexFileDamaged(indexPath())) return false;
     index_.close();
     QFile::remove(indexPath());
+    QFile::remove(indexPath() + QStringLiteral("-wal"));
+    QFile::remove(indexPath() + QStringLiteral("-shm"));
     return rebuild(progress, error);
   }
   switch (standing.kind) {
