@@ -128,6 +128,15 @@ bool FullTextCatalogue::clearMarks(Source source, qint64 seq, Status* error) {
   return db.exec(QStringLiteral("DELETE FROM quennet_fulltext_marks WHERE seq <= %1").arg(seq), error);
 }
 
+bool FullTextCatalogue::forget(Database& copy, bool keepTriggers, Status* error) {
+  QString sql = QStringLiteral("DELETE FROM quennet_meta WHERE name = 'fulltext';");
+  if (!keepTriggers)
+    sql += QStringLiteral(
+        "DROP TRIGGER IF EXISTS quennet_fulltext_insert; DROP TRIGGER IF EXISTS quennet_fulltext_update;"
+        "DROP TRIGGER IF EXISTS quennet_fulltext_delete; DROP TABLE IF EXISTS quennet_fulltext_marks;");
+  return copy.exec(sql, error);
+}
+
 bool FullTextCatalogue::attachAll(Database& index, Status* error) {
   for (int source = 0; source < SourceCount; ++source) {
     QString file;

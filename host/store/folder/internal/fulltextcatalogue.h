@@ -36,6 +36,11 @@ class FullTextCatalogue {
   // Deletes the file's marks up to seq (taken in), in a write transaction of its own.
   static bool clearMarks(Source source, qint64 seq, Status* error);
 
+  // For a whole-file copy of a table: the copy records no index build (a shared copy
+  // keeps its triggers, so the index is built again and then follows it); a work
+  // table's copy loses the triggers and marks too.
+  static bool forget(Database& copy, bool keepTriggers, Status* error);
+
   // Attaches every covered file read-only to the index's connection.
   static bool attachAll(Database& index, Status* error);
   // Fills temp.quennet_todo with the IDs of the documents marked up to seq[source].
