@@ -111,9 +111,35 @@ bool FolderFullText::readStanding(Standing* standing, Status* error) {
   return true;
 }
 
+namespace {
+
+// True when the index file is there but is no whole index (damaged, or not an
+// SQLite file at all); a file that cannot be reached says nothing of the kind.
+bool indexFileDamaged(const QString& path) {
+  sqlite3* db = nullptr;
+  const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int result = opened;
+  if (opened == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    result = sqlite3_prepare_v2(db, "SELECT count(*) FROM words", -1, &statement, nullptr);
+    if (result == SQLITE_OK) result = sqlite3_step(statement) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  const int primary = result & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+}
+
+}  // namespace
+
 bool FolderFullText::state(FullTextState* state, Status* error) {
   Standing standing;
-  if (!readStanding(&standing, error)) return false;
+  if (!readStanding(&standing, error)) {
+    if (!indexFileDamaged(indexPath())) return false;
+    index_.close();
+    *state = {FullTextState::Kind::Damaged, 0};
+    return true;
+  }
   state->kind = standing.kind;
   state->waiting = standing.waitingCount;
   return true;
@@ -288,26 +314,6 @@ bool FolderFullText::rebuild(const FullTextProgress& progress, Status* error) {
   return true;
 }
 
-namespace {
-
-// True when the index file is there but is no whole index (damaged, or not an
-// SQLite file at all); a file that cannot be reached says nothing of the kind.
-bool indexFileDamaged(const QString& path) {
-  sqlite3* db = nullptr;
-  const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  int result = opened;
-  if (opened == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    result = sqlite3_prepare_v2(db, "SELECT count(*) FROM words", -1, &statement, nullptr);
-    if (result == SQLITE_OK) result = sqlite3_step(statement) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  const int primary = result & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
-}
-
-}  // namespace
 
 bool FolderFullText::bringUpToDate(const FullTextProgress& progress, Status* error) {
   Standing standing;
