@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextDocument>
@@ -492,6 +493,10 @@ void Driver::dialogCommand(const QStringList& args) {
     return;
   }
   if (args.size() > 2) {
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(target)) {
+      lines->setPlainText(args[2]);
+      return;
+    }
     auto* edit = qobject_cast<QLineEdit*>(target);
     if (!edit) {
       fail(QStringLiteral("%1 takes no text").arg(args[1]));
