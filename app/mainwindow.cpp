@@ -23,6 +23,7 @@
 #include "host/forms/form.h"
 #include "host/forms/formregistry.h"
 #include "host/forms/formruntime.h"
+#include "host/forms/fulltextlistwindow.h"
 #include "host/forms/recordlistwindow.h"
 #include "host/forms/zoom.h"
 #include "host/reports/report.h"
@@ -307,24 +308,29 @@ void MainWindow::listOpenForms() {
     });
     formEntries_.append(entry);
   }
-  // The list that Show as List opened beside a form is a window of its own: listed too,
-  // so it can be found again behind the host's window.
+  // The lists that Show as List and Find Anywhere opened beside a form are windows of
+  // their own: listed too, so they can be found again behind the host's window.
   for (host::Form* form : forms) {
-    host::RecordListWindow* list = host::RecordListWindow::openFor(*form);
-    if (!list || list->isHidden()) continue;
-    QAction* entry = windowMenu_->addAction(list->windowTitle());
-    entry->setObjectName(QStringLiteral("RecordListEntry"));
-    entry->setCheckable(true);
-    entry->setChecked(list->isActiveWindow());
-    const QPointer<host::RecordListWindow> target = list;
-    connect(entry, &QAction::triggered, this, [target] {
-      if (!target) return;
-      target->show();
-      target->raise();
-      target->activateWindow();
-    });
-    formEntries_.append(entry);
+    for (QWidget* list : {static_cast<QWidget*>(host::RecordListWindow::openFor(*form)),
+                          static_cast<QWidget*>(host::FullTextListWindow::openFor(*form))})
+      addListEntry(list);
   }
+}
+
+void MainWindow::addListEntry(QWidget* list) {
+  if (!list || list->isHidden()) return;
+  QAction* entry = windowMenu_->addAction(list->windowTitle());
+  entry->setObjectName(list->objectName() + QStringLiteral("Entry"));
+  entry->setCheckable(true);
+  entry->setChecked(list->isActiveWindow());
+  const QPointer<QWidget> target = list;
+  connect(entry, &QAction::triggered, this, [target] {
+    if (!target) return;
+    target->show();
+    target->raise();
+    target->activateWindow();
+  });
+  formEntries_.append(entry);
 }
 
 void MainWindow::activateNeighbourForm(int direction) {

@@ -85,6 +85,8 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void followActiveForm(QMdiSubWindow* window);
   void updateDeleteDocument();
   void addListCommands();
+  // A Window menu entry that brings the list window back in front.
+  void addListEntry(QWidget* list);
   void addFullTextCommands(QToolBar* records);
   void buildViewMenu();
   void updateZoomActions();

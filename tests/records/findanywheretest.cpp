@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -186,6 +188,21 @@ TEST_F(FindAnywhereTest, TheListSortsByRankDateAndIdEachWay) {
   list->sortByColumn(FullTextListModel::Date, Qt::AscendingOrder);
   EXPECT_EQ(listIds(list), (QList<qint64>{7, 2, 4, 5}));
   EXPECT_EQ(list->model()->data(list->model()->index(0, FullTextListModel::Date), Qt::DisplayRole), "8/8/1980");
+}
+
+TEST_F(FindAnywhereTest, TheWindowMenuNamesTheListToBringItBackInFront) {
+  host::Form& desk = openForm();
+  findAnywhere(QStringLiteral("implant"));
+  host::FullTextListWindow* list = host::FullTextListWindow::openFor(desk);
+  ASSERT_NE(list, nullptr);
+  QMenu* menu = window_->menuBar()->findChild<QMenu*>(QStringLiteral("WindowMenu"));
+  emit menu->aboutToShow();  // the menu lists the windows as it opens
+  auto* entry = menu->findChild<QAction*>(QStringLiteral("FindAnywhereListEntry"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text(), "Find Anywhere: implant");
+  list->hide();
+  entry->trigger();
+  EXPECT_TRUE(list->isVisible());
 }
 
 TEST_F(FindAnywhereTest, AnExportOfTheHitsNamesTheQuery) {
