@@ -186,7 +186,8 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("find"),
-          .summary = QStringLiteral("Find documents by any word (Find Anywhere), list their IDs by rank or export them"),
+          .summary =
+              QStringLiteral("Find documents by any word (Find Anywhere), list their IDs by rank or export them"),
           .arguments = QStringLiteral("QUERY"),
           .description = QStringLiteral(
               "Runs QUERY, in the query language of Find Anywhere (docs/guide.md: words, AND, OR, AND NOT, "

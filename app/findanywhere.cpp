@@ -89,8 +89,7 @@ bool findAnywhere(const QString& text, QVector<qint64>* found, qint64* count) {
     return false;
   }
   QString reason;
-  desk->runtime()->dispatch(
-      [&] { desk->runtime()->goToRecord(QString::number(hits.ids.first()), &reason); });
+  desk->runtime()->dispatch([&] { desk->runtime()->goToRecord(QString::number(hits.ids.first()), &reason); });
   host::FullTextListWindow::showFor(*desk, text, query, hits.ids, hits.count);
   return true;
 }

@@ -66,11 +66,11 @@ int runFind(const CommandCall& call) {
     bool ok = false;
     limit = call.value(QStringLiteral("limit")).toLongLong(&ok);
     if (!ok || limit < 0)
-      return call.refuse(QStringLiteral("--limit takes a number of documents, not \"%1\"")
-                             .arg(call.value(QStringLiteral("limit"))));
+      return call.refuse(
+          QStringLiteral("--limit takes a number of documents, not \"%1\"").arg(call.value(QStringLiteral("limit"))));
   }
-  const QString format = call.isSet(QStringLiteral("format")) ? call.value(QStringLiteral("format")).toLower()
-                                                              : QStringLiteral("ids");
+  const QString format =
+      call.isSet(QStringLiteral("format")) ? call.value(QStringLiteral("format")).toLower() : QStringLiteral("ids");
   if (format != QLatin1String("ids") && format != QLatin1String("csv") && format != QLatin1String("xlsx"))
     return call.refuse(QStringLiteral("--format takes ids, csv or xlsx, not \"%1\"").arg(format));
   const QString out =
@@ -91,9 +91,9 @@ int runFind(const CommandCall& call) {
     return kCannotRead;
   }
   if (format == QLatin1String("ids")) return writeIds(call, out, hits.ids);
-  return exportHits(call, out, format == QLatin1String("xlsx") ? host::Exporter::Format::Xlsx
-                                                               : host::Exporter::Format::Csv,
-                    query, hits.ids);
+  return exportHits(call, out,
+                    format == QLatin1String("xlsx") ? host::Exporter::Format::Xlsx : host::Exporter::Format::Csv, query,
+                    hits.ids);
 }
 
 int runTerms(const CommandCall& call) {
@@ -101,8 +101,8 @@ int runTerms(const CommandCall& call) {
       call.isSet(QStringLiteral("out")) ? QFileInfo(call.value(QStringLiteral("out"))).absoluteFilePath() : QString();
   QFile file(call.arguments.first());
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    call.err << "terms: cannot read " << QDir::toNativeSeparators(call.arguments.first()) << ": "
-             << file.errorString() << '\n';
+    call.err << "terms: cannot read " << QDir::toNativeSeparators(call.arguments.first()) << ": " << file.errorString()
+             << '\n';
     return 1;
   }
   const QList<host::SearchTermReport::Line> lines = host::searchTermLines(QString::fromUtf8(file.readAll()));

@@ -200,8 +200,8 @@ void MainWindow::addFullTextCommands(QToolBar* records) {
   editMenu()->addSeparator();
   editMenu()->addAction(findAnywhere_->action());
   records->addAction(findAnywhere_->action());
-  QAction* report = editMenu()->addAction(QStringLiteral("Search &Term Report..."), this,
-                                          [this] { searchTermReport(); });
+  QAction* report =
+      editMenu()->addAction(QStringLiteral("Search &Term Report..."), this, [this] { searchTermReport(); });
   report->setObjectName(QStringLiteral("SearchTermReport"));
   report->setToolTip(QStringLiteral("How many documents each of a list of queries finds, and how many only it finds"));
 }

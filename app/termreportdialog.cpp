@@ -25,8 +25,9 @@ TermReportDialog::TermReportDialog(QWidget* parent)
   setObjectName(QStringLiteral("SearchTermReport"));
   setWindowTitle(QStringLiteral("Search Term Report"));
   queries_->setObjectName(QStringLiteral("Queries"));
-  queries_->setPlaceholderText(QStringLiteral("One Find Anywhere query a line, such as:\nsilicone implant\n"
-                                              "\"breast implant\" w/10 rupture"));
+  queries_->setPlaceholderText(
+      QStringLiteral("One Find Anywhere query a line, such as:\nsilicone implant\n"
+                     "\"breast implant\" w/10 rupture"));
   table_->setObjectName(QStringLiteral("Report"));
   table_->setColumnCount(int(host::searchTermHeader().size()));
   table_->setHorizontalHeaderLabels(host::searchTermHeader());
@@ -83,8 +84,8 @@ bool TermReportDialog::run() {
       }
       host::msgInfo(QStringLiteral("ATTENTION"), error.message());
     } else {
-      host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Make\nthe search term report!\n%1")
-                                                 .arg(error.message()));
+      host::msgInfo(QStringLiteral("ERROR"),
+                    QStringLiteral("Could Not Make\nthe search term report!\n%1").arg(error.message()));
     }
     return false;
   }
@@ -124,9 +125,8 @@ void TermReportDialog::load() {
 }
 
 void TermReportDialog::chooseExport() {
-  QString path =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Export Search Term Report"), QString(),
-                                   QStringLiteral("CSV files (*.csv);;Excel workbooks (*.xlsx)"));
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Search Term Report"), QString(),
+                                              QStringLiteral("CSV files (*.csv);;Excel workbooks (*.xlsx)"));
   if (!path.isEmpty()) exportTo(path);
 }
 
@@ -137,9 +137,8 @@ bool TermReportDialog::exportTo(const QString& path) {
   }
   host::Status error;
   if (!host::writeSearchTermReport(path, report_, &error)) {
-    host::msgInfo(QStringLiteral("ERROR"),
-                  QStringLiteral("Could not export to %1:\n%2\nNo file was written.")
-                      .arg(QDir::toNativeSeparators(path), error.message()));
+    host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could not export to %1:\n%2\nNo file was written.")
+                                               .arg(QDir::toNativeSeparators(path), error.message()));
     return false;
   }
   said_->setText(QStringLiteral("The report was written to %1").arg(QDir::toNativeSeparators(path)));

@@ -52,7 +52,8 @@ bool makeSearchTermReport(const QList<SearchTermReport::Line>& lines, SearchTerm
   }
   for (int i = 0; i < made.lines.size(); ++i) {
     made.lines[i].hits = found[i].size();
-    made.lines[i].unique = std::count_if(found[i].cbegin(), found[i].cend(), [&](qint64 id) { return foundBy[id] == 1; });
+    made.lines[i].unique =
+        std::count_if(found[i].cbegin(), found[i].cend(), [&](qint64 id) { return foundBy[id] == 1; });
   }
   made.total = foundBy.size();
   made.catalogue = sessionCatalogue();

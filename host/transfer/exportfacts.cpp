@@ -40,11 +40,7 @@ QList<ExportFact> exportFacts(bool fromSearch, qint64 count, const QString& quer
   LastSearch search = LastSearch::now(query, count);
   // A record from another catalogue says nothing about these hits.
   if (query.isEmpty() && (!LastSearch::load(&search) || !sameCatalogue(search.catalogueFolder, catalogue))) {
-    if (!search.query.isEmpty()) {
-    facts.append({QStringLiteral("Query typed in Find Anywhere"), search.query});
-    return facts;
-  }
-  facts.append({QStringLiteral("Criteria typed in FINDER"), QStringLiteral("not recorded")});
+    facts.append({QStringLiteral("Criteria typed in FINDER"), QStringLiteral("not recorded")});
     return facts;
   }
   facts.append({QStringLiteral("Searched"), search.time.toString(kTimeFormat)});

@@ -49,8 +49,8 @@ bool writeCsv(const QString& path, const SearchTermReport& report, Status* error
 
 bool writeXlsx(const QString& path, const SearchTermReport& report, Status* error) {
   XlsxWorkbook book;
-  bool written = book.open(path) && book.addSheet(QStringLiteral("Search Terms"), true) &&
-                 book.writeRow(searchTermHeader());
+  bool written =
+      book.open(path) && book.addSheet(QStringLiteral("Search Terms"), true) && book.writeRow(searchTermHeader());
   for (const QStringList& row : searchTermRows(report)) written = written && book.writeRow(row);
   written = written && book.addSheet(QStringLiteral("Report"), false);
   for (const QStringList& row : factRows(report)) written = written && book.writeRow(row);
@@ -75,8 +75,8 @@ QStringList searchTermHeader() {
 QList<QStringList> searchTermRows(const SearchTermReport& report) {
   QList<QStringList> rows;
   for (const SearchTermReport::Line& line : report.lines)
-    rows.append({QString::number(line.lineNumber), line.query, QString::number(line.hits),
-                 QString::number(line.unique)});
+    rows.append(
+        {QString::number(line.lineNumber), line.query, QString::number(line.hits), QString::number(line.unique)});
   rows.append({QString(), QStringLiteral("Distinct documents"), QString::number(report.total), QString()});
   return rows;
 }

@@ -209,7 +209,8 @@ TEST_F(FindAnywhereTest, AnExportOfTheHitsNamesTheQuery) {
   openForm();
   findAnywhere(QStringLiteral("rupture AND NOT leak"));
   QString facts = host::exportFactsText(host::exportFacts(true, 1));
-  EXPECT_TRUE(facts.contains(QStringLiteral("Query typed in Find Anywhere: rupture AND NOT leak\n"))) << facts.toStdString();
+  EXPECT_TRUE(facts.contains(QStringLiteral("Query typed in Find Anywhere: rupture AND NOT leak\n")))
+      << facts.toStdString();
   EXPECT_TRUE(facts.contains(QStringLiteral("Found by the search: 1\n"))) << facts.toStdString();
   EXPECT_FALSE(facts.contains(QStringLiteral("FINDER"))) << facts.toStdString();
 }

@@ -91,8 +91,8 @@ TEST_F(FindCommandTest, AQueryThatDoesNotParseExitsTwoWithItsColumnAndACatalogue
   EXPECT_TRUE(bad.err.startsWith(QStringLiteral("find: "))) << bad.err.toStdString();
   EXPECT_TRUE(bad.err.contains(QStringLiteral("column"))) << bad.err.toStdString();
 
-  const ProcessRun none = quennet({QStringLiteral("find"), QStringLiteral("--workdir"), path(QStringLiteral("no catalogue")),
-                            QStringLiteral("implant")});
+  const ProcessRun none = quennet({QStringLiteral("find"), QStringLiteral("--workdir"),
+                                   path(QStringLiteral("no catalogue")), QStringLiteral("implant")});
   EXPECT_EQ(none.status, 3) << none.err.toStdString();
   EXPECT_EQ(none.out, QString());
 }
@@ -100,7 +100,7 @@ TEST_F(FindCommandTest, AQueryThatDoesNotParseExitsTwoWithItsColumnAndACatalogue
 TEST_F(FindCommandTest, CsvAndXlsxHoldTheDocumentsFoundWithTheQueryInTheirFacts) {
   const QString csv = path(QStringLiteral("found.csv"));
   const ProcessRun run = quennet(find({QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), csv,
-                                QStringLiteral("title:implant")}));
+                                       QStringLiteral("title:implant")}));
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   const QJsonArray rows = readBack(QStringLiteral("csv"), csv).value(QStringLiteral("rows")).toArray();
   ASSERT_EQ(rows.size(), 3);  // the header and documents 2 and 4
@@ -123,7 +123,8 @@ TEST_F(FindCommandTest, CsvAndXlsxHoldTheDocumentsFoundWithTheQueryInTheirFacts)
     search << cells[0][QStringLiteral("v")].toString() + QStringLiteral(": ") +
                   (cells.size() > 1 ? cells[1][QStringLiteral("v")].toVariant().toString() : QString());
   }
-  EXPECT_TRUE(search.contains(QStringLiteral("Query typed in Find Anywhere: zebra"))) << search.join('\n').toStdString();
+  EXPECT_TRUE(search.contains(QStringLiteral("Query typed in Find Anywhere: zebra")))
+      << search.join('\n').toStdString();
   EXPECT_TRUE(search.contains(QStringLiteral("Documents: 0"))) << search.join('\n').toStdString();
 
   EXPECT_EQ(quennet(find({QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("implant")})).status, 2)
@@ -137,15 +138,16 @@ TEST_F(FindCommandTest, TermsCountsHitsUniqueHitsAndDistinctDocumentsAndRefusesA
   file.write("implant\n\nsilicone\n-gel rupture OR report\n");
   file.close();
   const QString out = path(QStringLiteral("terms.xlsx"));
-  const ProcessRun run = quennet({QStringLiteral("terms"), QStringLiteral("--workdir"), catalogue_, queries,
-                           QStringLiteral("--out"), out});
+  const ProcessRun run = quennet(
+      {QStringLiteral("terms"), QStringLiteral("--workdir"), catalogue_, queries, QStringLiteral("--out"), out});
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   // implant: 1 2 4 5 6; silicone: 1 5 6; rupture OR report without gel: 3.
-  EXPECT_TRUE(run.out.startsWith(QStringLiteral("Line\tQuery\tDocuments with hits\tUnique hits\n"
-                                                "1\timplant\t5\t2\n"
-                                                "3\tsilicone\t3\t0\n"
-                                                "4\t-gel rupture OR report\t1\t1\n"
-                                                "\tDistinct documents\t6\t\n")))
+  EXPECT_TRUE(
+      run.out.startsWith(QStringLiteral("Line\tQuery\tDocuments with hits\tUnique hits\n"
+                                        "1\timplant\t5\t2\n"
+                                        "3\tsilicone\t3\t0\n"
+                                        "4\t-gel rupture OR report\t1\t1\n"
+                                        "\tDistinct documents\t6\t\n")))
       << run.out.toStdString();
   const QJsonObject read = readBack(QStringLiteral("xlsx"), out);
   const QJsonArray terms = read.value(QStringLiteral("Search Terms")).toArray();
@@ -154,17 +156,17 @@ TEST_F(FindCommandTest, TermsCountsHitsUniqueHitsAndDistinctDocumentsAndRefusesA
   QStringList labels;
   for (const QJsonValue& row : read.value(QStringLiteral("Report")).toArray())
     labels << row.toArray()[0][QStringLiteral("v")].toString();
-  EXPECT_TRUE(labels.contains(QStringLiteral("User")) && labels.contains(QStringLiteral("Run")) &&
-              (labels.contains(QStringLiteral("Catalogue folder")) ||
-               labels.contains(QStringLiteral("Catalogue on a server"))))
+  EXPECT_TRUE(
+      labels.contains(QStringLiteral("User")) && labels.contains(QStringLiteral("Run")) &&
+      (labels.contains(QStringLiteral("Catalogue folder")) || labels.contains(QStringLiteral("Catalogue on a server"))))
       << labels.join(',').toStdString();
 
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write("implant\nsilicone \"gel\n");
   file.close();
   QFile::remove(out);
-  const ProcessRun bad = quennet({QStringLiteral("terms"), QStringLiteral("--workdir"), catalogue_, queries,
-                           QStringLiteral("--out"), out});
+  const ProcessRun bad = quennet(
+      {QStringLiteral("terms"), QStringLiteral("--workdir"), catalogue_, queries, QStringLiteral("--out"), out});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, QString());
   EXPECT_TRUE(bad.err.startsWith(QStringLiteral("terms: Line 2: "))) << bad.err.toStdString();
