@@ -9,6 +9,7 @@
 
 #include "host/forms/form.h"
 #include "host/forms/formruntime.h"
+#include "host/forms/listrows.h"
 #include "host/forms/passagedelegate.h"
 
 namespace host {
@@ -19,28 +20,6 @@ QList<QPointer<FullTextListWindow>>& openLists() {
   static QList<QPointer<FullTextListWindow>> lists;
   return lists;
 }
-
-// Enter or Return on a row does what a double click does.
-class RowKeys : public QObject {
- public:
-  RowKeys(FullTextListWindow* window, QTableView* table) : QObject(table), window_(window), table_(table) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && table_->currentIndex().isValid()) {
-        window_->showRowInForm(table_->currentIndex().row());
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  FullTextListWindow* window_;
-  QTableView* table_;
-};
 
 }  // namespace
 
@@ -86,24 +65,16 @@ FullTextListWindow::FullTextListWindow(Form& form, FullTextListModel* model, qin
   table_->setModel(model_);
   table_->setItemDelegateForColumn(FullTextListModel::Found,
                                    new PassageDelegate(FullTextListModel::kPassageHtmlRole, table_));
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  setUpListTable(table_);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setWordWrap(false);
-  table_->setAlternatingRowColors(true);
-  table_->verticalHeader()->hide();
-  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   QHeaderView* header = table_->horizontalHeader();
-  header->setSectionsClickable(true);
-  header->setSortIndicatorShown(true);
   header->setSortIndicator(model_->sortColumn(), model_->sortOrder());
   const int widths[] = {50, 64, 84, 280, 200, 520};
   for (int column = 0; column < FullTextListModel::ColumnCount; ++column) header->resizeSection(column, widths[column]);
   header->setStretchLastSection(true);
   connect(header, &QHeaderView::sectionClicked, this, &FullTextListWindow::headerClicked);
   connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { showRowInForm(index.row()); });
-  table_->installEventFilter(new RowKeys(this, table_));
+  activateRowsOnEnter(table_, [this](int row) { showRowInForm(row); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -140,11 +111,7 @@ bool FullTextListWindow::showRowInForm(int row) {
     if (!reason.isEmpty()) status_->setText(reason);
     return false;
   }
-  form_->runtime()->bringForward();
-  if (QWidget* shown = form_->runtime()->window()) {
-    shown->window()->raise();
-    shown->window()->activateWindow();
-  }
+  bringFormInFront(*form_);
   return true;
 }
 

@@ -30,12 +30,6 @@ namespace {
 
 using host::FullTextListModel;
 
-void setField(qint32 id, const QString& field, const QVariant& value) {
-  host::tCursor cursor;
-  ASSERT_TRUE(cursor.open(records::kMainTable) && cursor.edit() && cursor.locate(1, qint64(id)));
-  ASSERT_TRUE(cursor.setFieldValue(field, value) && cursor.close());
-}
-
 class FindAnywhereTest : public FormTest {
  protected:
   void SetUp() override {
