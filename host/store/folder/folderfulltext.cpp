@@ -206,7 +206,11 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
     if (!term.step() && !term.done()) return failed(index_, error);
     term.reset();
   }
-  if (progress && done % 2000 != 0) progress(done, total);
+  // The last word on stopping comes before anything is committed.
+  if (progress && done % 2000 != 0 && !progress(done, total)) {
+    *error = {StatusCode::Io, QStringLiteral("The search index was not built: stopped")};
+    return false;
+  }
   return true;
 }
 
