@@ -186,8 +186,7 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("find"),
-          .summary =
-              QStringLiteral("Find documents by any word (Find Anywhere), list their IDs by rank or export them"),
+          .summary = QStringLiteral("Find documents by any word, best first: their IDs, or an export"),
           .arguments = QStringLiteral("QUERY"),
           .description = QStringLiteral(
               "Runs QUERY, in the query language of Find Anywhere (docs/guide.md: words, AND, OR, AND NOT, "
@@ -212,7 +211,7 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("terms"),
-          .summary = QStringLiteral("Report for each query of a file the documents it finds, and those only it finds"),
+          .summary = QStringLiteral("Search term report: the documents each query of a file finds"),
           .arguments = QStringLiteral("FILE"),
           .description = QStringLiteral(
               "Reads Find Anywhere queries from FILE, one a line (blank lines are left out), and prints for each "
