@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +140,24 @@ TEST_F(FindAnywhereTest, AQueryThatDoesNotParseOrFindsNothingSaysSoAndKeepsTheVi
   findAnywhere(QStringLiteral("implant \"rupture"));
   EXPECT_EQ(window_->findChild<FindAnywhereDialog*>()->queryBox()->cursorPosition(), 8)
       << "the cursor stands at the column the message names";
+}
+
+// An index that cannot be read is a failure, said as one: never "nothing found".
+TEST_F(FindAnywhereTest, AnIndexThatCannotBeReadIsAnErrorBoxWithTheReason) {
+  if (onServerStore()) GTEST_SKIP() << "the folder store's index file";
+  host::Form& desk = openForm();
+  const QString index = QDir(catalogue_.workDir()).filePath(QStringLiteral("FULLTEXT.IDX"));
+  for (const QString& file : {index, index + QStringLiteral("-wal"), index + QStringLiteral("-shm")})
+    QFile::remove(file);
+  ASSERT_TRUE(QDir().mkdir(index));  // a folder where the index file belongs
+  FindAnywhereDialog* dialog = findAnywhere(QStringLiteral("implant"));
+  ASSERT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(boxes().first().startsWith(QStringLiteral("ERROR: Could Not Search\nthe full-text index!\n")))
+      << boxes().first().toStdString();
+  EXPECT_TRUE(boxes().first().contains(QStringLiteral("FULLTEXT.IDX"))) << boxes().first().toStdString();
+  EXPECT_EQ(host::FullTextListWindow::openFor(desk), nullptr);
+  EXPECT_EQ(number(desk, QStringLiteral("Number_of_Records")), 9);
+  EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(FindAnywhereTest, ThePassageColumnMarksTheWordsFoundInTheFieldThatHoldsThem) {
