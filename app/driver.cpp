@@ -568,7 +568,7 @@ void Driver::answerCommand(const QStringList& args) {
 
 void Driver::findCommand(const QStringList& args) {
   // As Enter in Find Anywhere's query box: boxes are printed as they are shown.
-  if (!findAnywhere(args[0])) return;
+  if (!findAnywhere(args[0]).shown) return;
   host::Form* desk = activeForm();
   host::FullTextListWindow* list = desk ? host::FullTextListWindow::openFor(*desk) : nullptr;
   if (!list) {

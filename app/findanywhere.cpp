@@ -37,61 +37,58 @@ records::XavDeskForm* recordForm() {
   return qobject_cast<records::XavDeskForm*>(handle.form());
 }
 
-// Why Find Anywhere said nothing was shown, for the dialog's line ("" when it showed).
-QString& lastSaid() {
-  static QString said;
-  return said;
-}
-
 }  // namespace
 
-bool findAnywhere(const QString& text, QVector<qint64>* found, qint64* count) {
-  lastSaid().clear();
+FindAnywhereOutcome findAnywhere(const QString& text) {
+  FindAnywhereOutcome outcome;
   host::FullTextSearch search;
   host::fulltext::Query query;
   if (!search.parse(text, &query)) {
-    lastSaid() = search.errorText();
+    outcome.said = search.errorText();
+    outcome.errorColumn = search.errorColumn();
     host::msgInfo(QStringLiteral("ATTENTION"), search.errorText());
-    return false;
+    return outcome;
   }
   host::FullTextHits hits;
   if (!search.run(query, host::FullTextOrder::Rank, -1, &hits)) {
-    lastSaid() = QStringLiteral("The search failed");
+    outcome.said = QStringLiteral("The search failed");
     host::msgInfo(QStringLiteral("ERROR"),
                   QStringLiteral("Could Not Search\nthe full-text index!\n%1").arg(search.errorText()));
-    return false;
+    return outcome;
   }
   // Recorded whatever it found, as FINDER records its searches: an export names it.
   host::LastSearch::saveQuery(text, hits.count);
-  if (found) *found = hits.ids;
-  if (count) *count = hits.count;
   if (hits.ids.isEmpty()) {
-    lastSaid() = QStringLiteral("No documents hold %1").arg(text);
-    host::msgInfo(QStringLiteral("Find Anywhere"), lastSaid());
-    return false;
+    outcome.said = QStringLiteral("No documents hold %1").arg(text);
+    host::msgInfo(QStringLiteral("Find Anywhere"), outcome.said);
+    return outcome;
   }
   records::XavDeskForm* desk = recordForm();
-  if (!desk) return false;
+  if (!desk) {
+    outcome.said = QStringLiteral("The record form could not be opened");
+    return outcome;
+  }
   QWidget* shown = desk->runtime()->window();
   if (shown && !shown->isEnabled()) {
-    lastSaid() = QStringLiteral("The record form waits for FINDER");
+    outcome.said = QStringLiteral("The record form waits for FINDER");
     host::msgInfo(QStringLiteral("ATTENTION"),
                   QStringLiteral("Find Anywhere puts the record form on the documents it finds:\nfinish the search "
                                  "in FINDER first, then find again."));
-    return false;
+    return outcome;
   }
   QString failure;
   bool filtered = false;
   desk->runtime()->dispatch([&] { filtered = desk->showOnly(hits.ids, &failure); });
   if (!filtered) {
-    lastSaid() = QStringLiteral("The record form could not show them");
+    outcome.said = QStringLiteral("The record form could not show them");
     host::msgInfo(QStringLiteral("ERROR"), failure);
-    return false;
+    return outcome;
   }
   QString reason;
   desk->runtime()->dispatch([&] { desk->runtime()->goToRecord(QString::number(hits.ids.first()), &reason); });
   host::FullTextListWindow::showFor(*desk, text, query, hits.ids, hits.count);
-  return true;
+  outcome.shown = true;
+  return outcome;
 }
 
 FindAnywhereDialog::FindAnywhereDialog(QWidget* parent)
@@ -120,19 +117,16 @@ FindAnywhereDialog::FindAnywhereDialog(QWidget* parent)
 }
 
 bool FindAnywhereDialog::find() {
-  const QString text = query_->text();
-  host::FullTextSearch parser;
-  host::fulltext::Query parsed;
-  const int column = parser.parse(text, &parsed) ? 0 : parser.errorColumn();
-  if (findAnywhere(text)) {
-    said_->clear();
+  const FindAnywhereOutcome outcome = findAnywhere(query_->text());
+  said_->setText(outcome.said);
+  if (outcome.shown) {
     accept();
     return true;
   }
-  said_->setText(lastSaid());
   query_->setFocus();
-  if (column > 0) {
-    query_->setCursorPosition(column - 1);
+  // The cursor where the fault is; otherwise the query selected, to type another.
+  if (outcome.errorColumn > 0) {
+    query_->setCursorPosition(outcome.errorColumn - 1);
   } else {
     query_->selectAll();
   }

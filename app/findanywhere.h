@@ -35,9 +35,16 @@ class FindAnywhereDialog : public QDialog {
   QLabel* said_;
 };
 
-// Runs text as the dialog does, without the dialog (the driver's `find`): true when
-// documents were found and shown; *found gets their IDs by rank and *count all of them.
-bool findAnywhere(const QString& text, QVector<qint64>* found = nullptr, qint64* count = nullptr);
+// What running a query did, for the dialog's line.
+struct FindAnywhereOutcome {
+  bool shown = false;   // documents were found and the form and the list show them
+  QString said;         // why none are shown ("No documents hold zebra"); "" when shown
+  int errorColumn = 0;  // the column of a query that does not parse, from 1
+};
+
+// Runs text as the dialog does, without the dialog (the driver's `find`); the boxes
+// are shown as the dialog shows them.
+FindAnywhereOutcome findAnywhere(const QString& text);
 
 class FindAnywhereCommand : public QObject {
   Q_OBJECT
