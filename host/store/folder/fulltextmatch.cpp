@@ -213,7 +213,9 @@ class Compiler {
           // A NOT of words with no words before it: a filter like the others.
           drop.append({kWordsMatching, {part}});
         }
-        QString column = QStringLiteral("rowid");
+        // "+rowid": a filter on the index's rows must not become FTS5's own look-up
+        // of each ID, which would run the MATCH once per ID.
+        QString column = QStringLiteral("+rowid");
         if (!positive.isEmpty()) {
           QString match = QLatin1Char('(') + positive.join(QStringLiteral(" AND ")) + QLatin1Char(')');
           positives_ << match;
