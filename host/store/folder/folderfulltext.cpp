@@ -155,6 +155,24 @@ bool FolderFullText::state(FullTextState* state, Status* error) {
   return true;
 }
 
+bool FolderFullText::writeTerms(bool all, const QSet<QString>& terms, Status* error) {
+  // A whole build takes its words from FTS5's vocabulary in one pass, cheaper than
+  // gathering them document by document.
+  if (all)
+    return index_.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.quennet_vocabulary USING fts5vocab(main, words, row);"
+                                      "INSERT OR IGNORE INTO terms(term) SELECT term FROM temp.quennet_vocabulary;"
+                                      "DROP TABLE temp.quennet_vocabulary;"),
+                       error);
+  Statement term(index_, QStringLiteral("INSERT OR IGNORE INTO terms(term) VALUES(?)"));
+  if (!term.isValid()) return failed(index_, error);
+  for (const QString& word : terms) {
+    term.bind(1, word);
+    if (!term.step() && !term.done()) return failed(index_, error);
+    term.reset();
+  }
+  return true;
+}
+
 bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, qint64 total, Status* error) {
   QStringList places;
   for (int i = 0; i <= fulltext::kIndexFieldCount; ++i) places << QStringLiteral("?");
@@ -210,20 +228,7 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
   }
   if (writeFailed) return failed(index_, error);
   if (!read) return false;
-  // A whole build takes its words from FTS5's vocabulary in one pass, cheaper than
-  // gathering them document by document.
-  if (all)
-    return index_.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.quennet_vocabulary USING fts5vocab(main, words, row);"
-                                      "INSERT OR IGNORE INTO terms(term) SELECT term FROM temp.quennet_vocabulary;"
-                                      "DROP TABLE temp.quennet_vocabulary;"),
-                       error);
-  Statement term(index_, QStringLiteral("INSERT OR IGNORE INTO terms(term) VALUES(?)"));
-  if (!term.isValid()) return failed(index_, error);
-  for (const QString& word : terms) {
-    term.bind(1, word);
-    if (!term.step() && !term.done()) return failed(index_, error);
-    term.reset();
-  }
+  if (!writeTerms(all, terms, error)) return false;
   // The last word on stopping comes before anything is committed.
   if (progress && done % 2000 != 0 && !progress(done, total)) {
     *error = {StatusCode::Io, QStringLiteral("The search index was not built: stopped")};
