@@ -98,7 +98,7 @@ class Compiler {
         choices << quoted(word.text);
       } else if (word.kind == Word::Kind::Prefix) {
         choices << quoted(word.text) + QStringLiteral(" *");
-      } else if (!expand(word.text, &choices, error)) {
+      } else if (!expand(node, word.text, &choices, error)) {
         return false;
       }
       QStringList next;
@@ -263,7 +263,7 @@ class Compiler {
     return false;
   }
 
-  bool expand(const QString& pattern, QStringList* out, Status* error) {
+  bool expand(const Node& node, const QString& pattern, QStringList* out, Status* error) {
     Statement terms(index_,
                     QStringLiteral("SELECT term FROM terms WHERE term GLOB ? LIMIT %1").arg(kMostAlternatives + 1));
     if (!terms.isValid()) {
@@ -278,10 +278,7 @@ class Compiler {
       *error = index_.lastStatus();
       return false;
     }
-    if (out->size() > kMostAlternatives) {
-      Node node;
-      return tooMany(node, error);
-    }
+    if (out->size() > kMostAlternatives) return tooMany(node, error);
     return true;
   }
 
