@@ -9,6 +9,7 @@
 #include "host/store/server/servercursor.h"
 #include "host/store/server/serverlinkeddelete.h"
 #include "host/store/server/serverlookups.h"
+#include "host/store/server/serverfulltext.h"
 #include "host/store/server/serverqueryrun.h"
 #include "host/store/server/servertable.h"
 #include "host/store/server/servertablewriter.h"
@@ -445,5 +446,7 @@ std::unique_ptr<StoreDetailLookup> ServerStore::detailLookup() { return std::mak
 std::unique_ptr<StoreKeyProbe> ServerStore::keyProbe() { return std::make_unique<ServerKeyProbe>(*this); }
 
 std::unique_ptr<StoreQueryRun> ServerStore::queryRun() { return std::make_unique<ServerQueryRun>(*this); }
+
+std::unique_ptr<StoreFullText> ServerStore::fullText() { return std::make_unique<ServerFullText>(*this); }
 
 }  // namespace host::server
