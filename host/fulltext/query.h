@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <limits>
 
 #include "host/fulltext/indexfields.h"
 
@@ -35,20 +36,23 @@ struct Node {
     Near,   // children[0] and children[1] within distance words in one field
     And,    // every child
     Or,     // any child
-    Not,    // children[0] is not found (inside an And: "AND NOT", "BUT NOT", "-word")
+    // children[0] is not found ("AND NOT", "BUT NOT", "NOT", "-word"). A Not is
+    // always a child of an And; an And of Not children alone ("-silicone") finds
+    // every document but those.
+    Not,
     Dates,  // the document's date, as the search form reads it, from first to last
     Ids,    // the document's ID from first to last
   };
 
   Kind kind = Kind::Words;
-  QList<Word> words;             // Words: in order, at least one
+  QList<Word> words;            // Words: in order, at least one
   FieldSet fields = kAllFields;  // Words, Near: where they may be found
-  int distance = 0;              // Near: at most this many words apart (w/N, pre/N: N)
-  bool ordered = false;          // Near: children[0] comes first (pre/N)
-  QList<Node> children;          // Near: two (each Words, or an Or of Words); And, Or: two or more; Not: one
-  qint64 first = 0;              // Dates: yyyymmdd; Ids: the first ID
-  qint64 last = 0;               // Dates: yyyymmdd; Ids: the last ID
-  int column = 0;                // where the node's text starts in the query, from 1
+  int distance = 0;             // Near: at most this many words apart (w/N, pre/N: N)
+  bool ordered = false;         // Near: children[0] comes first (pre/N)
+  QList<Node> children;         // Near: two (each Words, or an Or of Words); And, Or: two or more; Not: one
+  qint64 first = 0;             // Dates: yyyymmdd; Ids: the first ID
+  qint64 last = 0;              // Dates: yyyymmdd; Ids: the last ID
+  int column = 0;               // where the node's text starts in the query, from 1
 };
 
 // A parsed query: its root, and the text it was parsed from.
@@ -60,5 +64,8 @@ struct Query {
 // Dates outside any stored date, for an open end of a date range.
 constexpr qint64 kFirstDate = 101;  // an undated document (date 0) is in no range
 constexpr qint64 kLastDate = 99991231;
+// IDs beyond any, for an open end of an ID range ("id:>=100").
+constexpr qint64 kFirstId = std::numeric_limits<qint64>::min();
+constexpr qint64 kLastId = std::numeric_limits<qint64>::max();
 
 }  // namespace host::fulltext
