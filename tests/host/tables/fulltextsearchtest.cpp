@@ -375,18 +375,23 @@ TEST_F(FullTextSearchTest, AnIndexOfAnotherCatalogueStateIsBuiltAgain) {
 }
 
 TEST_F(FullTextSearchTest, ADamagedIndexIsFoundAndBuiltAgainNeverAnsweringNoneFound) {
-  FullTextSearch search;
-  ASSERT_TRUE(search.bringUpToDate()) << search.errorText().toStdString();
+  {
+    FullTextSearch search;
+    ASSERT_TRUE(search.bringUpToDate()) << search.errorText().toStdString();
+  }
   if (onServerStore()) {
     // Rows lost from the index table.
     onServer(QStringLiteral("DELETE FROM \"%1\".quennet_fulltext WHERE id IN (1, 2)").arg(catalogueSchema()));
   } else {
+    // The index file's first page (its tables) overwritten.
     QFile index(QDir(Session::current().workDir()).filePath(QStringLiteral("FULLTEXT.IDX")));
     ASSERT_TRUE(index.open(QIODevice::ReadWrite));
     index.seek(100);
     index.write(QByteArray(4096, '\x5a'));
     index.close();
   }
+  // As the next session finds it at open.
+  FullTextSearch search;
   FullTextState found;
   if (search.state(&found)) {
     EXPECT_NE(found.kind, FullTextState::Kind::Current);
