@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <map>
 
 #include "host/fulltext/tokenizer.h"
 
@@ -43,6 +42,8 @@ QString rankWeights() {
 }
 
 QString quotedLexeme(const QString& lexeme) {
+  if (!lexeme.contains(QLatin1Char('\\')) && !lexeme.contains(QLatin1Char('\'')))
+    return QLatin1Char('\'') + lexeme + QLatin1Char('\'');
   QString quoted = lexeme;
   quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -50,28 +51,34 @@ QString quotedLexeme(const QString& lexeme) {
 }
 
 QString documentVector(const fulltext::DocumentText& document, QSet<QString>* words) {
-  // Sorted, so that the literal is the same for the same document.
-  std::map<QString, QList<int>> positions;
+  // The server sorts the lexemes of a literal itself.
+  QHash<QString, QList<int>> positions;
   for (const fulltext::IndexFieldInfo& info : fulltext::indexFields()) {
     const QString& text = document.fields[static_cast<int>(info.field)];
     if (text.isEmpty()) continue;
     const QChar tag = fieldTag(info.field);
     const QList<fulltext::Token> tokens = fulltext::tokenize(text);
     for (int i = 0; i < tokens.size(); ++i) {
-      if (tokens[i].text.toUtf8().size() > kLongestLexemeBytes) continue;
+      if (tokens[i].text.size() * 3 > kLongestLexemeBytes && tokens[i].text.toUtf8().size() > kLongestLexemeBytes)
+        continue;
       QList<int>& at = positions[tag + tokens[i].text];
       if (at.size() < kMostPositions) at.append(qMin(i + 1, kLastPosition));
-      if (words) words->insert(tokens[i].text);
     }
   }
   QString vector;
-  for (const auto& [lexeme, at] : positions) {
+  vector.reserve(positions.size() * 16);
+  for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
+    const QString& lexeme = it.key();
+    if (words) words->insert(lexeme.mid(1));
     if (!vector.isEmpty()) vector += QLatin1Char(' ');
-    vector += quotedLexeme(lexeme) + QLatin1Char(':');
+    vector += quotedLexeme(lexeme);
+    vector += QLatin1Char(':');
     const QChar label = fieldLabel(static_cast<fulltext::IndexField>(lexeme.at(0).unicode() - u'a'));
+    const QList<int>& at = it.value();
     for (int i = 0; i < at.size(); ++i) {
       if (i) vector += QLatin1Char(',');
-      vector += QString::number(at[i]) + label;
+      vector += QString::number(at[i]);
+      vector += label;
     }
   }
   return vector;

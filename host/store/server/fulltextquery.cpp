@@ -71,11 +71,10 @@ bool FullTextQuery::lexeme(const Word& word, int field, QString* out, Status* er
     case Word::Kind::Pattern:
       break;
   }
-  const Result found = connection_.query(
-      QStringLiteral("SELECT word FROM %1 WHERE word LIKE $1 ORDER BY word LIMIT %2")
-          .arg(wordsTable_)
-          .arg(kMostPatternWords + 1),
-      {likePattern(word.text)});
+  const Result found = connection_.query(QStringLiteral("SELECT word FROM %1 WHERE word LIKE $1 ORDER BY word LIMIT %2")
+                                             .arg(wordsTable_)
+                                             .arg(kMostPatternWords + 1),
+                                         {likePattern(word.text)});
   if (!found.isOk()) {
     *error = found.status();
     return false;

@@ -113,7 +113,8 @@ QString FullTextSchema::triggersSql(const FullTextSources& sources) const {
   if (sources.hasKeywords) put(sources.keywords, {source.keyField});
   if (sources.hasNames) put(sources.names, {source.keyField});
   if (sources.hasList && sources.hasManufacturers)
-    put(sources.list, {source.listCodeField, sources.manufacturers.qualified, source.manufacturerField, source.keyField});
+    put(sources.list,
+        {source.listCodeField, sources.manufacturers.qualified, source.manufacturerField, source.keyField});
   return sql;
 }
 
@@ -123,10 +124,10 @@ bool FullTextSchema::triggersInPlace(const FullTextSources& sources, bool* inPla
   if (sources.hasKeywords) oids << QString::number(sources.keywords.table.oid);
   if (sources.hasNames) oids << QString::number(sources.names.table.oid);
   if (sources.hasList && sources.hasManufacturers) oids << QString::number(sources.list.table.oid);
-  const Result found = connection_.query(
-      QStringLiteral("SELECT count(*) FROM pg_catalog.pg_trigger WHERE tgrelid = ANY($1::oid[]) "
-                     "AND tgname LIKE 'quennet\\_fulltext\\_%' AND tgenabled <> 'D'"),
-      {QLatin1Char('{') + oids.join(QLatin1Char(',')) + QLatin1Char('}')});
+  const Result found =
+      connection_.query(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_trigger WHERE tgrelid = ANY($1::oid[]) "
+                                       "AND tgname LIKE 'quennet\\_fulltext\\_%' AND tgenabled <> 'D'"),
+                        {QLatin1Char('{') + oids.join(QLatin1Char(',')) + QLatin1Char('}')});
   if (!found.isOk()) {
     *error = found.status();
     return false;
@@ -139,14 +140,14 @@ QString FullTextSchema::documentsSql(const FullTextSources& sources, const QStri
   const fulltext::CatalogueSource& source = fulltext::catalogueSource();
   const auto q = [&](const QString& name) { return connection_.quoteIdentifier(name); };
   const QString key = q(source.keyField);
-  QStringList columns{QStringLiteral("m.") + key,
-                      recordDateNumber(QStringLiteral("m.") + q(source.yearField),
-                                       QStringLiteral("m.") + q(source.monthField),
-                                       QStringLiteral("m.") + q(source.dayField))};
+  QStringList columns{QStringLiteral("m.") + key, recordDateNumber(QStringLiteral("m.") + q(source.yearField),
+                                                                   QStringLiteral("m.") + q(source.monthField),
+                                                                   QStringLiteral("m.") + q(source.dayField))};
   const auto detail = [&](bool has, const ResolvedTable& table, const QString& field) {
     if (!has) return QStringLiteral("NULL::text");
-    return QStringLiteral("(SELECT pg_catalog.string_agg(d.%1, E'\\n' ORDER BY d.quennet_row) FROM %2 d "
-                          "WHERE d.%3 = m.%3)")
+    return QStringLiteral(
+               "(SELECT pg_catalog.string_agg(d.%1, E'\\n' ORDER BY d.quennet_row) FROM %2 d "
+               "WHERE d.%3 = m.%3)")
         .arg(q(field), table.qualified, key);
   };
   for (int i = 0; i < fulltext::kIndexFieldCount; ++i) {
@@ -166,8 +167,9 @@ QString FullTextSchema::documentsSql(const FullTextSources& sources, const QStri
                                                  .arg(q(source.listNameField), sources.list.qualified,
                                                       q(source.listCodeField), q(source.manufacturerField))
                                            : QStringLiteral("NULL::text");
-      columns << QStringLiteral("(SELECT pg_catalog.string_agg(pg_catalog.concat_ws(E'\\n', d.%1, %2), E'\\n' "
-                                "ORDER BY d.quennet_row) FROM %3 d WHERE d.%4 = m.%4)")
+      columns << QStringLiteral(
+                     "(SELECT pg_catalog.string_agg(pg_catalog.concat_ws(E'\\n', d.%1, %2), E'\\n' "
+                     "ORDER BY d.quennet_row) FROM %3 d WHERE d.%4 = m.%4)")
                      .arg(q(source.manufacturerField), name, sources.manufacturers.qualified, key);
     } else if (field == fulltext::IndexField::Keyword) {
       columns << detail(sources.hasKeywords, sources.keywords, source.keywordField);

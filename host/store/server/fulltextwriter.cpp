@@ -1,5 +1,8 @@
 #include "host/store/server/fulltextwriter.h"
 
+#include <future>
+#include <vector>
+
 #include "host/store/server/connection.h"
 #include "host/store/server/copyin.h"
 #include "host/store/server/fulltextlexemes.h"
@@ -27,14 +30,26 @@ QString arrayElement(const QString& text) {
 
 bool FullTextWriter::write(const QList<fulltext::DocumentText>& documents, Status* error) {
   if (documents.isEmpty()) return true;
+  // The words of a large batch are made on several threads: tokenizing is most of
+  // the program's part of a build.
+  QStringList vectors(documents.size());
+  const qsizetype parts = documents.size() < 1000 ? 1 : qBound(1u, std::thread::hardware_concurrency(), 4u);
+  std::vector<QSet<QString>> partWords(parts);
+  std::vector<std::future<void>> running;
+  for (qsizetype part = 0; part < parts; ++part)
+    running.push_back(std::async(parts == 1 ? std::launch::deferred : std::launch::async, [&, part] {
+      for (qsizetype i = part; i < documents.size(); i += parts)
+        vectors[i] = documentVector(documents[i], &partWords[part]);
+    }));
+  for (std::future<void>& one : running) one.get();
   QSet<QString> words;
+  for (const QSet<QString>& some : partWords) words.unite(some);
   CopyIn copy(connection_);
-  if (!copy.begin(schema_.object("quennet_fulltext"), QStringLiteral("id, words, day")))
-    return copyFailed(copy, error);
-  for (const fulltext::DocumentText& document : documents) {
+  if (!copy.begin(schema_.object("quennet_fulltext"), QStringLiteral("id, words, day"))) return copyFailed(copy, error);
+  for (qsizetype i = 0; i < documents.size(); ++i) {
+    const fulltext::DocumentText& document = documents[i];
     const QVariant day = document.date ? QVariant::fromValue<qint64>(document.date) : QVariant();
-    if (!copy.add({QVariant::fromValue<qint64>(document.id), documentVector(document, &words), day}))
-      return copyFailed(copy, error);
+    if (!copy.add({QVariant::fromValue<qint64>(document.id), vectors[i], day})) return copyFailed(copy, error);
   }
   qint64 rows = 0;
   if (!copy.finish(&rows)) return copyFailed(copy, error);

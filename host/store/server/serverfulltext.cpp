@@ -49,8 +49,9 @@ bool ServerFullText::examine(const FullTextSources& sources, bool thorough, Full
   state->kind = FullTextState::Kind::Outdated;
   if (!objects.boolean(0, 1) || !objects.boolean(0, 2) || !objects.boolean(0, 3)) return true;
   const Result recorded = connection_.query(
-      QStringLiteral("SELECT (SELECT value FROM %1 WHERE name = 'tables'), (SELECT value FROM %1 WHERE name = 'build'), "
-                     "(SELECT count(DISTINCT id) FROM %2), (SELECT count(*) FROM %2 WHERE id IS NULL)")
+      QStringLiteral(
+          "SELECT (SELECT value FROM %1 WHERE name = 'tables'), (SELECT value FROM %1 WHERE name = 'build'), "
+          "(SELECT count(DISTINCT id) FROM %2), (SELECT count(*) FROM %2 WHERE id IS NULL)")
           .arg(schema_.object("quennet_fulltext_state"), schema_.object("quennet_fulltext_marks")));
   if (!recorded.isOk()) return fail(recorded, error);
   if (recorded.isNull(0, 1) || recorded.text(0, 0) != sources.oids() || recorded.integer(0, 3) > 0) return true;
@@ -104,10 +105,10 @@ bool ServerFullText::runAsOwner(const QString& sql, Status* error) {
 }
 
 bool ServerFullText::readDocuments(const FullTextSources& sources, const QVector<qint64>& ids,
-                                   const std::function<bool(const QList<fulltext::DocumentText>&)>& fn,
-                                   Status* error) {
-  const QString sql = schema_.documentsSql(
-      sources, QStringLiteral("m.%1 = ANY($1::bigint[])").arg(connection_.quoteIdentifier(fulltext::catalogueSource().keyField)));
+                                   const std::function<bool(const QList<fulltext::DocumentText>&)>& fn, Status* error) {
+  const QString sql =
+      schema_.documentsSql(sources, QStringLiteral("m.%1 = ANY($1::bigint[])")
+                                        .arg(connection_.quoteIdentifier(fulltext::catalogueSource().keyField)));
   for (qsizetype from = 0; from < ids.size(); from += kBatch) {
     const Result rows = connection_.query(sql, {idArray(ids, from, kBatch)});
     if (!rows.isOk()) return fail(rows, error);
@@ -147,6 +148,20 @@ bool ServerFullText::build(const FullTextSources& sources, const FullTextProgres
     *error = connection_.lastError();
     return false;
   }
+  // The GIN index is made after the rows when this role may act as the table's
+  // owner: filled row by row it took two thirds of the build's time.
+  const Result owns = connection_.query(
+      QStringLiteral("SELECT pg_catalog.pg_has_role(relowner, 'USAGE') FROM pg_catalog.pg_class WHERE oid = "
+                     "pg_catalog.to_regclass($1)"),
+      {schema_.object("quennet_fulltext")});
+  if (!owns.isOk()) return fail(owns, error);
+  const bool indexAfter = owns.rowCount() == 1 && owns.boolean(0, 0);
+  if (indexAfter && !connection_.exec(QStringLiteral("SET LOCAL jit = off; SET LOCAL maintenance_work_mem = '256MB';"
+                                                     "DROP INDEX %1.quennet_fulltext_words_gin")
+                                          .arg(connection_.quoteIdentifier(store_.schema())))) {
+    *error = connection_.lastError();
+    return false;
+  }
   const QString key = connection_.quoteIdentifier(fulltext::catalogueSource().keyField);
   const Result total = connection_.query(
       QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NOT NULL").arg(sources.main.qualified, key));
@@ -180,6 +195,11 @@ bool ServerFullText::build(const FullTextSources& sources, const FullTextProgres
     if (error->isOk()) *error = connection_.lastError();
     return false;
   }
+  if (indexAfter && !connection_.exec(QStringLiteral("CREATE INDEX quennet_fulltext_words_gin ON %1 USING gin (words)")
+                                          .arg(schema_.object("quennet_fulltext")))) {
+    *error = connection_.lastError();
+    return false;
+  }
   const QString build = QString::number(QRandomGenerator::global()->generate64(), 16);
   const Result recorded =
       connection_.query(QStringLiteral("INSERT INTO %1(name, value) VALUES ('build', $1), ('tables', $2)")
@@ -194,8 +214,8 @@ bool ServerFullText::build(const FullTextSources& sources, const FullTextProgres
 bool ServerFullText::takeIn(const FullTextSources& sources, const FullTextProgress& progress, Status* error) {
   // Deleted and read in one statement: a mark committed after it stays for next time,
   // and every change whose mark is taken here is seen by the reads below.
-  const Result marks = connection_.query(
-      QStringLiteral("DELETE FROM %1 RETURNING id").arg(schema_.object("quennet_fulltext_marks")));
+  const Result marks =
+      connection_.query(QStringLiteral("DELETE FROM %1 RETURNING id").arg(schema_.object("quennet_fulltext_marks")));
   if (!marks.isOk()) return fail(marks, error);
   QSet<qint64> marked;
   for (int row = 0; row < marks.rowCount(); ++row) {
@@ -282,10 +302,9 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
   QString orderBy;
   switch (order) {
     case FullTextOrder::Rank:
-      orderBy = condition.rank.isEmpty()
-                    ? QStringLiteral("f.id")
-                    : QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, %2) DESC, f.id")
-                          .arg(rankWeights(), condition.rank);
+      orderBy = condition.rank.isEmpty() ? QStringLiteral("f.id")
+                                         : QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, %2) DESC, f.id")
+                                               .arg(rankWeights(), condition.rank);
       break;
     case FullTextOrder::Date:
       orderBy = QStringLiteral("f.day IS NULL, f.day, f.id");
@@ -301,10 +320,10 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
     hits->count = counted.integer(0, 0);
     return true;
   }
-  const Result found = connection_.query(
-      QStringLiteral("SELECT f.id, count(*) OVER () %1 ORDER BY %2%3")
-          .arg(from, orderBy, limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()),
-      condition.parameters);
+  const Result found =
+      connection_.query(QStringLiteral("SELECT f.id, count(*) OVER () %1 ORDER BY %2%3")
+                            .arg(from, orderBy, limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()),
+                        condition.parameters);
   if (!found.isOk()) return fail(found, error);
   hits->ids.reserve(found.rowCount());
   for (int row = 0; row < found.rowCount(); ++row) hits->ids << found.integer(row, 0);

@@ -41,7 +41,16 @@ struct Document {
 // three lists; accents and ß; a phrase and words apart; dated and undated.
 QList<Document> fixture() {
   return {
-      {1, "Silicone breast implant rupture", "Study of women with implants", "", "", 3, 15, 1990, {"DC"}, {"LUPUS"},
+      {1,
+       "Silicone breast implant rupture",
+       "Study of women with implants",
+       "",
+       "",
+       3,
+       15,
+       1990,
+       {"DC"},
+       {"LUPUS"},
        {"Smith"}},
       {2, "Straße report", "Résumé of the silicone findings", "Doe v. Acme", "", 0, 0, 1985, {"BX"}, {}, {}},
       {3, "Court of appeals opinion", "The silicone leaked", "", "Ninth Circuit", 0, 0, 0, {}, {}, {}},
@@ -119,7 +128,8 @@ class FullTextSearchTest : public TablesTest {
                        qint64* count = nullptr) {
     FullTextSearch search;
     FullTextHits hits;
-    EXPECT_TRUE(search.run(query, order, limit, &hits)) << query.toStdString() << ": " << search.errorText().toStdString();
+    EXPECT_TRUE(search.run(query, order, limit, &hits))
+        << query.toStdString() << ": " << search.errorText().toStdString();
     if (count) *count = hits.count;
     return hits.ids;
   }
@@ -300,8 +310,9 @@ TEST_F(FullTextSearchTest, AnImportIsFound) {
   const QString file = dir_.filePath(QStringLiteral("import.csv"));
   QFile csv(file);
   ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-  csv.write("ID,ItemType,DateMon,DateDay,DateYear,Title,Manufacturers,Keywords,Names\r\n"
-            "20,ARTICLE,3,14,1993,Wallaby study,DC,,Jones\r\n");
+  csv.write(
+      "ID,ItemType,DateMon,DateDay,DateYear,Title,Manufacturers,Keywords,Names\r\n"
+      "20,ARTICLE,3,14,1993,Wallaby study,DC,,Jones\r\n");
   csv.close();
   Importer importer(catalogueLayout());
   Importer::Options options;
@@ -360,11 +371,13 @@ TEST_F(FullTextSearchTest, AnIndexOfAnotherCatalogueStateIsBuiltAgain) {
   FullTextSearch search;
   ASSERT_TRUE(search.bringUpToDate()) << search.errorText().toStdString();
   // A detail table replaced whole by a copy, as a restore puts one back.
-  makeTable(QStringLiteral("KEYSCOPY.DB"), [] {
-    records::TableDefinition definition;
-    records::findTableDefinition(records::kKeywordTable, &definition);
-    return definition.structure;
-  }(), {{QVariant::fromValue<qint64>(6), "KOALA"}});
+  makeTable(QStringLiteral("KEYSCOPY.DB"),
+            [] {
+              records::TableDefinition definition;
+              records::findTableDefinition(records::kKeywordTable, &definition);
+              return definition.structure;
+            }(),
+            {{QVariant::fromValue<qint64>(6), "KOALA"}});
   Table copy(QStringLiteral("KEYSCOPY.DB"));
   ASSERT_TRUE(copy.copy(records::kKeywordTable)) << copy.lastError().message().toStdString();
   const FullTextState outdated = state();
