@@ -224,8 +224,8 @@ class Compiler {
   }
 
   bool expand(const QString& pattern, QStringList* out, Status* error) {
-    Statement terms(
-        index_, QStringLiteral("SELECT term FROM vocabulary WHERE term GLOB ? LIMIT %1").arg(kMostAlternatives + 1));
+    Statement terms(index_,
+                    QStringLiteral("SELECT term FROM terms WHERE term GLOB ? LIMIT %1").arg(kMostAlternatives + 1));
     if (!terms.isValid()) {
       *error = index_.lastStatus();
       return false;
@@ -341,7 +341,11 @@ bool FolderFullText::search(const fulltext::Query& query, FullTextOrder order, q
   QVariantList parameters = compiler.parameters;
   QString sql;
   const QString rankMatch = compiler.rankMatch();
-  if (order == FullTextOrder::Rank && !rankMatch.isEmpty()) {
+  Status ignored;
+  if (order == FullTextOrder::Rank && compiler.native(query.root, &ignored)) {
+    // One MATCH says the whole query: FTS5 ranks its own rows.
+    sql = QStringLiteral("SELECT rowid FROM words WHERE words MATCH ? ORDER BY %1, rowid LIMIT ?").arg(bm25());
+  } else if (order == FullTextOrder::Rank && !rankMatch.isEmpty()) {
     sql = QStringLiteral(
               "SELECT s.id FROM (%1) s LEFT JOIN (SELECT rowid AS id, %2 AS score FROM words WHERE words MATCH ?) r "
               "ON r.id = s.id ORDER BY r.score IS NULL, r.score, s.id LIMIT ?")
