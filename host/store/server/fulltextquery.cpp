@@ -59,7 +59,7 @@ bool FullTextQuery::textual(const Node& node) const {
   }
 }
 
-bool FullTextQuery::lexeme(const Word& word, int field, QString* out, Status* error) {
+bool FullTextQuery::lexeme(const Word& word, int field, int column, QString* out, Status* error) {
   const QString tag = fieldTag(static_cast<fulltext::IndexField>(field));
   switch (word.kind) {
     case Word::Kind::Exact:
@@ -80,8 +80,9 @@ bool FullTextQuery::lexeme(const Word& word, int field, QString* out, Status* er
     return false;
   }
   if (found.rowCount() > kMostPatternWords) {
-    *error = {StatusCode::Syntax, QStringLiteral("%1 stands for more than %2 words: give more of the word")
-                                      .arg(word.text)
+    *error = {StatusCode::Syntax, QStringLiteral("The words at column %1 stand for more than %2 words of the index: "
+                                                 "give more letters")
+                                      .arg(column)
                                       .arg(kMostPatternWords)};
     return false;
   }
@@ -98,7 +99,7 @@ bool FullTextQuery::inField(const Node& node, int field, QString* out, Status* e
     QStringList phrase;
     for (const Word& word : node.words) {
       QString one;
-      if (!lexeme(word, field, &one, error)) return false;
+      if (!lexeme(word, field, node.column, &one, error)) return false;
       phrase << one;
     }
     *out = joined(phrase, " <-> ");

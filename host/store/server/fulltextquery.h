@@ -28,7 +28,7 @@ struct FullTextCondition {
 class FullTextQuery {
  public:
   // The most words one pattern may stand for.
-  static constexpr int kMostPatternWords = 2000;
+  static constexpr int kMostPatternWords = 5000;
 
   // wordsTable: the quoted, qualified words table.
   FullTextQuery(Connection& connection, QString wordsTable)
@@ -43,7 +43,7 @@ class FullTextQuery {
   bool tsquery(const fulltext::Node& node, QString* out, Status* error);
   // The tsquery text of node's words in one field; empty when the node is not found there.
   bool inField(const fulltext::Node& node, int field, QString* out, Status* error);
-  bool lexeme(const fulltext::Word& word, int field, QString* out, Status* error);
+  bool lexeme(const fulltext::Word& word, int field, int column, QString* out, Status* error);
   bool condition(const fulltext::Node& node, bool positive, QString* out, Status* error);
   QString bind(const QVariant& value);
 

@@ -323,6 +323,18 @@ TEST_F(FullTextSearchTest, AnImportIsFound) {
   EXPECT_EQ(sorted(find("manufacturer:corning")), (QVector<qint64>{1, 20}));
 }
 
+TEST_F(FullTextSearchTest, APatternOfMoreWordsThanAQueryMayHoldIsRefusedAsSyntax) {
+  QStringList names;
+  for (int i = 0; i <= 5000; ++i) names << QStringLiteral("q%1").arg(i, 5, 10, QLatin1Char('0'));
+  addDetails(records::kNameTable, 6, names);
+  EXPECT_EQ(find("q0000?"), (QVector<qint64>{6}));  // ten words
+  FullTextSearch search;
+  FullTextHits hits;
+  EXPECT_FALSE(search.run(QStringLiteral("gel q?????"), FullTextOrder::Rank, -1, &hits));
+  EXPECT_EQ(search.lastError().code(), StatusCode::Syntax) << search.errorText().toStdString();
+  EXPECT_TRUE(search.errorText().contains(QLatin1String("column 5"))) << search.errorText().toStdString();
+}
+
 // The helper: QUENNET_TEST_HELPER is "fulltext-post"; posts a new title for document
 // 2 in the parent's catalogue and ends.
 TEST(FullTextHelper, PostForTheParentTest) {
