@@ -118,6 +118,22 @@ QString FullTextSchema::triggersSql(const FullTextSources& sources) const {
   return sql;
 }
 
+bool FullTextSchema::objectsPresent(bool* any, bool* all, Status* error) const {
+  const Result found = connection_.query(
+      QStringLiteral("SELECT pg_catalog.to_regclass($1) IS NOT NULL, pg_catalog.to_regclass($1) IS NOT NULL AND "
+                     "pg_catalog.to_regclass($2) IS NOT NULL AND pg_catalog.to_regclass($3) IS NOT NULL AND "
+                     "pg_catalog.to_regclass($4) IS NOT NULL"),
+      {object("quennet_fulltext_state"), object("quennet_fulltext"), object("quennet_fulltext_marks"),
+       object("quennet_fulltext_words")});
+  if (!found.isOk()) {
+    *error = found.status();
+    return false;
+  }
+  *any = found.boolean(0, 0);
+  *all = found.boolean(0, 1);
+  return true;
+}
+
 bool FullTextSchema::triggersInPlace(const FullTextSources& sources, bool* inPlace, Status* error) const {
   QStringList oids{QString::number(sources.main.table.oid)};
   if (sources.hasManufacturers) oids << QString::number(sources.manufacturers.table.oid);

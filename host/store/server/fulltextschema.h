@@ -50,6 +50,8 @@ class FullTextSchema {
   // The statements that put the mark triggers on the covered tables (dropping any
   // left on them first).
   QString triggersSql(const FullTextSources& sources) const;
+  // *any: the state table exists (an index was built); *all: every table of the index does.
+  bool objectsPresent(bool* any, bool* all, Status* error) const;
   // True when every covered table carries the four mark triggers.
   bool triggersInPlace(const FullTextSources& sources, bool* inPlace, Status* error) const;
 

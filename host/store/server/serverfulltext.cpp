@@ -39,15 +39,11 @@ bool ServerFullText::fail(const Result& result, Status* error) {
 
 bool ServerFullText::examine(const FullTextSources& sources, bool thorough, FullTextState* state, Status* error) {
   *state = {};
-  const Result objects = connection_.query(
-      QStringLiteral("SELECT pg_catalog.to_regclass($1) IS NOT NULL, pg_catalog.to_regclass($2) IS NOT NULL, "
-                     "pg_catalog.to_regclass($3) IS NOT NULL, pg_catalog.to_regclass($4) IS NOT NULL"),
-      {schema_.object("quennet_fulltext_state"), schema_.object("quennet_fulltext"),
-       schema_.object("quennet_fulltext_marks"), schema_.object("quennet_fulltext_words")});
-  if (!objects.isOk()) return fail(objects, error);
-  if (!objects.boolean(0, 0)) return true;  // Missing
+  bool any = false, all = false;
+  if (!schema_.objectsPresent(&any, &all, error)) return false;
+  if (!any) return true;  // Missing
   state->kind = FullTextState::Kind::Outdated;
-  if (!objects.boolean(0, 1) || !objects.boolean(0, 2) || !objects.boolean(0, 3)) return true;
+  if (!all) return true;
   const Result recorded = connection_.query(
       QStringLiteral(
           "SELECT (SELECT value FROM %1 WHERE name = 'tables'), (SELECT value FROM %1 WHERE name = 'build'), "
@@ -120,24 +116,19 @@ bool ServerFullText::readDocuments(const FullTextSources& sources, const QVector
 }
 
 bool ServerFullText::build(const FullTextSources& sources, const FullTextProgress& progress, Status* error) {
-  const Result present =
-      connection_.query(QStringLiteral("SELECT pg_catalog.to_regclass($1) IS NOT NULL AND pg_catalog.to_regclass($2) "
-                                       "IS NOT NULL AND pg_catalog.to_regclass($3) IS NOT NULL AND "
-                                       "pg_catalog.to_regclass($4) IS NOT NULL"),
-                        {schema_.object("quennet_fulltext_state"), schema_.object("quennet_fulltext"),
-                         schema_.object("quennet_fulltext_marks"), schema_.object("quennet_fulltext_words")});
-  if (!present.isOk()) return fail(present, error);
+  bool any = false, all = false;
+  if (!schema_.objectsPresent(&any, &all, error)) return false;
   bool inPlace = false;
-  if (present.boolean(0, 0) && !schema_.triggersInPlace(sources, &inPlace, error)) return false;
+  if (all && !schema_.triggersInPlace(sources, &inPlace, error)) return false;
   QString ddl;
-  if (!present.boolean(0, 0)) {
+  if (!all) {
     // Missing, or a part of it lost: made again whole.
     ddl = QStringLiteral("DROP TABLE IF EXISTS %1, %2, %3, %4;")
               .arg(schema_.object("quennet_fulltext_state"), schema_.object("quennet_fulltext"),
                    schema_.object("quennet_fulltext_marks"), schema_.object("quennet_fulltext_words")) +
           schema_.objectsSql();
   }
-  if (!present.boolean(0, 0) || !inPlace) ddl += schema_.triggersSql(sources);
+  if (!all || !inPlace) ddl += schema_.triggersSql(sources);
   if (!ddl.isEmpty() && !runAsOwner(ddl, error)) return false;
 
   // Every change committed before the documents are read below is in them.
