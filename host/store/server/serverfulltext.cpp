@@ -290,19 +290,16 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
   FullTextQuery translator(connection_, schema_.object("quennet_fulltext_words"));
   FullTextCondition condition;
   if (!translator.translate(query, &condition, error)) return false;
-  QString orderBy;
-  switch (order) {
-    case FullTextOrder::Rank:
-      orderBy = condition.rank.isEmpty() ? QStringLiteral("f.id")
-                                         : QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, %2) DESC, f.id")
-                                               .arg(rankWeights(), condition.rank);
-      break;
-    case FullTextOrder::Date:
-      orderBy = QStringLiteral("f.day IS NULL, f.day, f.id");
-      break;
-    case FullTextOrder::Id:
-      orderBy = QStringLiteral("f.id");
-      break;
+  // The sort key is made for each hit before the count's window, so that the window
+  // keeps (id, key) rather than whole rows with their words (which spilled to disk).
+  QString key = QStringLiteral("NULL::real");
+  QString orderBy = QStringLiteral("h.id");
+  if (order == FullTextOrder::Rank && !condition.rank.isEmpty()) {
+    key = QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, %2)").arg(rankWeights(), condition.rank);
+    orderBy = QStringLiteral("h.key DESC, h.id");
+  } else if (order == FullTextOrder::Date) {
+    key = QStringLiteral("f.day");
+    orderBy = QStringLiteral("h.key IS NULL, h.key, h.id");
   }
   const QString from = QStringLiteral("FROM %1 f WHERE %2").arg(schema_.object("quennet_fulltext"), condition.where);
   if (limit == 0) {
@@ -312,8 +309,8 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
     return true;
   }
   const Result found =
-      connection_.query(QStringLiteral("SELECT f.id, count(*) OVER () %1 ORDER BY %2%3")
-                            .arg(from, orderBy, limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()),
+      connection_.query(QStringLiteral("SELECT h.id, count(*) OVER () FROM (SELECT f.id, %1 AS key %2) h ORDER BY %3%4")
+                            .arg(key, from, orderBy, limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()),
                         condition.parameters);
   if (!found.isOk()) return fail(found, error);
   hits->ids.reserve(found.rowCount());
