@@ -477,5 +477,46 @@ TEST_F(FullTextSearchTest, AReadOnlyUserSearchesACurrentIndexAndIsToldWhenItIsBe
   readOnly.reset();
 }
 
+// A team member who is not the catalogue's owner: the index's tables and triggers
+// need the owner role, so a member is told so rather than shown nothing; once the
+// owner has built the index, the member's posts are marked and taken in, and the
+// member may build it again.
+TEST_F(FullTextSearchTest, ATeamMemberPostsSearchesAndRebuildsAnIndexTheOwnerMade) {
+  if (!onServerStore()) GTEST_SKIP() << "roles are the server's";
+  const QString member = qEnvironmentVariable("QUENNET_TEST_SERVER_SECOND");
+  if (member.isEmpty() || qEnvironmentVariable("QUENNET_TEST_SERVER_TEAM").isEmpty())
+    GTEST_SKIP() << "the test server has no second team member";
+  const QString schema = catalogueSchema();
+  auto memberStore = std::make_unique<server::ServerStore>();
+  Status why;
+  ASSERT_TRUE(memberStore->open(member, schema, schema + QStringLiteral("_member"), &why))
+      << why.message().toStdString();
+  Store& owner = currentStore();
+  setCurrentStore(memberStore.get());
+  {
+    FullTextSearch search;
+    FullTextHits hits;
+    EXPECT_FALSE(search.run(QStringLiteral("silicone"), FullTextOrder::Rank, -1, &hits));
+    EXPECT_EQ(search.lastError().code(), StatusCode::ReadOnly);
+    EXPECT_TRUE(search.errorText().contains(QLatin1String("owner role"))) << search.errorText().toStdString();
+  }
+  setCurrentStore(&owner);
+  {
+    FullTextSearch search;
+    ASSERT_TRUE(search.bringUpToDate()) << search.errorText().toStdString();
+  }
+  setCurrentStore(memberStore.get());
+  change(records::kMainTable, 5, QStringLiteral("Title"), QStringLiteral("Dingo"));
+  EXPECT_EQ(find("dingo"), QVector<qint64>{5});
+  {
+    FullTextSearch search;
+    EXPECT_TRUE(search.rebuild()) << search.errorText().toStdString();
+  }
+  EXPECT_EQ(find("dingo"), QVector<qint64>{5});
+  EXPECT_TRUE(find("saline").isEmpty());
+  memberStore->connection().exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1_member\" CASCADE").arg(schema));
+  setCurrentStore(&owner);
+}
+
 }  // namespace
 }  // namespace host::testing
