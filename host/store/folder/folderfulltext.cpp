@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kSources = FullTextCatalogue::SourceCount;
 
+// The index file's tables as this version lays them out; an index of another
+// layout is built again.
+const QString kLayout = QStringLiteral("1");
+
 QString schemaSql() {
   QStringList columns;
   for (const auto& field : fulltext::indexFields()) columns << QString::fromLatin1(field.column);
@@ -78,6 +82,12 @@ bool FolderFullText::readStanding(Standing* standing, Status* error) {
     }
     if (build.step()) standing->build = build.text(0);
     if (standing->build.isEmpty()) return true;  // Missing
+    Statement layout(index_, QStringLiteral("SELECT value FROM state WHERE name = 'layout'"));
+    if (!layout.isValid()) return failed(index_, error);
+    if (!layout.step() || layout.text(0) != kLayout) {
+      standing->kind = FullTextState::Kind::Outdated;
+      return true;
+    }
     Statement taken(index_, QStringLiteral("SELECT source, seq FROM taken"));
     if (!taken.isValid()) return failed(index_, error);
     while (taken.step()) {
@@ -206,7 +216,11 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
     if (!term.step() && !term.done()) return failed(index_, error);
     term.reset();
   }
-  if (progress && done % 2000 != 0) progress(done, total);
+  // The last word on stopping comes before anything is committed.
+  if (progress && done % 2000 != 0 && !progress(done, total)) {
+    *error = {StatusCode::Io, QStringLiteral("The search index was not built: stopped")};
+    return false;
+  }
   return true;
 }
 
@@ -301,7 +315,10 @@ bool FolderFullText::rebuild(const FullTextProgress& progress, Status* error) {
   for (int source = 0; ok && source < kSources; ++source)
     ok = index_.exec(QStringLiteral("INSERT INTO taken(source, seq) VALUES(%1, %2)").arg(source).arg(newest[source]),
                      error);
-  ok = ok && index_.exec(QStringLiteral("INSERT INTO state(name, value) VALUES('build', '%1')").arg(build), error) &&
+  ok = ok &&
+       index_.exec(
+           QStringLiteral("INSERT INTO state(name, value) VALUES('build', '%1'), ('layout', '%2')").arg(build, kLayout),
+           error) &&
        index_.exec(QStringLiteral("COMMIT"), error);
   if (!ok) {
     index_.rollBack();
@@ -313,7 +330,6 @@ bool FolderFullText::rebuild(const FullTextProgress& progress, Status* error) {
   }
   return true;
 }
-
 
 bool FolderFullText::bringUpToDate(const FullTextProgress& progress, Status* error) {
   Standing standing;
