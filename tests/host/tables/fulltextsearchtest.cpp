@@ -134,6 +134,14 @@ class FullTextSearchTest : public TablesTest {
     return hits.ids;
   }
 
+  // Why the query is refused; a query that runs fails the test.
+  static Status refusal(const QString& query) {
+    FullTextSearch search;
+    FullTextHits hits;
+    EXPECT_FALSE(search.run(query, FullTextOrder::Rank, -1, &hits)) << query.toStdString() << " ran";
+    return search.lastError();
+  }
+
   static QVector<qint64> sorted(QVector<qint64> ids) {
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -328,11 +336,9 @@ TEST_F(FullTextSearchTest, APatternOfMoreWordsThanAQueryMayHoldIsRefusedAsSyntax
   for (int i = 0; i <= 5000; ++i) names << QStringLiteral("q%1").arg(i, 5, 10, QLatin1Char('0'));
   addDetails(records::kNameTable, 6, names);
   EXPECT_EQ(find("q0000?"), (QVector<qint64>{6}));  // ten words
-  FullTextSearch search;
-  FullTextHits hits;
-  EXPECT_FALSE(search.run(QStringLiteral("gel q?????"), FullTextOrder::Rank, -1, &hits));
-  EXPECT_EQ(search.lastError().code(), StatusCode::Syntax) << search.errorText().toStdString();
-  EXPECT_TRUE(search.errorText().contains(QLatin1String("column 5"))) << search.errorText().toStdString();
+  const Status tooMany = refusal(QStringLiteral("gel q?????"));
+  EXPECT_EQ(tooMany.code(), StatusCode::Syntax) << tooMany.message().toStdString();
+  EXPECT_TRUE(tooMany.message().contains(QLatin1String("column 5"))) << tooMany.message().toStdString();
 }
 
 // The helper: QUENNET_TEST_HELPER is "fulltext-post"; posts a new title for document
@@ -466,11 +472,9 @@ TEST_F(FullTextSearchTest, AReadOnlyUserSearchesACurrentIndexAndIsToldWhenItIsBe
   setCurrentStore(&writer);
   change(records::kMainTable, 6, QStringLiteral("Title"), QStringLiteral("Emu"));
   setCurrentStore(readOnly.get());
-  FullTextSearch reading;
-  FullTextHits hits;
-  EXPECT_FALSE(reading.run(QStringLiteral("emu"), FullTextOrder::Rank, -1, &hits));
-  EXPECT_EQ(reading.lastError().code(), StatusCode::ReadOnly);
-  EXPECT_TRUE(reading.errorText().contains(QLatin1String("behind"))) << reading.errorText().toStdString();
+  const Status behind = refusal(QStringLiteral("emu"));
+  EXPECT_EQ(behind.code(), StatusCode::ReadOnly);
+  EXPECT_TRUE(behind.message().contains(QLatin1String("behind"))) << behind.message().toStdString();
   setCurrentStore(&writer);
   EXPECT_EQ(find("emu"), QVector<qint64>{6});  // the writer takes it in
   readOnly->connection().exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1_ro\" CASCADE").arg(schema));
@@ -493,13 +497,9 @@ TEST_F(FullTextSearchTest, ATeamMemberPostsSearchesAndRebuildsAnIndexTheOwnerMad
       << why.message().toStdString();
   Store& owner = currentStore();
   setCurrentStore(memberStore.get());
-  {
-    FullTextSearch search;
-    FullTextHits hits;
-    EXPECT_FALSE(search.run(QStringLiteral("silicone"), FullTextOrder::Rank, -1, &hits));
-    EXPECT_EQ(search.lastError().code(), StatusCode::ReadOnly);
-    EXPECT_TRUE(search.errorText().contains(QLatin1String("owner role"))) << search.errorText().toStdString();
-  }
+  const Status refused = refusal(QStringLiteral("silicone"));
+  EXPECT_EQ(refused.code(), StatusCode::ReadOnly);
+  EXPECT_TRUE(refused.message().contains(QLatin1String("owner role"))) << refused.message().toStdString();
   setCurrentStore(&owner);
   {
     FullTextSearch search;
