@@ -56,7 +56,9 @@ bool SavedSearches::locate(tCursor& cursor, const QString& name, bool team, bool
     }
     at = cursor.locateNext(1, name);
   }
-  return cursor.lastError().isOk() || fail(cursor.lastError());
+  // A locate that finds no record says so as NotFound: that is the answer, not a failure.
+  const Status error = cursor.lastError();
+  return error.isOk() || error.code() == StatusCode::NotFound || fail(error);
 }
 
 bool SavedSearches::isTaken(const QString& name, bool team, bool* taken) {

@@ -35,12 +35,10 @@ bool SearchLog::record(SearchKind kind, const QString& text, const QList<qint64>
   if (!log.open(kSearchLogTable) || !log.edit()) return fail(log.lastError());
   const LockHolder& me = LockHolder::self();
   for (int attempt = 0; attempt < kInsertTries; ++attempt) {
-    qint64 next = 1;
-    if (log.end()) {
-      next = log.fieldValue(QStringLiteral("SeqNo")).toLongLong() + 1;
-    } else if (!log.lastError().isOk()) {
-      return fail(log.lastError());
-    }
+    const bool empty = log.isEmpty();
+    if (!empty && !log.lastError().isOk()) return fail(log.lastError());
+    if (!empty && !log.end()) return fail(log.lastError());
+    const qint64 next = empty ? 1 : log.fieldValue(QStringLiteral("SeqNo")).toLongLong() + 1;
     const bool filled = log.insertRecord() && log.setFieldValue(QStringLiteral("SeqNo"), next) &&
                         log.setFieldValue(QStringLiteral("User"), me.user.left(64)) &&
                         log.setFieldValue(QStringLiteral("Machine"), me.host.left(64)) &&
@@ -70,7 +68,10 @@ bool SearchLog::entries(qint64 limit, QList<SearchLogEntry>* out) {
   if (!table.exists()) return true;
   tCursor log;
   if (!log.open(kSearchLogTable)) return fail(log.lastError());
-  if (!log.end()) return log.lastError().isOk() || fail(log.lastError());
+  const bool empty = log.isEmpty();
+  if (!empty && !log.lastError().isOk()) return fail(log.lastError());
+  if (empty) return true;
+  if (!log.end()) return fail(log.lastError());
   do {
     SearchLogEntry entry;
     entry.sequence = log.fieldValue(QStringLiteral("SeqNo")).toLongLong();
@@ -82,10 +83,10 @@ bool SearchLog::entries(qint64 limit, QList<SearchLogEntry>* out) {
     entry.found = log.fieldValue(QStringLiteral("Found")).toLongLong();
     entry.digest = textOf(log, "Digest");
     out->append(entry);
-    if (limit > 0 && out->size() >= limit) break;
+    if (limit > 0 && out->size() >= limit) return true;
+    if (log.recNo() <= 1) return log.lastError().isOk() || fail(log.lastError());
   } while (log.priorRecord());
-  if (!log.lastError().isOk()) return fail(log.lastError());
-  return true;
+  return fail(log.lastError());
 }
 
 }  // namespace host
