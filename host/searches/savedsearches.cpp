@@ -46,6 +46,8 @@ bool SavedSearches::fail(const Status& error) {
 
 bool SavedSearches::locate(tCursor& cursor, const QString& name, bool team, bool* found) {
   *found = false;
+  Status wrong;
+  if (!checkSearchTable(cursor.structure(), kSavedSearchTable, &wrong)) return fail(wrong);
   const QString owner = ownerOf(team);
   bool at = cursor.locate(1, name);
   while (at) {
@@ -99,7 +101,9 @@ bool SavedSearches::list(QList<SavedSearch>* out) {
   out->clear();
   if (!Table(kSavedSearchTable).exists()) return true;
   tCursor cursor;
+  Status wrong;
   if (!cursor.open(kSavedSearchTable)) return fail(cursor.lastError());
+  if (!checkSearchTable(cursor.structure(), kSavedSearchTable, &wrong)) return fail(wrong);
   const bool read = cursor.scan([&] {
     const QString owner = cursor.fieldValue(QStringLiteral("Owner")).toString();
     if (!owner.isEmpty() && owner != user_) return true;

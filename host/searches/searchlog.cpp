@@ -33,6 +33,7 @@ bool SearchLog::record(SearchKind kind, const QString& text, const QList<qint64>
   if (!ensureSearchTable(kSearchLogTable, &made)) return fail(made);
   tCursor log;
   if (!log.open(kSearchLogTable) || !log.edit()) return fail(log.lastError());
+  if (!checkSearchTable(log.structure(), kSearchLogTable, &made)) return fail(made);
   const LockHolder& me = LockHolder::self();
   for (int attempt = 0; attempt < kInsertTries; ++attempt) {
     const bool empty = log.isEmpty();
@@ -68,6 +69,8 @@ bool SearchLog::entries(qint64 limit, QList<SearchLogEntry>* out) {
   if (!table.exists()) return true;
   tCursor log;
   if (!log.open(kSearchLogTable)) return fail(log.lastError());
+  Status wrong;
+  if (!checkSearchTable(log.structure(), kSearchLogTable, &wrong)) return fail(wrong);
   const bool empty = log.isEmpty();
   if (!empty && !log.lastError().isOk()) return fail(log.lastError());
   if (empty) return true;

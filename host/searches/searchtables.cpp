@@ -57,6 +57,18 @@ bool ensureSearchTable(const QString& name, Status* error) {
   return false;
 }
 
+bool checkSearchTable(const TableStructure& found, const QString& name, Status* error) {
+  const TableStructure wanted = name == kSearchLogTable ? searchLogStructure() : savedSearchStructure();
+  for (const FieldDef& field : wanted.fields) {
+    if (found.fieldIndex(field.name) < 0) {
+      *error = {StatusCode::InvalidValue, QStringLiteral("%1 is not a table of searches: it has no field %2")
+                                              .arg(name, field.name)};
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ensureSearchTables(Status* error) {
   return ensureSearchTable(kSearchLogTable, error) && ensureSearchTable(kSavedSearchTable, error);
 }

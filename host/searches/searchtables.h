@@ -34,6 +34,9 @@ TableStructure savedSearchStructure();
 // when it cannot be made (a read-only catalogue, a team member on a server who may
 // not make tables).
 bool ensureSearchTable(const QString& name, Status* error);
+// True when the open table has every field of its structure (one of the two above);
+// false with the reason for a table that is not one (another table under its name).
+bool checkSearchTable(const TableStructure& found, const QString& name, Status* error);
 // Both tables, for a new catalogue.
 bool ensureSearchTables(Status* error);
 

@@ -100,5 +100,15 @@ TEST_F(SavedSearchesTest, RenameAndRemoveTouchOnlyTheOneNamedInItsPlace) {
   EXPECT_EQ(seen(bob_), (QStringList{"Motions (mine): A=\"4\""}));
 }
 
+TEST_F(SavedSearchesTest, ATableThatIsNotOneOfSavedSearchesIsAFailureNotAnEmptyList) {
+  makeTable(kSavedSearchTable, peopleStructure(KeyKind::Index), {{1, "Motions", 2}});
+  QList<SavedSearch> list;
+  EXPECT_FALSE(ann_.list(&list));
+  EXPECT_EQ(ann_.lastError().message(), "SEARCHES.DB is not a table of searches: it has no field Owner");
+  EXPECT_FALSE(ann_.save(search("Motions", false, "A=\"1\""), true));
+  EXPECT_EQ(ann_.lastError().message(), "SEARCHES.DB is not a table of searches: it has no field Owner");
+  EXPECT_EQ(readAll(kSavedSearchTable).size(), 1);
+}
+
 }  // namespace
 }  // namespace host::testing

@@ -64,10 +64,13 @@ TEST_F(SearchLogTest, ALogThatCannotBeWrittenSaysWhyAndTheRecordIsNotTakenForDon
   makeTable(kSearchLogTable, peopleStructure(KeyKind::Unique));
   SearchLog log;
   EXPECT_FALSE(log.record(SearchKind::Criteria, QStringLiteral("Summary=\"X\""), {1}, 1));
-  EXPECT_FALSE(log.lastError().isOk());
-  EXPECT_FALSE(log.lastError().message().isEmpty());
-  EXPECT_TRUE(SearchLog::failureText(log.lastError()).startsWith("The search log could not be written: "));
+  EXPECT_EQ(SearchLog::failureText(log.lastError()),
+            "The search log could not be written: SRCHLOG.DB is not a table of searches: it has no field SeqNo");
   EXPECT_TRUE(readAll(kSearchLogTable).isEmpty());  // no half-written record left behind
+  // Read, it is a failure with its reason, not an empty log.
+  QList<SearchLogEntry> entries;
+  EXPECT_FALSE(log.entries(0, &entries));
+  EXPECT_EQ(log.lastError().message(), "SRCHLOG.DB is not a table of searches: it has no field SeqNo");
 }
 
 TEST(SearchDigestTest, IsOfTheDistinctIdsInAscendingOrder) {
