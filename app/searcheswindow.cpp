@@ -16,9 +16,7 @@
 
 namespace {
 
-QString whose(const host::SavedSearch& search) {
-  return search.team ? QStringLiteral("Team") : QStringLiteral("Mine");
-}
+QString whose(const host::SavedSearch& search) { return search.team ? QStringLiteral("Team") : QStringLiteral("Mine"); }
 
 }  // namespace
 
@@ -71,8 +69,9 @@ void SearchesWindow::refresh() {
     note_->setText(QStringLiteral("Your own searches and the team's (%1).").arg(searches_.size()));
   }
   for (const host::SavedSearch& search : searches_) {
-    rows << QStringList{search.name,        whose(search), searchKindText(search.kind), search.savedBy,
-                        localTimeText(search.savedAt), search.text};
+    rows << QStringList{
+        search.name, whose(search), searchKindText(search.kind), search.savedBy, localTimeText(search.savedAt),
+        search.text};
   }
   fillSearchTable(list_, rows, keep);
   updateButtons();
@@ -97,7 +96,8 @@ void SearchesWindow::runSelected() {
   close();
   QString failure;
   if (!host::SearchRunner::run(search.kind, search.text, &failure))
-    host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("The search \"%1\" could not run:\n%2").arg(search.name, failure));
+    host::msgInfo(QStringLiteral("ERROR"),
+                  QStringLiteral("The search \"%1\" could not run:\n%2").arg(search.name, failure));
 }
 
 void SearchesWindow::renameSelected() {

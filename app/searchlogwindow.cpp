@@ -24,10 +24,10 @@ SearchLogWindow::SearchLogWindow(QWidget* parent) : QDialog(parent) {
   note_->setObjectName(QStringLiteral("SearchLogNote"));
   note_->setWordWrap(true);
   layout->addWidget(note_);
-  list_ = makeSearchTable(this, QStringLiteral("LogList"),
-                          {QStringLiteral("No."), QStringLiteral("User"), QStringLiteral("Machine"),
-                           QStringLiteral("When"), QStringLiteral("Kind"), QStringLiteral("Search"),
-                           QStringLiteral("Found"), QStringLiteral("Digest (SHA-256)")});
+  list_ = makeSearchTable(
+      this, QStringLiteral("LogList"),
+      {QStringLiteral("No."), QStringLiteral("User"), QStringLiteral("Machine"), QStringLiteral("When"),
+       QStringLiteral("Kind"), QStringLiteral("Search"), QStringLiteral("Found"), QStringLiteral("Digest (SHA-256)")});
   layout->addWidget(list_, 1);
   auto* buttons = new QHBoxLayout;
   QPushButton* run = addSearchButton(buttons, QStringLiteral("RunAgain"), QStringLiteral("&Run Again"));
@@ -105,8 +105,9 @@ bool SearchLogWindow::exportTo(const QString& path, QString* message) {
   if (!log.entries(0, &entries)) {
     error = log.lastError();
   } else if (host::exportSearchLog(entries, path, &error)) {
-    *message = QStringLiteral("Wrote %1 entries of the search log to\n%2").arg(entries.size()).arg(
-        QDir::toNativeSeparators(path));
+    *message = QStringLiteral("Wrote %1 entries of the search log to\n%2")
+                   .arg(entries.size())
+                   .arg(QDir::toNativeSeparators(path));
     return true;
   }
   *message = QStringLiteral("Could not export the search log:\n%1\nNo file was written.").arg(error.message());

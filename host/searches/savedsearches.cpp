@@ -81,8 +81,7 @@ bool SavedSearches::save(const SavedSearch& search, bool replace) {
   if (!cursor.open(kSavedSearchTable) || !cursor.edit()) return fail(cursor.lastError());
   if (!locate(cursor, search.name, search.team, &found)) return false;
   if (found && !replace) return fail(nameTaken(search.name, search.team));
-  const bool written = (found || cursor.insertRecord()) &&
-                       cursor.setFieldValue(QStringLiteral("Name"), search.name) &&
+  const bool written = (found || cursor.insertRecord()) && cursor.setFieldValue(QStringLiteral("Name"), search.name) &&
                        cursor.setFieldValue(QStringLiteral("Owner"), ownerOf(search.team)) &&
                        cursor.setFieldValue(QStringLiteral("Kind"), searchKindCode(search.kind)) &&
                        cursor.setFieldValue(QStringLiteral("Search"), search.text) &&

@@ -12,9 +12,7 @@ namespace {
 
 constexpr int kInsertTries = 20;  // others logging at the same moment take numbers too
 
-QString textOf(const tCursor& cursor, const char* field) {
-  return cursor.fieldValue(QLatin1String(field)).toString();
-}
+QString textOf(const tCursor& cursor, const char* field) { return cursor.fieldValue(QLatin1String(field)).toString(); }
 
 }  // namespace
 

@@ -43,8 +43,8 @@ bool writeCsv(const QList<SearchLogEntry>& entries, const QString& path, Status*
 
 bool writeXlsx(const QList<SearchLogEntry>& entries, const QString& path, Status* error) {
   XlsxWorkbook book;
-  bool written = book.open(path) && book.addSheet(QStringLiteral("Search Log"), true) &&
-                 book.writeRow(searchLogColumns());
+  bool written =
+      book.open(path) && book.addSheet(QStringLiteral("Search Log"), true) && book.writeRow(searchLogColumns());
   for (const SearchLogEntry& entry : entries) written = written && book.writeRow(searchLogRow(entry));
   written = written && book.addSheet(QStringLiteral("About"), false);
   for (const QStringList& fact : facts()) written = written && book.writeRow(fact);
@@ -56,13 +56,15 @@ bool writeXlsx(const QList<SearchLogEntry>& entries, const QString& path, Status
 }  // namespace
 
 QStringList searchLogColumns() {
-  return {QStringLiteral("No."),  QStringLiteral("User"),   QStringLiteral("Machine"), QStringLiteral("Time (UTC)"),
-          QStringLiteral("Kind"), QStringLiteral("Search"), QStringLiteral("Found"),   QStringLiteral("Digest (SHA-256)")};
+  return {
+      QStringLiteral("No."),  QStringLiteral("User"),   QStringLiteral("Machine"), QStringLiteral("Time (UTC)"),
+      QStringLiteral("Kind"), QStringLiteral("Search"), QStringLiteral("Found"),   QStringLiteral("Digest (SHA-256)")};
 }
 
 QStringList searchLogRow(const SearchLogEntry& entry) {
-  return {QString::number(entry.sequence), entry.user,  entry.machine, entry.time, searchKindCode(entry.kind),
-          entry.text, QString::number(entry.found), entry.digest};
+  return {
+      QString::number(entry.sequence), entry.user,  entry.machine, entry.time, searchKindCode(entry.kind), entry.text,
+      QString::number(entry.found),    entry.digest};
 }
 
 bool exportSearchLog(const QList<SearchLogEntry>& entries, const QString& path, Status* error) {

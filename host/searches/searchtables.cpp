@@ -23,14 +23,11 @@ bool searchKindFromCode(const QString& code, SearchKind* kind) {
 
 TableStructure searchLogStructure() {
   TableStructure structure;
-  structure.fields = {{QStringLiteral("SeqNo"), FieldType::LongInteger, 0},
-                      {QStringLiteral("User"), FieldType::Alpha, 64},
-                      {QStringLiteral("Machine"), FieldType::Alpha, 64},
-                      {QStringLiteral("Time"), FieldType::Alpha, 25},
-                      {QStringLiteral("Kind"), FieldType::Alpha, 10},
-                      {QStringLiteral("Search"), FieldType::Alpha, 10000},
-                      {QStringLiteral("Found"), FieldType::LongInteger, 0},
-                      {QStringLiteral("Digest"), FieldType::Alpha, 64}};
+  structure.fields = {
+      {QStringLiteral("SeqNo"), FieldType::LongInteger, 0}, {QStringLiteral("User"), FieldType::Alpha, 64},
+      {QStringLiteral("Machine"), FieldType::Alpha, 64},    {QStringLiteral("Time"), FieldType::Alpha, 25},
+      {QStringLiteral("Kind"), FieldType::Alpha, 10},       {QStringLiteral("Search"), FieldType::Alpha, 10000},
+      {QStringLiteral("Found"), FieldType::LongInteger, 0}, {QStringLiteral("Digest"), FieldType::Alpha, 64}};
   structure.keyKind = KeyKind::Unique;
   structure.keyFieldCount = 1;
   return structure;
@@ -38,9 +35,10 @@ TableStructure searchLogStructure() {
 
 TableStructure savedSearchStructure() {
   TableStructure structure;
-  structure.fields = {{QStringLiteral("Name"), FieldType::Alpha, 80},   {QStringLiteral("Owner"), FieldType::Alpha, 64},
-                      {QStringLiteral("Kind"), FieldType::Alpha, 10},   {QStringLiteral("Search"), FieldType::Alpha, 10000},
-                      {QStringLiteral("SavedBy"), FieldType::Alpha, 64}, {QStringLiteral("SavedAt"), FieldType::Alpha, 25}};
+  structure.fields = {
+      {QStringLiteral("Name"), FieldType::Alpha, 80},    {QStringLiteral("Owner"), FieldType::Alpha, 64},
+      {QStringLiteral("Kind"), FieldType::Alpha, 10},    {QStringLiteral("Search"), FieldType::Alpha, 10000},
+      {QStringLiteral("SavedBy"), FieldType::Alpha, 64}, {QStringLiteral("SavedAt"), FieldType::Alpha, 25}};
   structure.keyKind = KeyKind::Index;
   structure.keyFieldCount = 1;
   return structure;
@@ -61,8 +59,8 @@ bool checkSearchTable(const TableStructure& found, const QString& name, Status* 
   const TableStructure wanted = name == kSearchLogTable ? searchLogStructure() : savedSearchStructure();
   for (const FieldDef& field : wanted.fields) {
     if (found.fieldIndex(field.name) < 0) {
-      *error = {StatusCode::InvalidValue, QStringLiteral("%1 is not a table of searches: it has no field %2")
-                                              .arg(name, field.name)};
+      *error = {StatusCode::InvalidValue,
+                QStringLiteral("%1 is not a table of searches: it has no field %2").arg(name, field.name)};
       return false;
     }
   }

@@ -13,10 +13,10 @@
 #include "host/forms/formhost.h"
 #include "host/forms/formruntime.h"
 #include "host/messages/messages.h"
-#include "host/session.h"
 #include "host/searches/searchdigest.h"
 #include "host/searches/searchlog.h"
 #include "host/searches/searchrunner.h"
+#include "host/session.h"
 #include "host/store/lockholder.h"
 #include "host/tables/table.h"
 #include "host/transfer/lastsearch.h"
@@ -86,6 +86,13 @@ class FinderTest : public ::testing::Test {
     auto* widget = form().page()->findChild<QAbstractButton*>(button);
     ASSERT_NE(widget, nullptr) << button.toStdString();
     widget->click();
+  }
+  // Motions in a court with manufacturer BM: document 6 alone.
+  void runMotionSearch() {
+    set("DocumentTitle", "motion");
+    set("CourtName", "court");
+    set("Manuf1", "BM");
+    push("RunSearchButton");
   }
   bool allCriteriaBlank() {
     for (const QString& name : search::criteriaFieldNames())
@@ -261,10 +268,7 @@ TEST_F(FinderTest, WaitFormShowsItsTextBesideABusyIndicator) {
 // were typed (as the export's note has them), the count shown and the digest of the
 // hit table's IDs.
 TEST_F(FinderTest, RunSearchLogsWhoWhereTheCriteriaTheCountAndTheDigestOfTheHits) {
-  set("DocumentTitle", "motion");
-  set("CourtName", "court");
-  set("Manuf1", "BM");
-  push("RunSearchButton");
+  runMotionSearch();
   set("Manuf1", "");
   push("RunSearchButton");
   const QList<qint32> secondHits = tableIds(search::kHitTable);
@@ -294,10 +298,7 @@ TEST_F(FinderTest, ALogThatCannotBeWrittenIsSaidAndTheSearchStillGivesItsHits) {
   host::TableStructure other;
   other.fields = {{QStringLiteral("Note"), host::FieldType::Alpha, 10}};
   ASSERT_TRUE(host::Table(host::kSearchLogTable).create(other));
-  set("DocumentTitle", "motion");
-  set("CourtName", "court");
-  set("Manuf1", "BM");
-  push("RunSearchButton");
+  runMotionSearch();
   EXPECT_EQ(boxes(sink_), (QStringList{"ATTENTION: 1 Matching records\nwere found!"}));
   EXPECT_EQ(tableIds(search::kHitTable), (QList<qint32>{6}));
   EXPECT_TRUE(sink_.currentStatus().startsWith("The search log could not be written: "))

@@ -96,7 +96,8 @@ TEST_F(SearchCommandTest, LogListsNewestFirstAndTakesALimit) {
   ASSERT_EQ(all.status, 0) << all.err.toStdString();
   const QList<QStringList> lines = rows(all.out);
   ASSERT_EQ(lines.size(), 3) << all.out.toStdString();
-  EXPECT_EQ(lines[0], (QStringList{"No.", "User", "Machine", "Time (UTC)", "Kind", "Search", "Found", "Digest (SHA-256)"}));
+  EXPECT_EQ(lines[0],
+            (QStringList{"No.", "User", "Machine", "Time (UTC)", "Kind", "Search", "Found", "Digest (SHA-256)"}));
   EXPECT_EQ(lines[1].value(0), "2");
   EXPECT_EQ(lines[1].value(4), "anywhere");
   EXPECT_EQ(lines[1].value(5), "breast implant");  // a tab would split the column
@@ -113,7 +114,8 @@ TEST_F(SearchCommandTest, LogListsNewestFirstAndTakesALimit) {
 
   const Output refused = run(QStringLiteral("log"), {QStringLiteral("--limit"), QStringLiteral("0")});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_TRUE(refused.err.contains("--limit needs a number of entries above 0, not \"0\"")) << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.contains("--limit needs a number of entries above 0, not \"0\""))
+      << refused.err.toStdString();
 }
 
 TEST_F(SearchCommandTest, LogWritesCsvAndXlsxWithTheCatalogueUserAndTime) {
@@ -132,8 +134,7 @@ TEST_F(SearchCommandTest, LogWritesCsvAndXlsxWithTheCatalogueUserAndTime) {
   ASSERT_EQ(csvRows.size(), 7);
   EXPECT_EQ(csvRows[0].toArray()[0].toString(), "Catalogue");
   EXPECT_EQ(csvRows[0].toArray()[1].toString(), shownCatalogue);
-  EXPECT_EQ(csvRows[1].toArray()[1].toString(),
-            host::LockHolder::self().user + " on " + host::LockHolder::self().host);
+  EXPECT_EQ(csvRows[1].toArray()[1].toString(), host::LockHolder::self().user + " on " + host::LockHolder::self().host);
   EXPECT_EQ(csvRows[2].toArray()[0].toString(), "Exported at");
   EXPECT_TRUE(QDateTime::fromString(csvRows[2].toArray()[1].toString(), Qt::ISODate).isValid());
   EXPECT_TRUE(csvRows[3].toArray().isEmpty());
@@ -159,7 +160,8 @@ TEST_F(SearchCommandTest, LogWritesCsvAndXlsxWithTheCatalogueUserAndTime) {
   ASSERT_EQ(about.size(), 3);
   EXPECT_EQ(about[0].toArray()[1].toObject()["v"].toString(), shownCatalogue);
 
-  const Output refused = run(QStringLiteral("log"), {QStringLiteral("--out"), path(QStringLiteral("no/such/dir/x.csv"))});
+  const Output refused =
+      run(QStringLiteral("log"), {QStringLiteral("--out"), path(QStringLiteral("no/such/dir/x.csv"))});
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(refused.err.endsWith("; nothing was written\n")) << refused.err.toStdString();
 }

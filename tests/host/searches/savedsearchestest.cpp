@@ -10,8 +10,7 @@
 namespace host::testing {
 namespace {
 
-SavedSearch search(const QString& name, bool team, const QString& text,
-                   SearchKind kind = SearchKind::Criteria) {
+SavedSearch search(const QString& name, bool team, const QString& text, SearchKind kind = SearchKind::Criteria) {
   SavedSearch s;
   s.name = name;
   s.team = team;
@@ -44,7 +43,8 @@ TEST_F(SavedSearchesTest, EachUserSeesTheTeamsAndTheirOwn) {
   ASSERT_TRUE(bob_.save(search("motions", false, "Summary=\"MOTION\""), false))
       << bob_.lastError().message().toStdString();
 
-  EXPECT_EQ(seen(ann_), (QStringList{"Implants (team): silicone w/5 implant", "Motions (mine): DocumentTitle=\"MOTION\""}));
+  EXPECT_EQ(seen(ann_),
+            (QStringList{"Implants (team): silicone w/5 implant", "Motions (mine): DocumentTitle=\"MOTION\""}));
   EXPECT_EQ(seen(bob_), (QStringList{"Implants (team): silicone w/5 implant", "motions (mine): Summary=\"MOTION\""}));
 
   SavedSearch found;
@@ -90,8 +90,8 @@ TEST_F(SavedSearchesTest, RenameAndRemoveTouchOnlyTheOneNamedInItsPlace) {
   EXPECT_EQ(ann_.lastError().code(), StatusCode::KeyViolation);
   ASSERT_TRUE(ann_.rename("Motions", false, "Old motions")) << ann_.lastError().message().toStdString();
   ASSERT_TRUE(ann_.rename("Depositions", false, "DEPOSITIONS"));  // another case of the same name
-  EXPECT_EQ(seen(ann_), (QStringList{"DEPOSITIONS (mine): A=\"3\"", "Motions (team): A=\"2\"",
-                                     "Old motions (mine): A=\"1\""}));
+  EXPECT_EQ(seen(ann_),
+            (QStringList{"DEPOSITIONS (mine): A=\"3\"", "Motions (team): A=\"2\"", "Old motions (mine): A=\"1\""}));
 
   ASSERT_TRUE(ann_.remove("motions", true));
   EXPECT_FALSE(ann_.remove("Motions", true));
