@@ -5,6 +5,8 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <memory>
+#include <vector>
 
 #include "host/searches/savedsearches.h"
 #include "host/searches/searchdigest.h"
@@ -164,6 +166,51 @@ TEST_F(SearchCommandTest, LogWritesCsvAndXlsxWithTheCatalogueUserAndTime) {
       run(QStringLiteral("log"), {QStringLiteral("--out"), path(QStringLiteral("no/such/dir/x.csv"))});
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(refused.err.endsWith("; nothing was written\n")) << refused.err.toStdString();
+}
+
+// Two users searching at the same moment, each in a process of their own: every run
+// is logged once, under a number of its own.
+TEST_F(SearchCommandTest, RunsOfTwoProcessesAtOnceAreEachLoggedOnceUnderNumbersOfTheirOwn) {
+  constexpr int kRuns = 20;
+  QString script = QStringLiteral("run WORKPREP\nopen Finder.FDL\n");
+  for (int run = 0; run < kRuns; ++run)
+    script += QStringLiteral("set DocumentTitle title%1\npush RunSearchButton\n").arg(run);
+  std::vector<std::unique_ptr<QProcess>> drivers;
+  for (const QString& user : {QStringLiteral("ann"), QStringLiteral("bob")}) {
+    auto driver = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("USER"), user);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUENNET_PRIVATE_SCHEMA"),
+                       environment.value(QStringLiteral("QUENNET_PRIVATE_SCHEMA")) + QStringLiteral("_") + user);
+    driver->setProcessEnvironment(environment);
+    driver->start(QStringLiteral(QUENNET_EXE),
+                  {QStringLiteral("drive"), QStringLiteral("-"), QStringLiteral("--workdir"), catalogue_,
+                   QStringLiteral("--privdir"), path(user)});
+    driver->write(script.toUtf8());
+    driver->closeWriteChannel();
+    drivers.push_back(std::move(driver));
+  }
+  for (auto& driver : drivers) {
+    ASSERT_TRUE(driver->waitForFinished(120000));
+    const QString out = QString::fromUtf8(driver->readAllStandardOutput());
+    EXPECT_EQ(driver->exitCode(), 0) << driver->readAllStandardError().toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("search log"))) << out.toStdString();
+  }
+  if (onServerStore()) {
+    for (const QString& user : {QStringLiteral("ann"), QStringLiteral("bob")})
+      schemas_ << qEnvironmentVariable("QUENNET_PRIVATE_SCHEMA") + QStringLiteral("_") + user;
+  }
+  QList<host::SearchLogEntry> entries;
+  host::SearchLog log;
+  ASSERT_TRUE(log.entries(0, &entries)) << log.lastError().message().toStdString();
+  ASSERT_EQ(entries.size(), 2 * kRuns);
+  QMap<QString, int> runsOf;
+  for (int i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].sequence, 2 * kRuns - i);
+    ++runsOf[entries[i].user];
+  }
+  EXPECT_EQ(runsOf, (QMap<QString, int>{{"ann", kRuns}, {"bob", kRuns}}));
 }
 
 }  // namespace
