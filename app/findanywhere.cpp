@@ -8,12 +8,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/savesearchdialog.h"
 #include "host/forms/form.h"
 #include "host/forms/formhandle.h"
 #include "host/forms/formhost.h"
 #include "host/forms/formruntime.h"
 #include "host/forms/fulltextlistwindow.h"
 #include "host/messages/messages.h"
+#include "host/searches/searchlog.h"
+#include "host/searches/searchrunner.h"
 #include "host/tables/fulltextsearch.h"
 #include "host/transfer/lastsearch.h"
 #include "records/xavdesk.h"
@@ -56,8 +59,10 @@ FindAnywhereOutcome findAnywhere(const QString& text) {
                   QStringLiteral("Could Not Search\nthe full-text index!\n%1").arg(search.errorText()));
     return outcome;
   }
-  // Recorded whatever it found, as FINDER records its searches: an export names it.
+  // Recorded and logged whatever it found, as FINDER's searches are: an export of
+  // the view names it, and the log keeps what was searched and found.
   host::LastSearch::saveQuery(text, hits.count);
+  host::SearchLog().recordOrSay(host::SearchKind::Anywhere, text, hits.ids, hits.count);
   if (hits.ids.isEmpty()) {
     outcome.said = QStringLiteral("No documents hold %1").arg(text);
     host::msgInfo(QStringLiteral("Find Anywhere"), outcome.said);
@@ -110,6 +115,10 @@ FindAnywhereDialog::FindAnywhereDialog(QWidget* parent)
   QPushButton* run = buttons->addButton(QStringLiteral("Find"), QDialogButtonBox::AcceptRole);
   run->setObjectName(QStringLiteral("Find"));
   run->setDefault(true);
+  QPushButton* save = buttons->addButton(QStringLiteral("Save..."), QDialogButtonBox::ActionRole);
+  save->setObjectName(QStringLiteral("SaveQuery"));
+  save->setToolTip(QStringLiteral("Keep the query under a name, yours or the team's (Edit > Searches runs it again)"));
+  connect(save, &QPushButton::clicked, this, &FindAnywhereDialog::save);
   connect(buttons, &QDialogButtonBox::accepted, this, &FindAnywhereDialog::find);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
@@ -133,6 +142,20 @@ bool FindAnywhereDialog::find() {
   return false;
 }
 
+bool FindAnywhereDialog::save() {
+  // A query is kept only as one that can be run again.
+  host::FullTextSearch search;
+  host::fulltext::Query parsed;
+  if (!search.parse(query_->text(), &parsed)) {
+    host::msgInfo(QStringLiteral("ATTENTION"), search.errorText());
+    query_->setFocus();
+    query_->setCursorPosition(search.errorColumn() - 1);
+    return false;
+  }
+  askToSaveSearch(this, host::SearchKind::Anywhere, query_->text().trimmed());
+  return true;
+}
+
 FindAnywhereCommand::FindAnywhereCommand(QWidget* window, QObject* parent)
     : QObject(parent), window_(window), action_(new QAction(QStringLiteral("Find &Anywhere..."), this)) {
   action_->setObjectName(QStringLiteral("FindAnywhere"));
@@ -141,7 +164,16 @@ FindAnywhereCommand::FindAnywhereCommand(QWidget* window, QObject* parent)
   action_->setShortcutContext(Qt::ApplicationShortcut);
   action_->setToolTip(QStringLiteral("Find documents by any word in any of their fields, ranked (Ctrl+Shift+F)"));
   connect(action_, &QAction::triggered, this, &FindAnywhereCommand::trigger);
+  // Saved and logged queries run again as if typed here (Edit > Searches, the log).
+  host::SearchRunner::setAnywhereRunner([this](const QString& query) {
+    FindAnywhereDialog* dialog = trigger();
+    dialog->queryBox()->setText(query);
+    dialog->find();  // what it found or why not is said as for a query typed
+    return true;
+  });
 }
+
+FindAnywhereCommand::~FindAnywhereCommand() { host::SearchRunner::setAnywhereRunner({}); }
 
 FindAnywhereDialog* FindAnywhereCommand::trigger() {
   if (auto* open = window_->findChild<FindAnywhereDialog*>(QString(), Qt::FindDirectChildrenOnly)) {

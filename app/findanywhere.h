@@ -12,7 +12,8 @@
 // on exactly them, as Find puts it on FINDER's hits, on the best of them, and open
 // the ranked list of them beside it (host/forms/fulltextlistwindow.h); the query is
 // recorded as the last search, so that an export of the view names it. The dialog
-// stays open for another query after a refusal, and closes when the list opens.
+// stays open for another query after a refusal, and closes when the list opens. Each
+// query run is logged (host/searches/searchlog.h); "Save..." keeps it under a name.
 
 #include <QDialog>
 #include <QObject>
@@ -28,6 +29,9 @@ class FindAnywhereDialog : public QDialog {
 
   // Runs the query typed: true when documents were found and shown.
   bool find();
+  // Save...: keeps the query typed under a name (savesearchdialog.h); a query that
+  // does not parse is refused as Find refuses it.
+  bool save();
   QLineEdit* queryBox() const { return query_; }
 
  private:
@@ -49,7 +53,10 @@ FindAnywhereOutcome findAnywhere(const QString& text);
 class FindAnywhereCommand : public QObject {
   Q_OBJECT
  public:
+  // Also runs saved and logged queries again (host/searches/searchrunner.h) while
+  // it lives.
   FindAnywhereCommand(QWidget* window, QObject* parent);
+  ~FindAnywhereCommand() override;
   QAction* action() const { return action_; }
   // Opens the dialog, or brings the open one forward.
   FindAnywhereDialog* trigger();

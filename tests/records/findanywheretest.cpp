@@ -21,6 +21,9 @@
 #include "app/termreportdialog.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/fulltextlistwindow.h"
+#include "host/searches/searchdigest.h"
+#include "host/searches/searchlog.h"
+#include "host/searches/searchrunner.h"
 #include "host/tables/tcursor.h"
 #include "host/transfer/exportfacts.h"
 #include "records/catalogue.h"
@@ -216,6 +219,32 @@ TEST_F(FindAnywhereTest, TheWindowMenuNamesTheListToBringItBackInFront) {
   list->hide();
   entry->trigger();
   EXPECT_TRUE(list->isVisible());
+}
+
+// Each query run is in the search log with what it found; a saved or logged query
+// runs again as if typed into Find Anywhere.
+TEST_F(FindAnywhereTest, EachRunIsLoggedAndALoggedQueryRunsAgainAsIfTyped) {
+  host::Form& desk = openForm();
+  findAnywhere(QStringLiteral("rupture"));
+  findAnywhere(QStringLiteral("zebra"));
+  QList<host::SearchLogEntry> entries;
+  ASSERT_TRUE(host::SearchLog().entries(0, &entries)) << host::SearchLog().lastError().message().toStdString();
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[0].kind, host::SearchKind::Anywhere);
+  EXPECT_EQ(entries[0].text, "zebra");
+  EXPECT_EQ(entries[0].found, 0);
+  EXPECT_EQ(entries[1].text, "rupture");
+  EXPECT_EQ(entries[1].found, 2);
+  EXPECT_EQ(entries[1].digest, host::searchDigest({4, 7}));
+
+  push(desk, QStringLiteral("Reset"));
+  QString failure;
+  ASSERT_TRUE(host::SearchRunner::run(host::SearchKind::Anywhere, QStringLiteral("implant"), &failure))
+      << failure.toStdString();
+  host::FullTextListWindow* list = host::FullTextListWindow::openFor(desk);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(listIds(list), (QList<qint64>{7, 4, 2, 5}));
+  EXPECT_EQ(number(desk, QStringLiteral("Number_of_Records")), 4);
 }
 
 TEST_F(FindAnywhereTest, AnExportOfTheHitsNamesTheQuery) {
