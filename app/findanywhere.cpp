@@ -1,6 +1,7 @@
 #include "app/findanywhere.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/indexupkeep.h"
 #include "app/savesearchdialog.h"
 #include "host/forms/form.h"
 #include "host/forms/formhandle.h"
@@ -50,6 +52,12 @@ FindAnywhereOutcome findAnywhere(const QString& text) {
     outcome.said = search.errorText();
     outcome.errorColumn = search.errorColumn();
     host::msgInfo(QStringLiteral("ATTENTION"), search.errorText());
+    return outcome;
+  }
+  QString notReady;
+  if (!readySearchIndex(QApplication::activeWindow(), &notReady)) {
+    outcome.said = QStringLiteral("The search index is not ready");
+    host::msgInfo(QStringLiteral("ERROR"), QStringLiteral("Could Not Search\nthe full-text index!\n%1").arg(notReady));
     return outcome;
   }
   host::FullTextHits hits;
