@@ -1,6 +1,7 @@
 #include "app/commandtable.h"
 
 #include "app/checkcommand.h"
+#include "app/reindexcommand.h"
 #include "app/hostcommands.h"
 #include "app/initcommand.h"
 #include "app/migratecommand.h"
@@ -197,6 +198,21 @@ const QList<Command>& commandTable() {
           .maximumArguments = 0,
           .application = Command::Application::Core,
           .run = runCheck,
+      },
+      {
+          .name = QStringLiteral("reindex"),
+          .summary = QStringLiteral("Build the full-text index of Find Anywhere whole"),
+          .arguments = QString(),
+          .description = QStringLiteral(
+              "Builds the index that Find Anywhere searches, for every document of the catalogue, with its progress. "
+              "The index follows every change by itself and is built again when it is found missing or outdated; "
+              "this is for when it should be built now, before anyone searches. Exits with status 0 when built, 3 "
+              "when the catalogue or the index could not be read or written."),
+          .options = {workDirOption()},
+          .minimumArguments = 0,
+          .maximumArguments = 0,
+          .application = Command::Application::Core,
+          .run = runReindex,
       },
       {
           .name = QStringLiteral("backup"),

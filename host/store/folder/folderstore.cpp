@@ -4,6 +4,7 @@
 #include "host/store/folder/internal/folderdetaillookup.h"
 #include "host/store/folder/internal/folderdialect.h"
 #include "host/store/folder/internal/folderkeyprobe.h"
+#include "host/store/folder/internal/folderfulltext.h"
 #include "host/store/folder/internal/folderqueryrun.h"
 #include "host/store/folder/internal/foldertable.h"
 #include "host/store/folder/internal/foldertablehealth.h"
@@ -45,6 +46,8 @@ std::unique_ptr<StoreDetailLookup> FolderStore::detailLookup() { return std::mak
 std::unique_ptr<StoreKeyProbe> FolderStore::keyProbe() { return std::make_unique<FolderKeyProbe>(); }
 
 std::unique_ptr<StoreQueryRun> FolderStore::queryRun() { return std::make_unique<FolderQueryRun>(); }
+
+std::unique_ptr<StoreFullText> FolderStore::fullText() { return std::make_unique<FolderFullText>(); }
 
 const SqlDialect& FolderStore::dialect() const { return FolderDialect::instance(); }
 

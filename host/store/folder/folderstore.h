@@ -26,6 +26,7 @@ class FolderStore final : public Store {
   std::unique_ptr<StoreDetailLookup> detailLookup() override;
   std::unique_ptr<StoreKeyProbe> keyProbe() override;
   std::unique_ptr<StoreQueryRun> queryRun() override;
+  std::unique_ptr<StoreFullText> fullText() override;
   const SqlDialect& dialect() const override;
 };
 

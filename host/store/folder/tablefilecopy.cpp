@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "host/store/folder/internal/changelog.h"
+#include "host/store/folder/internal/fulltextcatalogue.h"
 #include "host/store/folder/internal/privatefolder.h"
 #include "host/store/folder/internal/tablefile.h"
 #include "host/store/folder/internal/tableopen.h"
@@ -33,6 +34,9 @@ bool copyTableFile(Database& source, const QString& path, bool scratch, Status* 
   // mode, and its first user turns WAL on. Its change log is its own from now on, so
   // that no map of the source, or of the file it replaces, catches up from it.
   if (!ChangeLog::renew(target, !scratch, error)) return false;
+  // The copy is not the file the full-text index took in: a shared copy makes the
+  // index build again; a work table follows no index at all.
+  if (!FullTextCatalogue::forget(target, !scratch, error)) return false;
   if (!target.exec(QStringLiteral("DELETE FROM quennet_locks; PRAGMA journal_mode=DELETE;"), error)) return false;
   return true;
 }

@@ -1,0 +1,372 @@
+// Find Anywhere on the folder store: a parsed query (host/fulltext/query.h) turned
+// into FTS5 statements on the index file. Everything FTS5's MATCH language says
+// exactly (words, endings, phrases, AND, OR, NOT, field scopes) goes into one MATCH
+// text; what it cannot say becomes set operations over document IDs: dates and IDs
+// from their own table, a NOT with nothing before it, and proximity, which FTS5's
+// NEAR finds and quennet_near then checks to this index's rule (the two sides in one
+// field, at most N-1 words between them, pre/N in order). Patterns ("wom?n",
+// "*cone") are put in as the words of the index's vocabulary that they match.
+
+#include <optional>
+
+#include "host/fulltext/indexfields.h"
+#include "host/store/folder/internal/folderfulltext.h"
+
+namespace host {
+
+using fulltext::Node;
+using fulltext::Word;
+
+namespace {
+
+// The most words a pattern, or the phrases of a query's patterns together, may
+// stand for: more would make a statement no index answers quickly.
+constexpr int kMostAlternatives = 5000;
+
+// The two phrases of a NEAR: true when some instance of phrase 0 and one of
+// phrase 1 stand in one allowed column, without overlapping, with at most
+// distance - 1 tokens between them (phrase 0 first when ordered).
+// Arguments: distance, ordered (0 or 1), the allowed columns as a bit mask.
+void nearFunction(const Fts5ExtensionApi* api, Fts5Context* context, sqlite3_context* result, int count,
+                  sqlite3_value** values) {
+  if (count != 3) {
+    sqlite3_result_error(result, "quennet_near takes three arguments", -1);
+    return;
+  }
+  const int distance = sqlite3_value_int(values[0]);
+  const bool ordered = sqlite3_value_int(values[1]) != 0;
+  const qint64 columns = sqlite3_value_int64(values[2]);
+  const int size0 = api->xPhraseSize(context, 0);
+  const int size1 = api->xPhraseSize(context, 1);
+  int instances = 0;
+  if (api->xInstCount(context, &instances) != SQLITE_OK) {
+    sqlite3_result_error(result, "quennet_near cannot read the phrases' places", -1);
+    return;
+  }
+  struct Place {
+    int column, offset;
+  };
+  QVarLengthArray<Place, 16> first, second;
+  for (int i = 0; i < instances; ++i) {
+    int phrase = 0, column = 0, offset = 0;
+    if (api->xInst(context, i, &phrase, &column, &offset) != SQLITE_OK) continue;
+    if (!((columns >> column) & 1)) continue;
+    (phrase == 0 ? first : second).append({column, offset});
+  }
+  for (const Place& a : first) {
+    for (const Place& b : second) {
+      if (a.column != b.column) continue;
+      // b after a: the words between a's last and b's first.
+      if (b.offset >= a.offset + size0 && b.offset - (a.offset + size0) <= distance - 1) {
+        sqlite3_result_int(result, 1);
+        return;
+      }
+      if (!ordered && a.offset >= b.offset + size1 && a.offset - (b.offset + size1) <= distance - 1) {
+        sqlite3_result_int(result, 1);
+        return;
+      }
+    }
+  }
+  sqlite3_result_int(result, 0);
+}
+
+QString quoted(const QString& word) { return QLatin1Char('"') + word + QLatin1Char('"'); }
+
+QString columnFilter(fulltext::FieldSet fields) {
+  if (fields == fulltext::kAllFields) return {};
+  QStringList names;
+  for (const auto& field : fulltext::indexFields())
+    if (fields & fulltext::fieldBit(field.field)) names << QString::fromLatin1(field.column);
+  return QStringLiteral("{%1} : ").arg(names.join(QLatin1Char(' ')));
+}
+
+class Compiler {
+ public:
+  explicit Compiler(Database& index) : index_(index) {}
+
+  // FTS5 phrases (in MATCH's syntax) that a Words node stands for; empty when a
+  // pattern matches no word of the index.
+  bool phrases(const Node& node, QStringList* out, Status* error) {
+    QStringList sofar{QString()};
+    for (const Word& word : node.words) {
+      QStringList choices;
+      if (word.kind == Word::Kind::Exact) {
+        choices << quoted(word.text);
+      } else if (word.kind == Word::Kind::Prefix) {
+        choices << quoted(word.text) + QStringLiteral(" *");
+      } else if (!expand(word.text, &choices, error)) {
+        return false;
+      }
+      QStringList next;
+      for (const QString& start : sofar)
+        for (const QString& choice : choices)
+          next << (start.isEmpty() ? choice : start + QStringLiteral(" + ") + choice);
+      if (next.size() > kMostAlternatives) return tooMany(node, error);
+      sofar = next;
+    }
+    *out = sofar;
+    return true;
+  }
+
+  // The MATCH text of node when MATCH alone can say it.
+  std::optional<QString> native(const Node& node, Status* error) {
+    switch (node.kind) {
+      case Node::Kind::Words: {
+        QStringList alternatives;
+        if (!phrases(node, &alternatives, error) || alternatives.isEmpty()) return std::nullopt;
+        return columnFilter(node.fields) + QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) +
+               QLatin1Char(')');
+      }
+      case Node::Kind::Or: {
+        QStringList parts;
+        for (const Node& child : node.children) {
+          const auto part = native(child, error);
+          if (!part) return std::nullopt;
+          parts << QLatin1Char('(') + *part + QLatin1Char(')');
+        }
+        return parts.join(QStringLiteral(" OR "));
+      }
+      case Node::Kind::And: {
+        QStringList positive, negative;
+        for (const Node& child : node.children) {
+          const bool isNot = child.kind == Node::Kind::Not;
+          const auto part = native(isNot ? child.children.first() : child, error);
+          if (!part) return std::nullopt;
+          (isNot ? negative : positive) << QLatin1Char('(') + *part + QLatin1Char(')');
+        }
+        if (positive.isEmpty()) return std::nullopt;
+        QString match = QLatin1Char('(') + positive.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        for (const QString& part : negative) match += QStringLiteral(" NOT ") + part;
+        return match;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // A SELECT of the IDs (column id) of the documents node finds.
+  bool set(const Node& node, QString* sql, Status* error) {
+    if (!error->isOk()) return false;
+    if (const auto match = native(node, error)) {
+      *sql = QStringLiteral("SELECT rowid AS id FROM words WHERE words MATCH ?");
+      parameters << *match;
+      positives_ << *match;
+      return true;
+    }
+    if (!error->isOk()) return false;
+    switch (node.kind) {
+      case Node::Kind::Words:  // a pattern that matches no word
+        *sql = QStringLiteral("SELECT NULL AS id WHERE 0");
+        return true;
+      case Node::Kind::Dates:
+        *sql = QStringLiteral("SELECT id FROM dates WHERE day BETWEEN ? AND ?");
+        parameters << node.first << node.last;
+        return true;
+      case Node::Kind::Ids:
+        *sql = QStringLiteral("SELECT rowid AS id FROM words WHERE rowid BETWEEN ? AND ?");
+        parameters << node.first << node.last;
+        return true;
+      case Node::Kind::Near:
+        return near(node, sql, error);
+      case Node::Kind::Not: {
+        QString inner;
+        if (!negated(node.children.first(), &inner, error)) return false;
+        *sql = QStringLiteral("SELECT rowid AS id FROM words EXCEPT SELECT id FROM (%1)").arg(inner);
+        return true;
+      }
+      case Node::Kind::Or: {
+        QStringList parts;
+        for (const Node& child : node.children) {
+          QString part;
+          if (!set(child, &part, error)) return false;
+          parts << QStringLiteral("SELECT id FROM (%1)").arg(part);
+        }
+        *sql = parts.join(QStringLiteral(" UNION "));
+        return true;
+      }
+      case Node::Kind::And: {
+        QStringList positive, negative;
+        for (const Node& child : node.children) {
+          QString part;
+          if (child.kind == Node::Kind::Not) {
+            if (!negated(child.children.first(), &part, error)) return false;
+            negative << QStringLiteral("SELECT id FROM (%1)").arg(part);
+          } else {
+            if (!set(child, &part, error)) return false;
+            positive << QStringLiteral("SELECT id FROM (%1)").arg(part);
+          }
+        }
+        *sql = positive.isEmpty() ? QStringLiteral("SELECT rowid AS id FROM words")
+                                  : positive.join(QStringLiteral(" INTERSECT "));
+        for (const QString& part : negative) *sql += QStringLiteral(" EXCEPT ") + part;
+        return true;
+      }
+    }
+    return true;
+  }
+
+  // What the ranking reads: every word and phrase the query looks for, not under a NOT.
+  QString rankMatch() const {
+    QStringList parts;
+    for (const QString& part : positives_) parts << QLatin1Char('(') + part + QLatin1Char(')');
+    return parts.join(QStringLiteral(" OR "));
+  }
+
+  QVariantList parameters;
+
+ private:
+  bool tooMany(const Node& node, Status* error) {
+    *error = {StatusCode::Syntax, QStringLiteral("The words at column %1 stand for more than %2 words of the index: "
+                                                 "give more letters")
+                                      .arg(node.column)
+                                      .arg(kMostAlternatives)};
+    return false;
+  }
+
+  bool expand(const QString& pattern, QStringList* out, Status* error) {
+    Statement terms(
+        index_, QStringLiteral("SELECT term FROM vocabulary WHERE term GLOB ? LIMIT %1").arg(kMostAlternatives + 1));
+    if (!terms.isValid()) {
+      *error = index_.lastStatus();
+      return false;
+    }
+    QString glob = pattern;
+    glob.replace(QLatin1Char('['), QStringLiteral("[[]"));
+    terms.bind(1, glob);
+    while (terms.step()) *out << quoted(terms.text(0));
+    if (!terms.done()) {
+      *error = index_.lastStatus();
+      return false;
+    }
+    if (out->size() > kMostAlternatives) {
+      Node node;
+      return tooMany(node, error);
+    }
+    return true;
+  }
+
+  // The set of a NOT's inner node, with its words kept out of the ranking.
+  bool negated(const Node& node, QString* sql, Status* error) {
+    const QStringList kept = positives_;
+    const bool ok = set(node, sql, error);
+    positives_ = kept;
+    return ok;
+  }
+
+  bool sidePhrases(const Node& side, QStringList* out, Status* error) {
+    if (side.kind == Node::Kind::Words) return phrases(side, out, error);
+    for (const Node& child : side.children)
+      if (!sidePhrases(child, out, error)) return false;
+    return true;
+  }
+
+  bool near(const Node& node, QString* sql, Status* error) {
+    QStringList first, second;
+    if (!sidePhrases(node.children[0], &first, error) || !sidePhrases(node.children[1], &second, error)) return false;
+    if (first.size() * second.size() > kMostAlternatives) return tooMany(node, error);
+    QStringList parts;
+    for (const QString& a : first) {
+      for (const QString& b : second) {
+        const QString match =
+            columnFilter(node.fields) + QStringLiteral("NEAR(%1 %2, %3)").arg(a, b).arg(node.distance);
+        parts << QStringLiteral("SELECT rowid AS id FROM words WHERE words MATCH ? AND quennet_near(words, %1, %2, %3)")
+                     .arg(node.distance)
+                     .arg(node.ordered ? 1 : 0)
+                     .arg(static_cast<qint64>(node.fields));
+        parameters << match;
+        positives_ << match;
+      }
+    }
+    *sql = parts.isEmpty() ? QStringLiteral("SELECT NULL AS id WHERE 0") : parts.join(QStringLiteral(" UNION "));
+    return true;
+  }
+
+  Database& index_;
+  QStringList positives_;
+};
+
+QString bm25() {
+  QStringList weights;
+  for (const auto& field : fulltext::indexFields()) weights << QString::number(field.weight);
+  return QStringLiteral("bm25(words, %1)").arg(weights.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+bool registerNearFunction(Database& index, Status* error) {
+  fts5_api* api = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(index.handle(), "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK) {
+    *error = index.lastStatus();
+    return false;
+  }
+  sqlite3_bind_pointer(statement, 1, &api, "fts5_api_ptr", nullptr);
+  sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (!api || api->xCreateFunction(api, "quennet_near", nullptr, nearFunction, nullptr) != SQLITE_OK) {
+    *error = {StatusCode::Io, QStringLiteral("This SQLite has no full-text search (FTS5)")};
+    return false;
+  }
+  return true;
+}
+
+bool FolderFullText::search(const fulltext::Query& query, FullTextOrder order, qint64 limit, FullTextHits* hits,
+                            Status* error) {
+  *hits = {};
+  if (!bringUpToDate({}, error)) return false;
+  if (!open(false, error)) return false;
+
+  Compiler compiler(index_);
+  QString set;
+  Status failure;
+  if (!compiler.set(query.root, &set, &failure)) {
+    *error = failure;
+    return false;
+  }
+  {
+    Statement count(index_, QStringLiteral("SELECT count(*) FROM (%1)").arg(set));
+    if (!count.isValid()) {
+      *error = index_.lastStatus();
+      return false;
+    }
+    for (int i = 0; i < compiler.parameters.size(); ++i) count.bind(i + 1, compiler.parameters[i]);
+    if (!count.step()) {
+      *error = index_.lastStatus();
+      return false;
+    }
+    hits->count = count.integer(0);
+  }
+  if (hits->count == 0 || limit == 0) return true;
+
+  QVariantList parameters = compiler.parameters;
+  QString sql;
+  const QString rankMatch = compiler.rankMatch();
+  if (order == FullTextOrder::Rank && !rankMatch.isEmpty()) {
+    sql = QStringLiteral(
+              "SELECT s.id FROM (%1) s LEFT JOIN (SELECT rowid AS id, %2 AS score FROM words WHERE words MATCH ?) r "
+              "ON r.id = s.id ORDER BY r.score IS NULL, r.score, s.id LIMIT ?")
+              .arg(set, bm25());
+    parameters << rankMatch;
+  } else if (order == FullTextOrder::Date) {
+    sql = QStringLiteral(
+              "SELECT s.id FROM (%1) s LEFT JOIN dates d ON d.id = s.id ORDER BY d.day IS NULL, d.day, s.id LIMIT ?")
+              .arg(set);
+  } else {
+    sql = QStringLiteral("SELECT id FROM (%1) ORDER BY id LIMIT ?").arg(set);
+  }
+  parameters << (limit < 0 ? qint64(-1) : limit);
+  Statement rows(index_, sql);
+  if (!rows.isValid()) {
+    *error = index_.lastStatus();
+    return false;
+  }
+  for (int i = 0; i < parameters.size(); ++i) rows.bind(i + 1, parameters[i]);
+  while (rows.step()) hits->ids.append(rows.integer(0));
+  if (!rows.done()) {
+    *error = index_.lastStatus();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host
