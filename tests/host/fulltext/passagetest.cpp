@@ -36,9 +36,10 @@ QStringList marked(const Passage& passage) {
 }
 
 TEST(PassageTest, MarksTheFoundWordsOfTheFieldWithMost) {
-  const DocumentText doc = document({{IndexField::Title, "Silicone implants"},
-                                     {IndexField::Summary, "Rupture of a silicone gel implant; the implant was removed."},
-                                     {IndexField::Keyword, "silicone\nimplant"}});
+  const DocumentText doc =
+      document({{IndexField::Title, "Silicone implants"},
+                {IndexField::Summary, "Rupture of a silicone gel implant; the implant was removed."},
+                {IndexField::Keyword, "silicone\nimplant"}});
   const Passage passage = findPassage(doc, parsed("SILICONE implant!"));
   EXPECT_EQ(passage.field, IndexField::Summary);
   EXPECT_EQ(passage.text, doc.fields[static_cast<int>(IndexField::Summary)]);
@@ -54,8 +55,8 @@ TEST(PassageTest, ATieGoesToTheHeavierField) {
 }
 
 TEST(PassageTest, MarksOnlyWordsTheQueryFindsByInTheirFields) {
-  const DocumentText doc = document({{IndexField::Title, "Gel implant, Straße"},
-                                     {IndexField::Summary, "implant implant implant gel gel"}});
+  const DocumentText doc =
+      document({{IndexField::Title, "Gel implant, Straße"}, {IndexField::Summary, "implant implant implant gel gel"}});
   // Words under a NOT and words scoped to another field are no reason the document was found.
   const Passage passage = findPassage(doc, parsed("title:implant strasse -gel"));
   EXPECT_EQ(passage.field, IndexField::Title);

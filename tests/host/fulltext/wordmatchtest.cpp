@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"*an*ant", kPattern, "bananant", true}, MatchCase{"a*b*c", kPattern, "abxbxc", true},
                     MatchCase{"a*b*c", kPattern, "acb", false}, MatchCase{"wom?n*", kPattern, "womenfolk", true},
                     // '?' is one character, also outside the BMP.
-                    MatchCase{"a?b", kPattern, "a\U0001F600b", true}, MatchCase{"a??b", kPattern, "a\U0001F600b", false},
+                    MatchCase{"a?b", kPattern, "a\U0001F600b", true},
+                    MatchCase{"a??b", kPattern, "a\U0001F600b", false},
                     MatchCase{"??", kPattern, "\u4E2D\u6587", true}));
 
 }  // namespace
