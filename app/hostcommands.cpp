@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/driver.h"
+#include "app/indexupkeep.h"
 #include "app/mainwindow.h"
 #include "app/modules.h"
 #include "app/printingsink.h"
@@ -101,6 +103,7 @@ int runHost(const CommandCall& call) {
     return 1;
   }
   host::runScript(QStringLiteral("KICKOFF"));
+  QTimer::singleShot(0, &window, [&window] { upkeepSearchIndex(&window); });
   const int code = QApplication::exec();
   host::releasePrivateFolder();
   host::setMessageSink(nullptr);

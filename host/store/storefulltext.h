@@ -35,7 +35,8 @@ struct FullTextHits {
 using FullTextProgress = std::function<bool(qint64 done, qint64 total)>;
 
 struct FullTextState {
-  enum class Kind { Current, Behind, Missing, Outdated } kind = Kind::Missing;
+  // Damaged: the index is there but cannot be read as one; it is built again.
+  enum class Kind { Current, Behind, Missing, Outdated, Damaged } kind = Kind::Missing;
   qint64 waiting = 0;  // Behind: documents marked and not yet taken in
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/session.h"
+#include "host/tables/fulltextsearch.h"
 #include "host/tables/internal/currentstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
@@ -430,7 +431,17 @@ bool Importer::run(const QString& path, const Options& options) {
   report_.dryRun = options.dryRun;
   report_.skipBad = options.skipBad;
   Run run(layout_, options, &report_);
-  return run.go(path);
+  if (!run.go(path)) return false;
+  // An index in use takes the new documents in now, with the import's progress,
+  // so that the next search need not; one never built is built by the first search.
+  FullTextSearch index;
+  FullTextState state;
+  if (report_.written && index.state(&state) && state.kind == FullTextState::Kind::Behind &&
+      !index.bringUpToDate(
+          [&](qint64 done, qint64 total) { return !options.progress || options.progress(done, total); }))
+    report_.indexNote =
+        QStringLiteral("The search index takes the new documents in at the next search: %1").arg(index.errorText());
+  return true;
 }
 
 }  // namespace host

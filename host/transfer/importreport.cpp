@@ -58,6 +58,7 @@ QString ImportReport::text() const {
   const QString documents = count(toImport, "document");
   if (written) {
     lines << QStringLiteral("Imported %1.%2 The counter now holds %3.").arg(documents, numbers).arg(counterAfter);
+    if (!indexNote.isEmpty()) lines << indexNote;
   } else if (!failure.isEmpty()) {
     lines << failure << QStringLiteral("Nothing was imported; the catalogue is as it was.");
   } else if (dryRun && !refused.isEmpty() && !skipBad) {

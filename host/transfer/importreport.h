@@ -40,6 +40,7 @@ struct ImportReport {
   qint64 counterAfter = 0;
   bool written = false;  // the rows are in the catalogue
   QString failure;       // why nothing was written, when something failed on writing
+  QString indexNote;     // the documents were written, but the search index could not take them in yet
 
   bool hasUnknownValues() const;
   // Every line of the report, ending with what happened.

@@ -1,6 +1,8 @@
 #include "host/store/folder/internal/folderfulltext.h"
 
 #include <QFile>
+#include <QSet>
+#include <QStringTokenizer>
 #include <QUuid>
 #include <array>
 
@@ -18,12 +20,16 @@ namespace {
 
 constexpr int kSources = FullTextCatalogue::SourceCount;
 
+// The index file's tables as this version lays them out; an index of another
+// layout is built again.
+const QString kLayout = QStringLiteral("1");
+
 QString schemaSql() {
   QStringList columns;
   for (const auto& field : fulltext::indexFields()) columns << QString::fromLatin1(field.column);
   return QStringLiteral(
              "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5(%1, tokenize='ascii');"
-             "CREATE VIRTUAL TABLE IF NOT EXISTS vocabulary USING fts5vocab(words, row);"
+             "CREATE TABLE IF NOT EXISTS terms(term TEXT PRIMARY KEY) WITHOUT ROWID;"
              "CREATE TABLE IF NOT EXISTS dates(id INTEGER PRIMARY KEY, day INTEGER NOT NULL);"
              "CREATE INDEX IF NOT EXISTS dates_day ON dates(day);"
              "CREATE TABLE IF NOT EXISTS taken(source INTEGER PRIMARY KEY, seq INTEGER NOT NULL);"
@@ -76,6 +82,12 @@ bool FolderFullText::readStanding(Standing* standing, Status* error) {
     }
     if (build.step()) standing->build = build.text(0);
     if (standing->build.isEmpty()) return true;  // Missing
+    Statement layout(index_, QStringLiteral("SELECT value FROM state WHERE name = 'layout'"));
+    if (!layout.isValid()) return failed(index_, error);
+    if (!layout.step() || layout.text(0) != kLayout) {
+      standing->kind = FullTextState::Kind::Outdated;
+      return true;
+    }
     Statement taken(index_, QStringLiteral("SELECT source, seq FROM taken"));
     if (!taken.isValid()) return failed(index_, error);
     while (taken.step()) {
@@ -109,9 +121,35 @@ bool FolderFullText::readStanding(Standing* standing, Status* error) {
   return true;
 }
 
+namespace {
+
+// True when the index file is there but is no whole index (damaged, or not an
+// SQLite file at all); a file that cannot be reached says nothing of the kind.
+bool indexFileDamaged(const QString& path) {
+  sqlite3* db = nullptr;
+  const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int result = opened;
+  if (opened == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    result = sqlite3_prepare_v2(db, "SELECT count(*) FROM words", -1, &statement, nullptr);
+    if (result == SQLITE_OK) result = sqlite3_step(statement) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  const int primary = result & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
+}
+
+}  // namespace
+
 bool FolderFullText::state(FullTextState* state, Status* error) {
   Standing standing;
-  if (!readStanding(&standing, error)) return false;
+  if (!readStanding(&standing, error)) {
+    if (!indexFileDamaged(indexPath())) return false;
+    index_.close();
+    *state = {FullTextState::Kind::Damaged, 0};
+    return true;
+  }
   state->kind = standing.kind;
   state->waiting = standing.waitingCount;
   return true;
@@ -127,6 +165,9 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
                                    places.join(QStringLiteral(", "))));
   Statement dates(index_, QStringLiteral("INSERT INTO dates(id, day) VALUES(?, ?)"));
   if (!words.isValid() || !dates.isValid()) return failed(index_, error);
+  // Every word indexed, for the patterns of queries ("wom?n", "*cone"): FTS5's own
+  // vocabulary would count each word's documents at every look-up.
+  QSet<QString> terms;
   qint64 done = 0;
   bool stopped = false;
   bool writeFailed = false;
@@ -134,8 +175,12 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
       index_, all,
       [&](const fulltext::DocumentText& document) {
         words.bind(1, document.id);
-        for (int field = 0; field < fulltext::kIndexFieldCount; ++field)
-          words.bind(field + 2, fulltext::indexText(document.fields[field]));
+        for (int field = 0; field < fulltext::kIndexFieldCount; ++field) {
+          const QString text = fulltext::indexText(document.fields[field]);
+          for (const QStringView word : QStringTokenizer(text, QLatin1Char(' ')))
+            if (!word.isEmpty()) terms.insert(word.toString());
+          words.bind(field + 2, text);
+        }
         if (!words.step() && !words.done()) {
           writeFailed = true;
           return false;
@@ -164,7 +209,18 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
   }
   if (writeFailed) return failed(index_, error);
   if (!read) return false;
-  if (progress) progress(total, total);
+  Statement term(index_, QStringLiteral("INSERT OR IGNORE INTO terms(term) VALUES(?)"));
+  if (!term.isValid()) return failed(index_, error);
+  for (const QString& word : terms) {
+    term.bind(1, word);
+    if (!term.step() && !term.done()) return failed(index_, error);
+    term.reset();
+  }
+  // The last word on stopping comes before anything is committed.
+  if (progress && done % 2000 != 0 && !progress(done, total)) {
+    *error = {StatusCode::Io, QStringLiteral("The search index was not built: stopped")};
+    return false;
+  }
   return true;
 }
 
@@ -226,7 +282,7 @@ bool FolderFullText::rebuild(const FullTextProgress& progress, Status* error) {
   }
   QStringList columns;
   if (!index_.exec(QStringLiteral("BEGIN IMMEDIATE;"
-                                  "DROP TABLE IF EXISTS vocabulary; DROP TABLE IF EXISTS words;"
+                                  "DROP TABLE IF EXISTS terms; DROP TABLE IF EXISTS words;"
                                   "DROP TABLE IF EXISTS dates; DROP TABLE IF EXISTS taken;"
                                   "DROP TABLE IF EXISTS state;") +
                        schemaSql(),
@@ -259,7 +315,10 @@ bool FolderFullText::rebuild(const FullTextProgress& progress, Status* error) {
   for (int source = 0; ok && source < kSources; ++source)
     ok = index_.exec(QStringLiteral("INSERT INTO taken(source, seq) VALUES(%1, %2)").arg(source).arg(newest[source]),
                      error);
-  ok = ok && index_.exec(QStringLiteral("INSERT INTO state(name, value) VALUES('build', '%1')").arg(build), error) &&
+  ok = ok &&
+       index_.exec(
+           QStringLiteral("INSERT INTO state(name, value) VALUES('build', '%1'), ('layout', '%2')").arg(build, kLayout),
+           error) &&
        index_.exec(QStringLiteral("COMMIT"), error);
   if (!ok) {
     index_.rollBack();
@@ -277,11 +336,11 @@ bool FolderFullText::bringUpToDate(const FullTextProgress& progress, Status* err
   if (!readStanding(&standing, error)) {
     // An index file that cannot be read as one is built again; a catalogue file
     // that cannot be read stays a failure.
-    if (error->code() == StatusCode::NotFound || !index_.isOpen() || index_.isReadOnly()) return false;
-    Statement check(index_, QStringLiteral("SELECT count(*) FROM state"));
-    if (check.isValid() && check.step()) return false;
+    if (!indexFileDamaged(indexPath())) return false;
     index_.close();
     QFile::remove(indexPath());
+    QFile::remove(indexPath() + QStringLiteral("-wal"));
+    QFile::remove(indexPath() + QStringLiteral("-shm"));
     return rebuild(progress, error);
   }
   switch (standing.kind) {

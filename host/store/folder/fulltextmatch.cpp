@@ -19,6 +19,10 @@ using fulltext::Word;
 
 namespace {
 
+// The start of a statement that reads the index's rows of one MATCH: the search
+// ranks such a statement's own rows.
+const QString kWordsMatching = QStringLiteral("SELECT rowid AS id FROM words WHERE words MATCH ?");
+
 // The most words a pattern, or the phrases of a query's patterns together, may
 // stand for: more would make a statement no index answers quickly.
 constexpr int kMostAlternatives = 5000;
@@ -148,7 +152,7 @@ class Compiler {
   bool set(const Node& node, QString* sql, Status* error) {
     if (!error->isOk()) return false;
     if (const auto match = native(node, error)) {
-      *sql = QStringLiteral("SELECT rowid AS id FROM words WHERE words MATCH ?");
+      *sql = kWordsMatching;
       parameters << *match;
       positives_ << *match;
       return true;
@@ -185,24 +189,54 @@ class Compiler {
         return true;
       }
       case Node::Kind::And: {
-        // The parts are compiled in the order they stand in the statement, every
-        // positive one before the negated ones, so that the parameters follow it.
+        // What MATCH can say goes into one MATCH; the rest filters its rows.
         QStringList positive, negative;
+        QList<QPair<QString, QVariantList>> keep, drop;
         for (const Node& child : node.children) {
-          if (child.kind == Node::Kind::Not) continue;
+          const bool isNot = child.kind == Node::Kind::Not;
+          const Node& inner = isNot ? child.children.first() : child;
+          if (const auto match = native(inner, error)) {
+            (isNot ? negative : positive) << QLatin1Char('(') + *match + QLatin1Char(')');
+            continue;
+          }
+          if (!error->isOk()) return false;
+          const QVariantList before = parameters;
+          parameters.clear();
           QString part;
-          if (!set(child, &part, error)) return false;
-          positive << QStringLiteral("SELECT id FROM (%1)").arg(part);
+          const bool made = isNot ? negated(inner, &part, error) : set(inner, &part, error);
+          if (!made) return false;
+          (isNot ? drop : keep).append({part, parameters});
+          parameters = before;
         }
-        for (const Node& child : node.children) {
-          if (child.kind != Node::Kind::Not) continue;
-          QString part;
-          if (!negated(child.children.first(), &part, error)) return false;
-          negative << QStringLiteral("SELECT id FROM (%1)").arg(part);
+        for (const QString& part : negative) {
+          if (!positive.isEmpty()) break;
+          // A NOT of words with no words before it: a filter like the others.
+          drop.append({kWordsMatching, {part}});
         }
-        *sql = positive.isEmpty() ? QStringLiteral("SELECT rowid AS id FROM words")
-                                  : positive.join(QStringLiteral(" INTERSECT "));
-        for (const QString& part : negative) *sql += QStringLiteral(" EXCEPT ") + part;
+        QString column = QStringLiteral("rowid");
+        if (!positive.isEmpty()) {
+          QString match = QLatin1Char('(') + positive.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+          positives_ << match;
+          for (const QString& part : negative) match += QStringLiteral(" NOT ") + part;
+          *sql = kWordsMatching;
+          parameters << match;
+        } else if (!keep.isEmpty()) {
+          const auto [part, values] = keep.takeFirst();
+          *sql = QStringLiteral("SELECT id FROM (%1) WHERE 1").arg(part);
+          parameters << values;
+          column = QStringLiteral("id");
+        } else {
+          // Nothing to look up: the documents the filters leave, out of all of them.
+          *sql = QStringLiteral("SELECT rowid AS id FROM words WHERE 1");
+        }
+        for (const auto& [part, values] : keep) {
+          *sql += QStringLiteral(" AND %1 IN (SELECT id FROM (%2))").arg(column, part);
+          parameters << values;
+        }
+        for (const auto& [part, values] : drop) {
+          *sql += QStringLiteral(" AND %1 NOT IN (SELECT id FROM (%2))").arg(column, part);
+          parameters << values;
+        }
         return true;
       }
     }
@@ -228,8 +262,8 @@ class Compiler {
   }
 
   bool expand(const QString& pattern, QStringList* out, Status* error) {
-    Statement terms(
-        index_, QStringLiteral("SELECT term FROM vocabulary WHERE term GLOB ? LIMIT %1").arg(kMostAlternatives + 1));
+    Statement terms(index_,
+                    QStringLiteral("SELECT term FROM terms WHERE term GLOB ? LIMIT %1").arg(kMostAlternatives + 1));
     if (!terms.isValid()) {
       *error = index_.lastStatus();
       return false;
@@ -297,6 +331,8 @@ class Compiler {
         positives_ << match;
       }
     }
+    if (parts.size() > 1)
+      for (QString& part : parts) part = QStringLiteral("SELECT id FROM (%1)").arg(part);
     *sql = parts.isEmpty() ? QStringLiteral("SELECT NULL AS id WHERE 0") : parts.join(QStringLiteral(" UNION "));
     return true;
   }
@@ -361,7 +397,11 @@ bool FolderFullText::search(const fulltext::Query& query, FullTextOrder order, q
   QVariantList parameters = compiler.parameters;
   QString sql;
   const QString rankMatch = compiler.rankMatch();
-  if (order == FullTextOrder::Rank && !rankMatch.isEmpty()) {
+  if (order == FullTextOrder::Rank && set.startsWith(kWordsMatching)) {
+    // One statement on the index's rows: FTS5 ranks them as it reads them.
+    sql = QStringLiteral("SELECT rowid FROM words WHERE %1 ORDER BY %2, rowid LIMIT ?")
+              .arg(set.mid(QStringLiteral("SELECT rowid AS id FROM words WHERE ").size()), bm25());
+  } else if (order == FullTextOrder::Rank && !rankMatch.isEmpty()) {
     sql = QStringLiteral(
               "SELECT s.id FROM (%1) s LEFT JOIN (SELECT rowid AS id, %2 AS score FROM words WHERE words MATCH ?) r "
               "ON r.id = s.id ORDER BY r.score IS NULL, r.score, s.id LIMIT ?")

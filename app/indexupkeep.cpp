@@ -1,0 +1,55 @@
+#include "app/indexupkeep.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+#include "host/messages/messages.h"
+#include "host/tables/fulltextsearch.h"
+
+namespace {
+
+// Fewer changed documents than this are taken in without a box: it takes a blink.
+constexpr qint64 kQuietChanges = 2000;
+
+}  // namespace
+
+void upkeepSearchIndex(QWidget* window) {
+  host::FullTextSearch index;
+  host::FullTextState state;
+  if (!index.state(&state)) {
+    host::message(QStringLiteral("The search index cannot be read: %1").arg(index.errorText()));
+    return;
+  }
+  using Kind = host::FullTextState::Kind;
+  if (state.kind == Kind::Current || state.kind == Kind::Missing) return;
+  if (state.kind == Kind::Behind && state.waiting < kQuietChanges) {
+    if (!index.bringUpToDate())
+      host::message(QStringLiteral("The search index could not take in the latest changes: %1").arg(index.errorText()));
+    return;
+  }
+  const QString what =
+      state.kind == Kind::Damaged    ? QStringLiteral("The search index was damaged: building it again...")
+      : state.kind == Kind::Outdated ? QStringLiteral("The search index is outdated: building it again...")
+                                     : QStringLiteral("Bringing the search index up to date...");
+  QProgressDialog progress(what, QStringLiteral("Stop"), 0, 100, window);
+  progress.setObjectName(QStringLiteral("SearchIndexProgress"));
+  progress.setWindowTitle(QStringLiteral("Search Index"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(300);
+  const bool done = index.bringUpToDate([&](qint64 done, qint64 total) {
+    progress.setValue(total > 0 ? int(done * 100 / total) : 0);
+    QApplication::processEvents();
+    return !progress.wasCanceled();
+  });
+  progress.reset();
+  if (!done) {
+    host::message(QStringLiteral("The search index was not brought up to date (%1); Find Anywhere does it at its next "
+                                 "search")
+                      .arg(index.errorText()));
+    return;
+  }
+  host::message(state.kind == Kind::Damaged ? QStringLiteral("The search index was damaged and has been built again")
+                : state.kind == Kind::Outdated
+                    ? QStringLiteral("The search index was outdated and has been built again")
+                    : QStringLiteral("The search index is up to date"));
+}
