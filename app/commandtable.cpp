@@ -6,6 +6,7 @@
 #include "app/initcommand.h"
 #include "app/migratecommand.h"
 #include "app/repairrightscommand.h"
+#include "app/searchcommands.h"
 #include "app/transfercommands.h"
 
 QCommandLineOption workDirOption() {
@@ -182,6 +183,41 @@ const QList<Command>& commandTable() {
           .maximumArguments = 1,
           .application = Command::Application::Core,
           .run = runImport,
+      },
+      {
+          .name = QStringLiteral("searches"),
+          .summary = QStringLiteral("List the saved searches: the team's and your own"),
+          .arguments = QString(),
+          .description = QStringLiteral(
+              "Prints the searches saved in the catalogue that you see (the team's and your own, by name), one a "
+              "line in tab-separated columns: name, whose (team or mine), kind (criteria for FINDER's, anywhere "
+              "for a Find Anywhere query), who saved it and when (UTC), and the search."),
+          .options = {workDirOption()},
+          .minimumArguments = 0,
+          .maximumArguments = 0,
+          .application = Command::Application::Core,
+          .run = runSearchesCommand,
+      },
+      {
+          .name = QStringLiteral("log"),
+          .summary = QStringLiteral("List the search log, newest first, or write it to CSV or XLSX"),
+          .arguments = QString(),
+          .description = QStringLiteral(
+              "Prints the catalogue's log of searches run, newest first, in tab-separated columns: number, user, "
+              "machine, time (UTC), kind, the criteria or query, the count found and the SHA-256 digest of the IDs "
+              "found (`sort -nu ids.txt | sha256sum` gives it for a list of IDs, one a line). With --out it writes "
+              "the entries to a CSV file or, for a name ending in .xlsx, an XLSX workbook, with the catalogue, "
+              "who wrote it and when."),
+          .options = {workDirOption(),
+                      QCommandLineOption(QStringLiteral("limit"), QStringLiteral("Only the newest N entries."),
+                                         QStringLiteral("N")),
+                      QCommandLineOption(QStringLiteral("out"),
+                                         QStringLiteral("Write the entries to FILE (.csv or .xlsx) instead."),
+                                         QStringLiteral("FILE"))},
+          .minimumArguments = 0,
+          .maximumArguments = 0,
+          .application = Command::Application::Core,
+          .run = runLogCommand,
       },
       {
           .name = QStringLiteral("check"),

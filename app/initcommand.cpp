@@ -11,6 +11,7 @@
 #include "app/initfrombackup.h"
 #include "app/initstaging.h"
 #include "app/serverinit.h"
+#include "host/searches/searchtables.h"
 #include "host/store/folder/folderbulkwriter.h"
 #include "host/tables/storechoice.h"
 #include "records/catalogue.h"
@@ -151,6 +152,12 @@ bool makeCatalogue(const QDir& directory, const QDir& target, const InitOptions&
         return false;
       }
     }
+  }
+  // The search log and saved searches, which a catalogue made earlier gets on first use.
+  if (!host::createFolderTable(tablePath(directory, host::kSearchLogTable), host::searchLogStructure(), &status) ||
+      !host::createFolderTable(tablePath(directory, host::kSavedSearchTable), host::savedSearchStructure(), &status)) {
+    *reason = status.message();
+    return false;
   }
   const bool filled = fillCounter(directory, qint64(options.demoCount) + 1, &status) &&
                       fillList(directory, records::kItemTypeList, seeds.itemTypes, 1, &status) &&

@@ -16,6 +16,7 @@
 #include "app/listcommand.h"
 #include "app/printsettings.h"
 #include "app/recordmenu.h"
+#include "app/searchmenu.h"
 #include "app/transfermenu.h"
 #include "app/viewzoom.h"
 #include "host/forms/form.h"
@@ -55,6 +56,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   addDeleteDocument();
   recordMenu_ = new RecordMenu(this, editMenu(), [this] { return activeForm(); });
   buildViewMenu();
+  searchMenu_ = new SearchMenu(this, editMenu(), viewMenu_);
   buildWindowMenu();
 
   toolBar_ = addToolBar(QStringLiteral("Tools"));
@@ -194,7 +196,7 @@ void MainWindow::addListCommands() {
 bool MainWindow::showAsList() { return listCommand_->trigger(); }
 
 void MainWindow::buildViewMenu() {
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  QMenu* view = viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
   zoomIn_ = view->addAction(QStringLiteral("Zoom &In"), this,
                             [this] { setZoomPercent(host::nextZoomStep(host::formZoomPercent(), 1)); });
   zoomIn_->setObjectName(QStringLiteral("ZoomIn"));

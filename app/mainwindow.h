@@ -12,6 +12,7 @@
 // bar, which hideToolBar leaves; listcommand.h): the list of the records the record
 // form shows; View > Zoom In, Zoom Out and Actual Size (Ctrl++, Ctrl+-,
 // Ctrl+0), which scale every form and are kept for the next session (viewzoom.h);
+// Edit > Searches... and Save Search..., View > Search Log (searchmenu.h);
 // Window > the open forms and the record lists open beside them, Cascade, Tile, and the next and previous form
 // (Ctrl+Tab or Ctrl+F6, with Shift back). It is the forms runtime's FormHost while it lives and restores the kept zoom
 // when made. Closing it closes the open forms first; one with a change that cannot be saved asks whether to drop it,
@@ -34,6 +35,7 @@ class FormRuntime;
 class QToolBar;
 class ListCommand;
 class RecordMenu;
+class SearchMenu;
 
 class MainWindow : public QMainWindow, public host::FormHost {
   Q_OBJECT
@@ -63,6 +65,7 @@ class MainWindow : public QMainWindow, public host::FormHost {
   // Draws every form at percent (kept within the zoom steps) and keeps it for later
   // sessions.
   void setZoomPercent(int percent);
+  SearchMenu* searchMenu() const { return searchMenu_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -94,6 +97,8 @@ class MainWindow : public QMainWindow, public host::FormHost {
   QMetaObject::Connection activeFormState_;
   ListCommand* listCommand_ = nullptr;
   RecordMenu* recordMenu_ = nullptr;  // the Edit menu's record moves and Go to Document
+  QMenu* viewMenu_ = nullptr;
+  SearchMenu* searchMenu_ = nullptr;  // saved searches and the search log (searchmenu.h)
   QAction* zoomIn_ = nullptr;
   QAction* zoomOut_ = nullptr;
   QMenu* windowMenu_ = nullptr;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/demogenerator.h"
+#include "host/searches/searchtables.h"
 #include "host/store/server/catalogueload.h"
 #include "host/store/server/connectiontarget.h"
 #include "host/tables/storechoice.h"
@@ -106,6 +107,8 @@ int initServerCatalogue(const QString& target, const QString& teamRole, int demo
     for (const records::TableDefinition& table : group)
       made = made && load.createTable(table.fileName, table.structure);
   }
+  made = made && load.createTable(host::kSearchLogTable, host::searchLogStructure()) &&
+         load.createTable(host::kSavedSearchTable, host::savedSearchStructure());
   made = made &&
          fill(load, records::kCounterTable,
               [&](host::server::CatalogueLoad& into) { return into.add({qint64(demoCount) + 1}); }) &&

@@ -13,8 +13,14 @@
 #include "host/forms/formhost.h"
 #include "host/forms/formruntime.h"
 #include "host/messages/messages.h"
+#include "host/searches/searchdigest.h"
+#include "host/searches/searchlog.h"
+#include "host/searches/searchrunner.h"
 #include "host/session.h"
+#include "host/store/lockholder.h"
+#include "host/tables/table.h"
 #include "host/transfer/lastsearch.h"
+#include "search/criteriaquery.h"
 #include "search/finder.h"
 #include "search/procwait.h"
 #include "search/searchmodule.h"
@@ -80,6 +86,13 @@ class FinderTest : public ::testing::Test {
     auto* widget = form().page()->findChild<QAbstractButton*>(button);
     ASSERT_NE(widget, nullptr) << button.toStdString();
     widget->click();
+  }
+  // Motions in a court with manufacturer BM: document 6 alone.
+  void runMotionSearch() {
+    set("DocumentTitle", "motion");
+    set("CourtName", "court");
+    set("Manuf1", "BM");
+    push("RunSearchButton");
   }
   bool allCriteriaBlank() {
     for (const QString& name : search::criteriaFieldNames())
@@ -251,6 +264,98 @@ TEST_F(FinderTest, WaitFormShowsItsTextBesideABusyIndicator) {
 
 // The real FINDER on a catalogue on the server (the same documents, made through the
 // server store) finds, search by search, the IDs it finds on the folder catalogue.
+// Each run goes into the catalogue's search log: who, where, the criteria as they
+// were typed (as the export's note has them), the count shown and the digest of the
+// hit table's IDs.
+TEST_F(FinderTest, RunSearchLogsWhoWhereTheCriteriaTheCountAndTheDigestOfTheHits) {
+  runMotionSearch();
+  set("Manuf1", "");
+  push("RunSearchButton");
+  const QList<qint32> secondHits = tableIds(search::kHitTable);
+  ASSERT_GT(secondHits.size(), 1);
+
+  host::SearchLog log;
+  QList<host::SearchLogEntry> entries;
+  ASSERT_TRUE(log.entries(0, &entries)) << log.lastError().message().toStdString();
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[1].text, "Manuf1=\"BM\" CourtName=\"COURT\" DocumentTitle=\"MOTION\"");
+  EXPECT_EQ(entries[1].found, 1);
+  EXPECT_EQ(entries[1].digest, host::searchDigest({6}));
+  EXPECT_EQ(entries[0].text, "CourtName=\"COURT\" DocumentTitle=\"MOTION\"");
+  EXPECT_EQ(entries[0].found, secondHits.size());
+  EXPECT_EQ(entries[0].digest, host::searchDigest(QList<qint64>(secondHits.begin(), secondHits.end())));
+  for (const host::SearchLogEntry& entry : entries) {
+    EXPECT_EQ(entry.kind, host::SearchKind::Criteria);
+    EXPECT_EQ(entry.user, host::LockHolder::self().user);
+    EXPECT_EQ(entry.machine, host::LockHolder::self().host);
+  }
+  EXPECT_EQ(sink_.currentStatus(), "");  // a log written says nothing
+}
+
+// A log that cannot be written (here a table of another structure under its name)
+// is said on the status line; the run finds, shows and leaves its hits as ever.
+TEST_F(FinderTest, ALogThatCannotBeWrittenIsSaidAndTheSearchStillGivesItsHits) {
+  host::TableStructure other;
+  other.fields = {{QStringLiteral("Note"), host::FieldType::Alpha, 10}};
+  ASSERT_TRUE(host::Table(host::kSearchLogTable).create(other));
+  runMotionSearch();
+  EXPECT_EQ(boxes(sink_), (QStringList{"ATTENTION: 1 Matching records\nwere found!"}));
+  EXPECT_EQ(tableIds(search::kHitTable), (QList<qint32>{6}));
+  EXPECT_TRUE(sink_.currentStatus().startsWith("The search log could not be written: "))
+      << sink_.currentStatus().toStdString();
+  host::LastSearch last;
+  ASSERT_TRUE(host::LastSearch::load(&last));
+  EXPECT_EQ(last.found, 1);
+}
+
+// Saved criteria run again through FINDER itself: the form shows them, finds the
+// same documents and logs the run as its own.
+TEST_F(FinderTest, SavedCriteriaRunAgainFindTheSameDocuments) {
+  set("DocumentTitle", "motion");
+  set("CourtName", "court");
+  push("RunSearchButton");
+  const QList<qint32> hits = tableIds(search::kHitTable);
+  ASSERT_FALSE(hits.isEmpty());
+  host::SearchLog log;
+  QList<host::SearchLogEntry> entries;
+  ASSERT_TRUE(log.entries(0, &entries));
+  ASSERT_EQ(entries.size(), 1);
+  const QString text = entries[0].text;
+  finder_.close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(search::emptyTable(search::kHitTable));
+  sink_.clear();
+
+  QString failure;
+  ASSERT_TRUE(host::SearchRunner::run(host::SearchKind::Criteria, text, &failure)) << failure.toStdString();
+  EXPECT_EQ(boxes(sink_), (QStringList{closingBox(hits)}));
+  EXPECT_EQ(tableIds(search::kHitTable), hits);
+  host::Form* finder = nullptr;
+  for (host::Form* form : host::openForms())
+    if (form->fileName() == "Finder.FDL") finder = form;
+  ASSERT_NE(finder, nullptr);
+  EXPECT_EQ(finder->value("DocumentTitle").toString(), "MOTION");
+  EXPECT_EQ(finder->value("CourtName").toString(), "COURT");
+  EXPECT_TRUE(finder->value("Summary").toString().isEmpty());
+  ASSERT_TRUE(log.entries(0, &entries));
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[0].text, text);
+  EXPECT_EQ(entries[0].digest, entries[1].digest);
+
+  // Again while that FINDER is open with other criteria: they are replaced, not added to.
+  ASSERT_TRUE(finder->setValue("Summary", "nothing like this"));
+  sink_.clear();
+  ASSERT_TRUE(host::SearchRunner::run(host::SearchKind::Criteria, text, &failure)) << failure.toStdString();
+  EXPECT_EQ(tableIds(search::kHitTable), hits);
+  EXPECT_TRUE(finder->value("Summary").toString().isEmpty());
+  delete finder;
+
+  EXPECT_FALSE(host::SearchRunner::run(host::SearchKind::Criteria, "NoSuchField=\"X\"", &failure));
+  EXPECT_EQ(failure, "FINDER has no criteria field NoSuchField");
+  EXPECT_FALSE(host::SearchRunner::run(host::SearchKind::Criteria, "DocumentTitle=\"X", &failure));
+  EXPECT_EQ(failure, "The saved criteria cannot be read: Unbalanced quote at column 17");
+}
+
 TEST_F(FinderTest, ACatalogueOnAServerFindsWhatTheFolderCatalogueFinds) {
   if (!host::testing::ServerCatalogue::serverRuns())
     GTEST_SKIP() << "No test server: QUENNET_TEST_SERVER is not set (scripts/test starts one)";

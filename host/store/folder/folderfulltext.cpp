@@ -155,6 +155,24 @@ bool FolderFullText::state(FullTextState* state, Status* error) {
   return true;
 }
 
+bool FolderFullText::writeTerms(bool all, const QSet<QString>& terms, Status* error) {
+  // A whole build takes its words from FTS5's vocabulary in one pass, cheaper than
+  // gathering them document by document.
+  if (all)
+    return index_.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.quennet_vocabulary USING fts5vocab(main, words, row);"
+                                      "INSERT OR IGNORE INTO terms(term) SELECT term FROM temp.quennet_vocabulary;"
+                                      "DROP TABLE temp.quennet_vocabulary;"),
+                       error);
+  Statement term(index_, QStringLiteral("INSERT OR IGNORE INTO terms(term) VALUES(?)"));
+  if (!term.isValid()) return failed(index_, error);
+  for (const QString& word : terms) {
+    term.bind(1, word);
+    if (!term.step() && !term.done()) return failed(index_, error);
+    term.reset();
+  }
+  return true;
+}
+
 bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, qint64 total, Status* error) {
   QStringList places;
   for (int i = 0; i <= fulltext::kIndexFieldCount; ++i) places << QStringLiteral("?");
@@ -177,8 +195,9 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
         words.bind(1, document.id);
         for (int field = 0; field < fulltext::kIndexFieldCount; ++field) {
           const QString text = fulltext::indexText(document.fields[field]);
-          for (const QStringView word : QStringTokenizer(text, QLatin1Char(' ')))
-            if (!word.isEmpty()) terms.insert(word.toString());
+          if (!all)
+            for (const QStringView word : QStringTokenizer(text, QLatin1Char(' ')))
+              if (!word.isEmpty()) terms.insert(word.toString());
           words.bind(field + 2, text);
         }
         if (!words.step() && !words.done()) {
@@ -209,13 +228,7 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
   }
   if (writeFailed) return failed(index_, error);
   if (!read) return false;
-  Statement term(index_, QStringLiteral("INSERT OR IGNORE INTO terms(term) VALUES(?)"));
-  if (!term.isValid()) return failed(index_, error);
-  for (const QString& word : terms) {
-    term.bind(1, word);
-    if (!term.step() && !term.done()) return failed(index_, error);
-    term.reset();
-  }
+  if (!writeTerms(all, terms, error)) return false;
   // The last word on stopping comes before anything is committed.
   if (progress && done % 2000 != 0 && !progress(done, total)) {
     *error = {StatusCode::Io, QStringLiteral("The search index was not built: stopped")};

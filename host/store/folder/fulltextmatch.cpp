@@ -98,7 +98,7 @@ class Compiler {
         choices << quoted(word.text);
       } else if (word.kind == Word::Kind::Prefix) {
         choices << quoted(word.text) + QStringLiteral(" *");
-      } else if (!expand(word.text, &choices, error)) {
+      } else if (!expand(node, word.text, &choices, error)) {
         return false;
       }
       QStringList next;
@@ -213,7 +213,9 @@ class Compiler {
           // A NOT of words with no words before it: a filter like the others.
           drop.append({kWordsMatching, {part}});
         }
-        QString column = QStringLiteral("rowid");
+        // "+rowid": a filter on the index's rows must not become FTS5's own look-up
+        // of each ID, which would run the MATCH once per ID.
+        QString column = QStringLiteral("+rowid");
         if (!positive.isEmpty()) {
           QString match = QLatin1Char('(') + positive.join(QStringLiteral(" AND ")) + QLatin1Char(')');
           positives_ << match;
@@ -261,7 +263,7 @@ class Compiler {
     return false;
   }
 
-  bool expand(const QString& pattern, QStringList* out, Status* error) {
+  bool expand(const Node& node, const QString& pattern, QStringList* out, Status* error) {
     Statement terms(index_,
                     QStringLiteral("SELECT term FROM terms WHERE term GLOB ? LIMIT %1").arg(kMostAlternatives + 1));
     if (!terms.isValid()) {
@@ -276,10 +278,7 @@ class Compiler {
       *error = index_.lastStatus();
       return false;
     }
-    if (out->size() > kMostAlternatives) {
-      Node node;
-      return tooMany(node, error);
-    }
+    if (out->size() > kMostAlternatives) return tooMany(node, error);
     return true;
   }
 

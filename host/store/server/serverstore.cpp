@@ -7,6 +7,7 @@
 #include "host/store/server/changelog.h"
 #include "host/store/server/connectiontarget.h"
 #include "host/store/server/servercursor.h"
+#include "host/store/server/serverfulltext.h"
 #include "host/store/server/serverlinkeddelete.h"
 #include "host/store/server/serverlookups.h"
 #include "host/store/server/serverqueryrun.h"
@@ -445,5 +446,7 @@ std::unique_ptr<StoreDetailLookup> ServerStore::detailLookup() { return std::mak
 std::unique_ptr<StoreKeyProbe> ServerStore::keyProbe() { return std::make_unique<ServerKeyProbe>(*this); }
 
 std::unique_ptr<StoreQueryRun> ServerStore::queryRun() { return std::make_unique<ServerQueryRun>(*this); }
+
+std::unique_ptr<StoreFullText> ServerStore::fullText() { return std::make_unique<ServerFullText>(*this); }
 
 }  // namespace host::server

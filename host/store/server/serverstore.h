@@ -85,6 +85,7 @@ class ServerStore final : public Store {
   std::unique_ptr<StoreDetailLookup> detailLookup() override;
   std::unique_ptr<StoreKeyProbe> keyProbe() override;
   std::unique_ptr<StoreQueryRun> queryRun() override;
+  std::unique_ptr<StoreFullText> fullText() override;
   const SqlDialect& dialect() const override { return *dialect_; }
   const ServerDialect& serverDialect() const { return *dialect_; }
 

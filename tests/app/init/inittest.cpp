@@ -106,6 +106,9 @@ const QMap<QString, QString>& expectedLayouts() {
       {"SRCHHITS.DB", "ID I | index 1"},
       {"SRCHHIT2.DB", "ID I | index 1"},
       {"ONERECRD.DB", QString::fromLatin1(kMainFields) + " | none 0"},
+      {"SRCHLOG.DB",
+       "SeqNo I; User A64; Machine A64; Time A25; Kind A10; Search A10000; Found I; Digest A64 | unique 1"},
+      {"SEARCHES.DB", "Name A80; Owner A64; Kind A10; Search A10000; SavedBy A64; SavedAt A25 | index 1"},
   };
   return layouts;
 }

@@ -17,9 +17,10 @@
 namespace transfer_testing {
 namespace {
 
+// With the search log and the saved searches, which a backup carries as any table.
 const QStringList kTables = {"AUTONUM.DB",  "ITEMTYPE.DB", "KEYWORDS.DB", "MANULIST.DB", "ONERECRD.DB",
-                             "SRCHHIT2.DB", "SRCHHITS.DB", "SRCHTEMP.DB", "SRCHTMP2.DB", "TAVOKEYS.DB",
-                             "TAVOMAIN.DB", "TAVOMANU.DB", "TAVONAME.DB"};
+                             "SEARCHES.DB", "SRCHHIT2.DB", "SRCHHITS.DB", "SRCHLOG.DB",  "SRCHTEMP.DB",
+                             "SRCHTMP2.DB", "TAVOKEYS.DB", "TAVOMAIN.DB", "TAVOMANU.DB", "TAVONAME.DB"};
 
 class BackupTest : public TransferTest {
  protected:

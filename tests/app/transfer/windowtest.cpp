@@ -146,7 +146,7 @@ TEST_F(WindowTest, BackUpFromTheWindowSaysWhatItHolds) {
     return;
   }
   ASSERT_TRUE(menu_->backUp(path(QStringLiteral("b.zip")), &message)) << message.toStdString();
-  EXPECT_TRUE(message.startsWith(QStringLiteral("Backed up 13 tables (3 documents) into\n"))) << message.toStdString();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Backed up 15 tables (3 documents) into\n"))) << message.toStdString();
   EXPECT_FALSE(menu_->backUp(path(QStringLiteral("b.zip")), &message));
   EXPECT_TRUE(message.endsWith(QStringLiteral("No backup was made."))) << message.toStdString();
 }

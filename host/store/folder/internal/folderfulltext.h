@@ -5,6 +5,8 @@
 // catalogue file (its build id and the last mark number). docs/fulltext.md says how
 // it is kept in step. Internal to the folder store.
 
+#include <QSet>
+
 #include "host/store/folder/internal/database.h"
 #include "host/store/storefulltext.h"
 
@@ -29,6 +31,8 @@ class FolderFullText final : public StoreFullText {
   bool readStanding(Standing* standing, Status* error);
   bool takeIn(const Standing& standing, const FullTextProgress& progress, Status* error);
   bool writeDocuments(bool all, const FullTextProgress& progress, qint64 total, Status* error);
+  // The words of the documents written, for patterns; all: every word of the index.
+  bool writeTerms(bool all, const QSet<QString>& terms, Status* error);
 
   Database index_;
 };
