@@ -284,9 +284,9 @@ TEST_F(FullTextDifferentialTest, ProximitiesOfOrGroupsFindWhatTheReferenceFinds)
     made.fields[QLatin1String(field)] = QString::fromUtf8(value);
     return made;
   };
-  QList<GeneratedDocument> documents = {document(1, "Title", "alpha women beta lupus"),
-                                        document(2, "Summary", "rupture Corning capsular"),
-                                        document(3, "Title", "jones")};
+  QList<GeneratedDocument> documents = {
+      document(1, "Title", "alpha women beta lupus"), document(2, "Summary", "rupture Corning capsular"),
+      document(3, "Title", "jones"), document(4, "Summary", "1990 x-ray breast file 3/15 lupus silicone na\u00efve")};
   documents[0].names = {QStringLiteral("smith-jones"), QStringLiteral("Smith")};
   documents[1].manufacturers = {QStringLiteral("DC")};
   documents[2].names = {QStringLiteral("smith")};
@@ -298,6 +298,11 @@ TEST_F(FullTextDifferentialTest, ProximitiesOfOrGroupsFindWhatTheReferenceFinds)
       {"corning w/1 (lupus OR manufacturer:rupture)", {}},
       {"corning w/1 (lupus OR summary:rupture)", {2}},
       {"manufacturer:(dow w/1 corning) OR title:jones", {2, 3}},
+      // An OR of a phrase and a word as a side: the distance from each as it is.
+      {"15 w/2 (breast OR x-ray)", {}},
+      {"15 w/3 (breast OR x-ray)", {4}},
+      {"(silicone OR AT&T) w/1 naive", {4}},
+      {"(AT&T OR silicone) pre/1 naive", {4}},
   };
   for (const auto& [queryText, ids] : cases) {
     Query query;
