@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/fulltextsearch.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
@@ -100,6 +101,24 @@ TEST_F(FullTextFolderTest, AWorkTableCopiedFromTheMainTableMarksNothing) {
   sqlite3_finalize(statement);
   sqlite3_close(db);
   EXPECT_TRUE(found(QStringLiteral("scratch")).isEmpty());
+}
+
+TEST_F(FullTextFolderTest, AReadOnlyCatalogueIsSearchedAndABehindIndexThereIsSaid) {
+  EXPECT_EQ(found(QStringLiteral("title:4")), QVector<qint64>{4});
+  host::TableFaults::setReadOnlyFolder(catalogue_.workDir(), true);
+  EXPECT_EQ(found(QStringLiteral("title:4")), QVector<qint64>{4});
+  host::TableFaults::clear();
+
+  setTitle(4, QStringLiteral("Glacier survey"));
+  host::TableFaults::setReadOnlyFolder(catalogue_.workDir(), true);
+  host::FullTextSearch search;
+  host::FullTextHits hits;
+  // Never the old title's answer: the index is behind and cannot be written.
+  EXPECT_FALSE(search.run(QStringLiteral("title:4"), host::FullTextOrder::Id, -1, &hits));
+  EXPECT_FALSE(search.errorText().isEmpty());
+  EXPECT_TRUE(hits.ids.isEmpty());
+  host::TableFaults::clear();
+  EXPECT_EQ(found(QStringLiteral("glacier")), QVector<qint64>{4});
 }
 
 }  // namespace

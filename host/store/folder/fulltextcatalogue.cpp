@@ -144,7 +144,11 @@ bool FullTextCatalogue::attachAll(Database& index, Status* error) {
     Statement attach(index, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema(static_cast<Source>(source))));
     if (!attach.isValid()) return failed(index, error);
     attach.bind(1, readOnlyUri(file));
-    if (!attach.step() && !attach.done()) return failed(index, error);
+    if (!attach.step() && !attach.done()) {
+      *error = {StatusCode::Io, QStringLiteral("The search index cannot read %1: %2")
+                                    .arg(tableOf(static_cast<Source>(source)), index.lastStatus().message())};
+      return false;
+    }
   }
   return index.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS quennet_todo(id INTEGER PRIMARY KEY)"), error);
 }
