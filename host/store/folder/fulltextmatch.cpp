@@ -290,26 +290,42 @@ class Compiler {
     return ok;
   }
 
-  bool sidePhrases(const Node& side, QStringList* out, Status* error) {
-    if (side.kind == Node::Kind::Words) return phrases(side, out, error);
+  // A phrase of a proximity's side and the fields it may be found in.
+  struct SidePhrase {
+    QString phrase;
+    fulltext::FieldSet fields;
+  };
+
+  // The phrases of a proximity's side: a Words node's, or those of every phrase of
+  // an Or, each with its own fields.
+  bool sidePhrases(const Node& side, QList<SidePhrase>* out, Status* error) {
+    if (side.kind == Node::Kind::Words) {
+      QStringList own;
+      if (!phrases(side, &own, error)) return false;
+      for (const QString& phrase : own) *out << SidePhrase{phrase, side.fields};
+      return true;
+    }
     for (const Node& child : side.children)
       if (!sidePhrases(child, out, error)) return false;
     return true;
   }
 
   bool near(const Node& node, QString* sql, Status* error) {
-    QStringList first, second;
+    QList<SidePhrase> first, second;
     if (!sidePhrases(node.children[0], &first, error) || !sidePhrases(node.children[1], &second, error)) return false;
     if (first.size() * second.size() > kMostAlternatives) return tooMany(node, error);
     QStringList parts;
-    for (const QString& a : first) {
-      for (const QString& b : second) {
+    for (const SidePhrase& a : first) {
+      for (const SidePhrase& b : second) {
+        // Both phrases in one field that each of them may be found in.
+        const fulltext::FieldSet fields = node.fields & a.fields & b.fields;
+        if (fields == 0) continue;
         const QString match =
-            columnFilter(node.fields) + QStringLiteral("NEAR(%1 %2, %3)").arg(a, b).arg(node.distance);
+            columnFilter(fields) + QStringLiteral("NEAR(%1 %2, %3)").arg(a.phrase, b.phrase).arg(node.distance);
         parts << QStringLiteral("SELECT rowid AS id FROM words WHERE words MATCH ? AND quennet_near(words, %1, %2, %3)")
                      .arg(node.distance)
                      .arg(node.ordered ? 1 : 0)
-                     .arg(static_cast<qint64>(node.fields));
+                     .arg(static_cast<qint64>(fields));
         parameters << match;
         positives_ << match;
       }
