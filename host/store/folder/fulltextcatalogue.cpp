@@ -222,7 +222,13 @@ bool FullTextCatalogue::readDocuments(Database& index, bool all, const std::func
                                       Status* error) {
   const auto& s = catalogueSource();
   const QString key = q(s.keyField);
-  const QString todoJoin = all ? QString() : QStringLiteral(" JOIN temp.quennet_todo t ON t.id = r.%1").arg(key);
+  // A few documents: the list of IDs is read first and each looked up (CROSS JOIN
+  // keeps SQLite from walking a whole table in ID order instead: 78 ms against
+  // 0.1 ms for the main table of 1 000 000 documents).
+  const auto from = [&](Source source) {
+    return all ? QStringLiteral("%1.records r").arg(schema(source))
+               : QStringLiteral("temp.quennet_todo t CROSS JOIN %1.records r ON r.%2 = t.id").arg(schema(source), key);
+  };
 
   // The manufacturers' names, by code, from the list (a short table).
   QHash<QString, QString> names;
@@ -244,14 +250,14 @@ bool FullTextCatalogue::readDocuments(Database& index, bool all, const std::func
   }
   const QString date = recordDateNumber(QStringLiteral("r.") + q(s.yearField), QStringLiteral("r.") + q(s.monthField),
                                         QStringLiteral("r.") + q(s.dayField));
-  Statement main(index, QStringLiteral("SELECT r.%1, %2, %3 FROM %4.records r%5 WHERE r.%1 IS NOT NULL ORDER BY r.%1")
-                            .arg(key, columns.join(QStringLiteral(", ")), date, schema(Main), todoJoin));
+  Statement main(index, QStringLiteral("SELECT r.%1, %2, %3 FROM %4 WHERE r.%1 IS NOT NULL ORDER BY r.%1")
+                            .arg(key, columns.join(QStringLiteral(", ")), date, from(Main)));
   if (!main.isValid()) return failed(index, error);
   auto detail = [&](Source source, const QString& field) {
     return QStringLiteral(
-               "SELECT r.%1, r.%2 FROM %3.records r%4 WHERE r.%1 IS NOT NULL AND r.%2 IS NOT NULL "
+               "SELECT r.%1, r.%2 FROM %3 WHERE r.%1 IS NOT NULL AND r.%2 IS NOT NULL "
                "ORDER BY r.%1, r.rowid")
-        .arg(key, q(field), schema(source), todoJoin);
+        .arg(key, q(field), from(source));
   };
   DetailStream manufacturers(index, detail(Manufacturers, s.manufacturerField));
   DetailStream keywords(index, detail(Keywords, s.keywordField));
