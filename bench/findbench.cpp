@@ -158,7 +158,11 @@ void measureQuery(const bench::Catalogue& catalogue, const QString& documents, c
   }
 }
 
-// A post of the record form's kind through tCursor, then the index's update of it.
+// A post of the record form's kind through tCursor, then the next search, which takes
+// the post into the index first on either store (the folder store also takes its own
+// posts in at bringUpToDate; the server only before a search and at open, where
+// bringUpToDate also compares the index with the whole catalogue). Beside it, the same
+// search with nothing to take in: what every search pays to find the index current.
 void measurePost(const bench::Catalogue& catalogue, const QString& documents, const Options& options) {
   host::tCursor main;
   if (!main.open(QStringLiteral("TAVOMAIN.DB")) || !main.moveToRecord(documents.toLongLong() / 2))
@@ -168,25 +172,34 @@ void measurePost(const bench::Catalogue& catalogue, const QString& documents, co
   const QString probe = QStringLiteral("benchpostprobe id:%1").arg(id);
   host::FullTextSearch search;
   check(search.bringUpToDate(), search, QStringLiteral("bring the index up to date"));
-  bench::Sample update;
-  update.name = QStringLiteral("index update after a record post");
+  bench::Sample update, current;
+  update.name = QStringLiteral("index update after a record post (the next search: %1)").arg(probe);
+  current.name = QStringLiteral("the same search, nothing to take in");
   QString note;
+  const auto find = [&](bool marked) {
+    host::FullTextHits hits;
+    check(search.run(probe, host::FullTextOrder::Id, 0, &hits), search, probe);
+    if (hits.count != (marked ? 1 : 0))
+      note = QStringLiteral("**THE INDEX MISSED THE POST**: %1 finds %2").arg(probe).arg(hits.count);
+  };
   for (int run = 0; run < options.runs * 2; ++run) {
     const bool marked = run % 2 == 0;
     if (!main.edit() ||
         !main.setFieldValue(QStringLiteral("Title"), marked ? title.left(60) + QStringLiteral(" benchpostprobe") : title) ||
         !main.endEdit())
       throw std::runtime_error("the post of the title was refused");
-    update.seconds << bench::timed([&] { check(search.bringUpToDate(), search, QStringLiteral("the update")); });
-    host::FullTextHits hits;
-    check(search.run(probe, host::FullTextOrder::Id, 0, &hits), search, probe);
-    if (hits.count != (marked ? 1 : 0))
-      note = QStringLiteral("**THE INDEX MISSED THE POST**: %1 finds %2").arg(probe).arg(hits.count);
+    update.seconds << bench::timed([&] { find(marked); });
+    current.seconds << bench::timed([&] { find(marked); });
   }
   main.close();
-  if (note.isEmpty()) note = QStringLiteral("document %1, its title changed and put back in turn").arg(id);
-  row(documents, catalogue.storeName(), update, {}, {}, QStringLiteral("<= 2 ms"), update.median() <= 0.002 && !note.startsWith(u'*'),
-      note);
+  const bool caught = note.isEmpty();
+  if (caught)
+    note = QStringLiteral("document %1, its title changed and put back in turn; limit: the same search with "
+                          "nothing to take in")
+               .arg(id);
+  row(documents, catalogue.storeName(), update, ms(current.median()), QString::number(update.median() / current.median(), 'f', 2),
+      QStringLiteral("<= 2 ms"), update.median() <= 0.002 && caught, note);
+  row(documents, catalogue.storeName(), current, {}, {}, {}, true, {});
 }
 
 // The search term report's work: each line run on its own for every document it
