@@ -51,7 +51,10 @@ void row(const QString& documents, const QString& store, const bench::Sample& sa
   if (!met) failed = true;
   out << "| " << documents << " | " << store << " | " << sample.name << " | " << ms(sample.median()) << " | "
       << ms(sample.minimum()) << " | " << ms(sample.maximum()) << " | " << limitMs << " | " << ratio << " | " << target
-      << (target.isEmpty() ? "" : met ? " met" : " **MISSED**") << " | " << note << " |\n";
+      << (target.isEmpty() ? ""
+          : met            ? " met"
+                           : " **MISSED**")
+      << " | " << note << " |\n";
   out.flush();
 }
 
@@ -74,9 +77,8 @@ void measureBuild(const bench::Catalogue& catalogue, const QString& documents, b
   bench::resetPeakMemory();
   build.seconds << bench::timed([&] { check(search.rebuild(), search, QStringLiteral("rebuild")); });
   build.peakKilobytes = bench::peakMemoryKilobytes();
-  row(documents, catalogue.storeName(), build, {}, {},
-      large ? QStringLiteral("<= %1 s").arg(buildTarget) : QString(), !large || build.median() <= buildTarget,
-      QStringLiteral("peak %1 MB").arg(build.peakKilobytes / 1024));
+  row(documents, catalogue.storeName(), build, {}, {}, large ? QStringLiteral("<= %1 s").arg(buildTarget) : QString(),
+      !large || build.median() <= buildTarget, QStringLiteral("peak %1 MB").arg(build.peakKilobytes / 1024));
   qint64 index = 0, covered = 0;
   limit.sizes(&index, &covered);
   const double times = covered > 0 ? double(index) / double(covered) : 0;
@@ -96,8 +98,8 @@ void measureQuery(const bench::Catalogue& catalogue, const QString& documents, c
   host::FullTextSearch search;
   for (const bool ranked : {false, true}) {
     bench::Sample engine, statement;
-    engine.name = (ranked ? QStringLiteral("first 50: ") : QStringLiteral("count: ")) + query.name + QStringLiteral(" (") +
-                  query.text + QLatin1Char(')');
+    engine.name = (ranked ? QStringLiteral("first 50: ") : QStringLiteral("count: ")) + query.name +
+                  QStringLiteral(" (") + query.text + QLatin1Char(')');
     statement.name = engine.name;
     QStringList differences;
     qint64 found = 0;
@@ -185,7 +187,8 @@ void measurePost(const bench::Catalogue& catalogue, const QString& documents, co
   for (int run = 0; run < options.runs * 2; ++run) {
     const bool marked = run % 2 == 0;
     if (!main.edit() ||
-        !main.setFieldValue(QStringLiteral("Title"), marked ? title.left(60) + QStringLiteral(" benchpostprobe") : title) ||
+        !main.setFieldValue(QStringLiteral("Title"),
+                            marked ? title.left(60) + QStringLiteral(" benchpostprobe") : title) ||
         !main.endEdit())
       throw std::runtime_error("the post of the title was refused");
     update.seconds << bench::timed([&] { find(marked); });
@@ -194,11 +197,13 @@ void measurePost(const bench::Catalogue& catalogue, const QString& documents, co
   main.close();
   const bool caught = note.isEmpty();
   if (caught)
-    note = QStringLiteral("document %1, its title changed and put back in turn; limit: the same search with "
-                          "nothing to take in")
+    note = QStringLiteral(
+               "document %1, its title changed and put back in turn; limit: the same search with "
+               "nothing to take in")
                .arg(id);
-  row(documents, catalogue.storeName(), update, ms(current.median()), QString::number(update.median() / current.median(), 'f', 2),
-      QStringLiteral("<= 2 ms"), update.median() <= 0.002 && caught, note);
+  row(documents, catalogue.storeName(), update, ms(current.median()),
+      QString::number(update.median() / current.median(), 'f', 2), QStringLiteral("<= 2 ms"),
+      update.median() <= 0.002 && caught, note);
   row(documents, catalogue.storeName(), current, {}, {}, {}, true, {});
 }
 
@@ -237,8 +242,7 @@ void benchCatalogue(const bench::Catalogue& catalogue, const Options& options) {
   bench::useCatalogue(catalogue);
   const QString documents = QString::number(documentCount());
   auto limit = bench::FindLimit::on(catalogue);
-  if (wanted(options, QStringLiteral("build the index")))
-    measureBuild(catalogue, documents, *limit);
+  if (wanted(options, QStringLiteral("build the index"))) measureBuild(catalogue, documents, *limit);
   host::FullTextSearch search;
   check(search.bringUpToDate(), search, QStringLiteral("bring the index up to date"));
   for (const bench::FindQuery& query : bench::findQueries())

@@ -35,7 +35,8 @@ class FolderLimit final : public FindLimit {
   }
 
   qint64 count(const FindQuery& query) override {
-    host::Statement statement(index_, QStringLiteral("SELECT count(*) FROM words WHERE ") + where(query));
+    host::Statement statement(
+        index_, QStringLiteral("SELECT count(*) FROM words%1 WHERE %2").arg(query.folderJoin, where(query)));
     bind(statement, query);
     if (!statement.step()) fail(QStringLiteral("the count limit of ") + query.name, index_.lastStatus());
     return statement.integer(0);
@@ -43,7 +44,9 @@ class FolderLimit final : public FindLimit {
 
   QList<qint64> ranked(const FindQuery& query, int rows) override {
     host::Statement statement(
-        index_, QStringLiteral("SELECT rowid FROM words WHERE %1 ORDER BY %2, rowid LIMIT %3").arg(where(query), bm25_).arg(rows));
+        index_, QStringLiteral("SELECT words.rowid FROM words%1 WHERE %2 ORDER BY %3, words.rowid LIMIT %4")
+                    .arg(query.folderJoin, where(query), bm25_)
+                    .arg(rows));
     bind(statement, query);
     QList<qint64> ids;
     while (statement.step()) ids << statement.integer(0);
@@ -62,7 +65,8 @@ class FolderLimit final : public FindLimit {
     const QString match =
         query.matchTerms.isEmpty()
             ? QStringLiteral("words MATCH ?")
-            : QStringLiteral("words MATCH (SELECT group_concat('\"' || term || '\"', ' OR ') FROM terms WHERE term GLOB ?)");
+            : QStringLiteral(
+                  "words MATCH (SELECT group_concat('\"' || term || '\"', ' OR ') FROM terms WHERE term GLOB ?)");
     return match + QLatin1Char(' ') + query.folderWhere;
   }
   static void bind(host::Statement& statement, const FindQuery& query) {
@@ -114,11 +118,12 @@ class ServerLimit final : public FindLimit {
     QStringList tables;
     for (const char* table : kCoveredTables)
       tables << QStringLiteral("coalesce(pg_total_relation_size(to_regclass('%1.%2')), 0)")
-                    .arg(schema_, db_.quoteIdentifier(QLatin1String(table)).replace(QLatin1Char('\''), QStringLiteral("''")));
-    const host::server::Result result = db_.query(
-        QStringLiteral("SELECT pg_total_relation_size('%1.quennet_fulltext') + "
-                       "pg_total_relation_size('%1.quennet_fulltext_words'), %2")
-            .arg(schema_, tables.join(QStringLiteral(" + "))));
+                    .arg(schema_,
+                         db_.quoteIdentifier(QLatin1String(table)).replace(QLatin1Char('\''), QStringLiteral("''")));
+    const host::server::Result result =
+        db_.query(QStringLiteral("SELECT pg_total_relation_size('%1.quennet_fulltext') + "
+                                 "pg_total_relation_size('%1.quennet_fulltext_words'), %2")
+                      .arg(schema_, tables.join(QStringLiteral(" + "))));
     if (!result.isOk()) fail(QStringLiteral("the index's size"), result.status());
     *index = result.integer(0, 0);
     *covered = result.integer(0, 1);

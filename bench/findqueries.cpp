@@ -44,7 +44,11 @@ QString phrase(const QString& first, const QString& second) {
   return QLatin1Char('(') + fields.join(QStringLiteral(" | ")) + QLatin1Char(')');
 }
 
-const QString kNinetiesFolder = QStringLiteral("AND +rowid IN (SELECT id FROM dates WHERE day BETWEEN 19900101 AND 19941231)");
+// Each match's date looked up by its ID: at 1 000 000 documents a count in 111 ms, where
+// "+rowid IN (SELECT id FROM dates WHERE day BETWEEN ...)" first gathers every dated
+// document of the range (221 383) and took 275 ms.
+const QString kNinetiesJoin = QStringLiteral(" JOIN dates d ON d.id = words.rowid");
+const QString kNinetiesFolder = QStringLiteral("AND d.day BETWEEN 19900101 AND 19941231");
 const QString kNinetiesServer = QStringLiteral("AND coalesce(f.day, 0) BETWEEN 19900101 AND 19941231");
 
 }  // namespace
@@ -57,36 +61,51 @@ QString anyField(const QString& word, const QString& suffix) {
 
 const QList<FindQuery>& findQueries() {
   using Kind = FindQuery::Kind;
-  static const QList<FindQuery> queries = {
-      {QStringLiteral("two words"), QStringLiteral("silicone implant"), Kind::Words,
-       QStringLiteral("\"silicone\" AND \"implant\""), {}, {},
-       anyField(QStringLiteral("silicone")) + QStringLiteral(" & ") + anyField(QStringLiteral("implant")), {}, {}},
-      {QStringLiteral("OR"), QStringLiteral("lupus OR scleroderma"), Kind::Words,
-       QStringLiteral("\"lupus\" OR \"scleroderma\""), {}, {},
-       anyField(QStringLiteral("lupus")) + QStringLiteral(" | ") + anyField(QStringLiteral("scleroderma")), {}, {}},
-      {QStringLiteral("phrase"), QStringLiteral("\"silicone gel\""), Kind::PhraseOrNear,
-       QStringLiteral("\"silicone\" + \"gel\""), {}, {}, phrase(QStringLiteral("silicone"), QStringLiteral("gel")), {},
-       {}},
-      {QStringLiteral("w/5"), QStringLiteral("silicone w/5 implant"), Kind::PhraseOrNear,
-       QStringLiteral("NEAR(\"silicone\" \"implant\", 5)"), {}, QStringLiteral("AND quennet_near(words, 5, 0, 32767)"),
-       proximity(QStringLiteral("silicone"), QStringLiteral("implant"), 5, false), {}, {}},
-      {QStringLiteral("pre/3"), QStringLiteral("breast pre/3 implant"), Kind::PhraseOrNear,
-       QStringLiteral("NEAR(\"breast\" \"implant\", 3)"), {}, QStringLiteral("AND quennet_near(words, 3, 1, 32767)"),
-       proximity(QStringLiteral("breast"), QStringLiteral("implant"), 3, true), {}, {}},
-      {QStringLiteral("ending"), QStringLiteral("implant*"), Kind::Words, QStringLiteral("\"implant\" *"), {}, {},
-       anyField(QStringLiteral("implant"), QStringLiteral(":*")), {}, {}},
-      {QStringLiteral("leading wildcard"), QStringLiteral("*cone"), Kind::LeadingWildcard, QString(),
-       QStringLiteral("*cone"), {}, QString(), QStringLiteral("%cone"), {}},
-      {QStringLiteral("field scope"), QStringLiteral("title:silicone"), Kind::Words,
-       QStringLiteral("{title} : \"silicone\""), {}, {}, inFields(0, QStringLiteral("silicone")), {}, {}},
-      {QStringLiteral("NOT"), QStringLiteral("silicone NOT implant"), Kind::Words,
-       QStringLiteral("\"silicone\" NOT \"implant\""), {}, {},
-       anyField(QStringLiteral("silicone")) + QStringLiteral(" & !") + anyField(QStringLiteral("implant")), {}, {}},
-      {QStringLiteral("date range + word"), QStringLiteral("silicone date:1990..1994"), Kind::Words,
-       QStringLiteral("\"silicone\""), {}, kNinetiesFolder, anyField(QStringLiteral("silicone")), {}, kNinetiesServer},
-      {QStringLiteral("rare word"), QStringLiteral("expanders"), Kind::Words, QStringLiteral("\"expanders\""), {}, {},
-       anyField(QStringLiteral("expanders")), {}, {}},
+  const auto query = [](const char* name, const char* text, Kind kind, const QString& match, const QString& tsquery) {
+    FindQuery made;
+    made.name = QLatin1String(name);
+    made.text = QLatin1String(text);
+    made.kind = kind;
+    made.match = match;
+    made.tsquery = tsquery;
+    return made;
   };
+  static const QList<FindQuery> queries = [&] {
+    const QString silicone = anyField(QStringLiteral("silicone"));
+    const QString implant = anyField(QStringLiteral("implant"));
+    QList<FindQuery> all;
+    all << query("two words", "silicone implant", Kind::Words, QStringLiteral("\"silicone\" AND \"implant\""),
+                 silicone + QStringLiteral(" & ") + implant);
+    all << query("OR", "lupus OR scleroderma", Kind::Words, QStringLiteral("\"lupus\" OR \"scleroderma\""),
+                 anyField(QStringLiteral("lupus")) + QStringLiteral(" | ") + anyField(QStringLiteral("scleroderma")));
+    all << query("phrase", "\"silicone gel\"", Kind::PhraseOrNear, QStringLiteral("\"silicone\" + \"gel\""),
+                 phrase(QStringLiteral("silicone"), QStringLiteral("gel")));
+    // FTS5's NEAR ranks by the instances it keeps, so the limit keeps the same ones
+    // (NEAR with N) and checks the index's rule with its own function.
+    all << query("w/5", "silicone w/5 implant", Kind::PhraseOrNear, QStringLiteral("NEAR(\"silicone\" \"implant\", 5)"),
+                 proximity(QStringLiteral("silicone"), QStringLiteral("implant"), 5, false));
+    all.last().folderWhere = QStringLiteral("AND quennet_near(words, 5, 0, 32767)");
+    all << query("pre/3", "breast pre/3 implant", Kind::PhraseOrNear, QStringLiteral("NEAR(\"breast\" \"implant\", 3)"),
+                 proximity(QStringLiteral("breast"), QStringLiteral("implant"), 3, true));
+    all.last().folderWhere = QStringLiteral("AND quennet_near(words, 3, 1, 32767)");
+    all << query("ending", "implant*", Kind::Words, QStringLiteral("\"implant\" *"),
+                 anyField(QStringLiteral("implant"), QStringLiteral(":*")));
+    all << query("leading wildcard", "*cone", Kind::LeadingWildcard, {}, {});
+    all.last().matchTerms = QStringLiteral("*cone");
+    all.last().tsTerms = QStringLiteral("%cone");
+    all << query("field scope", "title:silicone", Kind::Words, QStringLiteral("{title} : \"silicone\""),
+                 inFields(0, QStringLiteral("silicone")));
+    all << query("NOT", "silicone NOT implant", Kind::Words, QStringLiteral("\"silicone\" NOT \"implant\""),
+                 silicone + QStringLiteral(" & !") + implant);
+    all << query("date range + word", "silicone date:1990..1994", Kind::Words, QStringLiteral("\"silicone\""),
+                 silicone);
+    all.last().folderJoin = kNinetiesJoin;
+    all.last().folderWhere = kNinetiesFolder;
+    all.last().serverWhere = kNinetiesServer;
+    all << query("rare word", "expanders", Kind::Words, QStringLiteral("\"expanders\""),
+                 anyField(QStringLiteral("expanders")));
+    return all;
+  }();
   return queries;
 }
 

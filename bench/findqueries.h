@@ -26,6 +26,7 @@ struct FindQuery {
   QString tsquery;
   QString tsTerms;
   QString serverWhere;  // "AND ..." on the index table's row f, may be empty
+  QString folderJoin;   // a table joined to the words table's rows, may be empty
 };
 
 const QList<FindQuery>& findQueries();
