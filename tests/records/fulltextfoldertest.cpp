@@ -121,4 +121,37 @@ TEST_F(FullTextFolderTest, AReadOnlyCatalogueIsSearchedAndABehindIndexThereIsSai
   EXPECT_EQ(found(QStringLiteral("glacier")), QVector<qint64>{4});
 }
 
+// Bytes this process has read through read(2) and pread(2), cached or not.
+qint64 bytesRead() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+TEST_F(FullTextFolderTest, APostIsTakenInByLookingItsDocumentUpNotByReadingEveryTable) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path(QStringLiteral("TAVOMAIN.DB"))).constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                         "INSERT INTO records(ID, Title) SELECT i, 'Document ' || i FROM n",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // What reading the main table in key order reads at least: its key index.
+  sqlite3_stmt* pages = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sum(pgsize) FROM dbstat WHERE name = 'records_key'", -1, &pages, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(pages), SQLITE_ROW);
+  const qint64 keyIndex = sqlite3_column_int64(pages, 0);
+  sqlite3_finalize(pages);
+  sqlite3_close(db);
+  EXPECT_EQ(found(QStringLiteral("title:59999")), QVector<qint64>{59999});
+  setTitle(30000, QStringLiteral("Glacier survey"));
+  const qint64 before = bytesRead();
+  ASSERT_GE(before, 0) << "no /proc/self/io";
+  EXPECT_EQ(found(QStringLiteral("glacier")), QVector<qint64>{30000});
+  EXPECT_LT(bytesRead() - before, keyIndex) << "bytes read; the main table's key index has " << keyIndex;
+}
+
 }  // namespace
