@@ -19,9 +19,10 @@ using fulltext::Word;
 
 namespace {
 
-// The start of a statement that reads the index's rows of one MATCH: the search
-// ranks such a statement's own rows.
-const QString kWordsMatching = QStringLiteral("SELECT rowid AS id FROM words WHERE words MATCH ?");
+// A statement that reads the index's rows of one MATCH starts so (its joins, then
+// "WHERE words MATCH ?"): the search ranks such a statement's own rows.
+const QString kRankable = QStringLiteral("SELECT words.rowid AS id FROM words");
+const QString kWordsMatching = kRankable + QStringLiteral(" WHERE words MATCH ?");
 
 // The most words a pattern, or the phrases of a query's patterns together, may
 // stand for: more would make a statement no index answers quickly.
@@ -220,8 +221,23 @@ class Compiler {
           QString match = QLatin1Char('(') + positive.join(QStringLiteral(" AND ")) + QLatin1Char(')');
           positives_ << match;
           for (const QString& part : negative) match += QStringLiteral(" NOT ") + part;
-          *sql = kWordsMatching;
-          parameters << match;
+          // A date range joins each match's date by its ID: cheaper than a look-up
+          // per row, and than gathering the whole range first.
+          QString joins, dated;
+          QVariantList dateValues;
+          for (qsizetype i = 0; i < keep.size();) {
+            if (!keep[i].dates) {
+              ++i;
+              continue;
+            }
+            const QString alias = QStringLiteral("d%1").arg(++dateJoins_);
+            joins += QStringLiteral(" JOIN dates %1 ON %1.id = words.rowid").arg(alias);
+            dated += QStringLiteral(" AND %1.day BETWEEN ? AND ?").arg(alias);
+            dateValues << keep[i].values;
+            keep.removeAt(i);
+          }
+          *sql = kRankable + joins + QStringLiteral(" WHERE words MATCH ?") + dated;
+          parameters << match << dateValues;
         } else if (!keep.isEmpty()) {
           const Filter first = keep.takeFirst();
           *sql = QStringLiteral("SELECT id FROM (%1) AS base WHERE 1").arg(first.set);
@@ -252,10 +268,12 @@ class Compiler {
     QString set;
     QString condition;
     QVariantList values;
+    bool dates = false;  // values are the first and last day
   };
   static Filter filterOf(const Node& node, const QString& set, const QVariantList& values) {
     if (node.kind == Node::Kind::Dates)
-      return {set, QStringLiteral("EXISTS (SELECT 1 FROM dates d WHERE d.id = %1 AND d.day BETWEEN ? AND ?)"), values};
+      return {set, QStringLiteral("EXISTS (SELECT 1 FROM dates d WHERE d.id = %1 AND d.day BETWEEN ? AND ?)"), values,
+              true};
     if (node.kind == Node::Kind::Ids) return {set, QStringLiteral("%1 BETWEEN ? AND ?"), values};
     return {set, QStringLiteral("%1 IN (SELECT id FROM (") + set + QStringLiteral("))"), values};
   }
@@ -337,7 +355,7 @@ class Compiler {
         if (fields == 0) continue;
         const QString match =
             columnFilter(fields) + QStringLiteral("NEAR(%1 %2, %3)").arg(a.phrase, b.phrase).arg(node.distance);
-        parts << QStringLiteral("SELECT rowid AS id FROM words WHERE words MATCH ? AND quennet_near(words, %1, %2, %3)")
+        parts << (kWordsMatching + QStringLiteral(" AND quennet_near(words, %1, %2, %3)"))
                      .arg(node.distance)
                      .arg(node.ordered ? 1 : 0)
                      .arg(static_cast<qint64>(fields));
@@ -353,6 +371,7 @@ class Compiler {
 
   Database& index_;
   QStringList positives_;
+  int dateJoins_ = 0;
 };
 
 QString bm25() {
@@ -411,10 +430,10 @@ bool FolderFullText::search(const fulltext::Query& query, FullTextOrder order, q
   QVariantList parameters = compiler.parameters;
   QString sql;
   const QString rankMatch = compiler.rankMatch();
-  if (order == FullTextOrder::Rank && set.startsWith(kWordsMatching)) {
+  if (order == FullTextOrder::Rank && set.startsWith(kRankable)) {
     // One statement on the index's rows: FTS5 ranks them as it reads them.
-    sql = QStringLiteral("SELECT rowid FROM words WHERE %1 ORDER BY %2, rowid LIMIT ?")
-              .arg(set.mid(QStringLiteral("SELECT rowid AS id FROM words WHERE ").size()), bm25());
+    sql = QStringLiteral("SELECT words.rowid FROM words%1 ORDER BY %2, words.rowid LIMIT ?")
+              .arg(set.mid(kRankable.size()), bm25());
   } else if (order == FullTextOrder::Rank && !rankMatch.isEmpty()) {
     sql = QStringLiteral(
               "SELECT s.id FROM (%1) s LEFT JOIN (SELECT rowid AS id, %2 AS score FROM words WHERE words MATCH ?) r "
