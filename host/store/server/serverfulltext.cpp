@@ -292,15 +292,17 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
   FullTextQuery translator(connection_, schema_.object("quennet_fulltext_words"));
   FullTextCondition condition;
   if (!translator.translate(query, &condition, error)) return false;
-  // The sort key is made in a subquery of (id, key) only, so that the sort keeps no
-  // hit's words. The count is its own subquery rather than a window over the sorted
-  // hits: the window kept every hit (it spilled to disk) and ruled out the top-N
-  // sort, which a LIMIT now gets in each worker (docs/performance.md, "Find
-  // Anywhere on the server").
+  // The sort key is made for each hit before the count's window, so that the window
+  // keeps (id, key) rather than whole rows with their words (which spilled to disk).
+  // The count as a subquery of its own instead read every hit twice (docs/
+  // performance.md, "Find Anywhere on the server").
   QString key = QStringLiteral("NULL::real");
   QString orderBy = QStringLiteral("h.id");
   if (order == FullTextOrder::Rank && !condition.rank.isEmpty()) {
-    key = QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, %2)").arg(rankWeights(), condition.rank);
+    condition.parameters << condition.rank;
+    key = QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, $%2::tsquery)")
+              .arg(rankWeights())
+              .arg(condition.parameters.size());
     orderBy = QStringLiteral("h.key DESC, h.id");
   } else if (order == FullTextOrder::Date) {
     key = QStringLiteral("f.day");
@@ -319,12 +321,10 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
   QString sql;
   if (limit == 0)
     sql = QStringLiteral("SELECT count(*) ") + from;
-  else if (limit < 0)
-    sql = QStringLiteral("SELECT h.id FROM (SELECT f.id, %1 AS key %2) h ORDER BY %3").arg(key, from, orderBy);
   else
-    sql = QStringLiteral("SELECT h.id, (SELECT count(*) %2) FROM (SELECT f.id, %1 AS key %2) h ORDER BY %3 LIMIT ")
+    sql = QStringLiteral("SELECT h.id, count(*) OVER () FROM (SELECT f.id, %1 AS key %2) h ORDER BY %3")
               .arg(key, from, orderBy) +
-          QString::number(limit);
+          (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
   const Result found = connection_.query(sql, condition.parameters);
   if (!found.isOk()) return fail(found, error);
   if (!transaction.commit(error)) return false;
@@ -334,7 +334,7 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
   }
   hits->ids.reserve(found.rowCount());
   for (int row = 0; row < found.rowCount(); ++row) hits->ids << found.integer(row, 0);
-  hits->count = limit < 0 ? found.rowCount() : found.rowCount() ? found.integer(0, 1) : 0;
+  hits->count = found.rowCount() ? found.integer(0, 1) : 0;
   return true;
 }
 
