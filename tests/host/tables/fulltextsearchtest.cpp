@@ -198,6 +198,7 @@ TEST_F(FullTextSearchTest, EachOperatorScopeAndFoldingFindsItsDocuments) {
       {"\"breast surgery\" w/4 implant", {4}},  // three words between
       {"\"breast surgery\" w/3 implant", {}},
       {"(surgery OR rupture) w/1 implant", {1}},
+      {"implant AND NOT (breast w/4 implant)", {4}},  // the sides in one field, too far apart
       {"title:silicone", {1}},
       {"summary:silicone", {2, 3}},
       {"keyword:silicone", {5}},
