@@ -292,21 +292,23 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
   FullTextQuery translator(connection_, schema_.object("quennet_fulltext_words"));
   FullTextCondition condition;
   if (!translator.translate(query, &condition, error)) return false;
-  // The sort key is made for each hit before the count's window, so that the window
-  // keeps (id, key) rather than whole rows with their words (which spilled to disk).
-  // The count as a subquery of its own instead read every hit twice (docs/
-  // performance.md, "Find Anywhere on the server").
+  // The hits are sorted inside the subquery, each worker sorting its share with the
+  // key made as it reads and keeping (id, key) only; the count's window over them
+  // keeps their order. Sorted above the window, the sort key was made after it and
+  // the window held every hit's words (it spilled to disk); an ORDER BY repeated
+  // outside puts the whole sort above the workers (docs/performance.md, "Find
+  // Anywhere on the server").
   QString key = QStringLiteral("NULL::real");
-  QString orderBy = QStringLiteral("h.id");
+  QString orderBy = QStringLiteral("f.id");
   if (order == FullTextOrder::Rank && !condition.rank.isEmpty()) {
     condition.parameters << condition.rank;
     key = QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, $%2::tsquery)")
               .arg(rankWeights())
               .arg(condition.parameters.size());
-    orderBy = QStringLiteral("h.key DESC, h.id");
+    orderBy = QStringLiteral("key DESC, f.id");
   } else if (order == FullTextOrder::Date) {
     key = QStringLiteral("f.day");
-    orderBy = QStringLiteral("h.key IS NULL, h.key, h.id");
+    orderBy = QStringLiteral("f.day IS NULL, f.day, f.id");
   }
   const QString from = QStringLiteral("FROM %1 f WHERE %2").arg(schema_.object("quennet_fulltext"), condition.where);
   // Every hit's row is read (a GIN index answers no count alone): more workers
@@ -322,7 +324,7 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
   if (limit == 0)
     sql = QStringLiteral("SELECT count(*) ") + from;
   else
-    sql = QStringLiteral("SELECT h.id, count(*) OVER () FROM (SELECT f.id, %1 AS key %2) h ORDER BY %3")
+    sql = QStringLiteral("SELECT h.id, count(*) OVER () FROM (SELECT f.id, %1 AS key %2 ORDER BY %3) h")
               .arg(key, from, orderBy) +
           (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
   const Result found = connection_.query(sql, condition.parameters);
