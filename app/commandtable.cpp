@@ -1,10 +1,11 @@
 #include "app/commandtable.h"
 
 #include "app/checkcommand.h"
-#include "app/reindexcommand.h"
+#include "app/fulltextcommands.h"
 #include "app/hostcommands.h"
 #include "app/initcommand.h"
 #include "app/migratecommand.h"
+#include "app/reindexcommand.h"
 #include "app/repairrightscommand.h"
 #include "app/searchcommands.h"
 #include "app/transfercommands.h"
@@ -183,6 +184,51 @@ const QList<Command>& commandTable() {
           .maximumArguments = 1,
           .application = Command::Application::Core,
           .run = runImport,
+      },
+      {
+          .name = QStringLiteral("find"),
+          .summary = QStringLiteral("Find documents by any word, best first: their IDs, or an export"),
+          .arguments = QStringLiteral("QUERY"),
+          .description = QStringLiteral(
+              "Runs QUERY, in the query language of Find Anywhere (docs/guide.md: words, AND, OR, AND NOT, "
+              "\"phrases\", implant!, w/N, pre/N, title: and the other field scopes, date: and id:), over the "
+              "catalogue's full-text index, and prints the IDs of the documents it finds, one a line, best first. "
+              "With --format csv or xlsx the documents are written to --out as export writes them, with the query "
+              "in their facts. Exits with status 0 with or without hits, 2 when the query does not parse (the "
+              "reason and its column on standard error), 3 when the catalogue or its index cannot be read."),
+          .options = {workDirOption(), privDirOption(),
+                      QCommandLineOption(QStringLiteral("limit"),
+                                         QStringLiteral("At most N documents, the best first."), QStringLiteral("N")),
+                      QCommandLineOption(QStringLiteral("format"),
+                                         QStringLiteral("ids (one ID a line, the default), csv or xlsx."),
+                                         QStringLiteral("FORMAT")),
+                      QCommandLineOption(QStringLiteral("out"),
+                                         QStringLiteral("Write to FILE instead of standard output."),
+                                         QStringLiteral("FILE"))},
+          .minimumArguments = 1,
+          .maximumArguments = 1,
+          .application = Command::Application::Core,
+          .run = runFind,
+      },
+      {
+          .name = QStringLiteral("terms"),
+          .summary = QStringLiteral("Search term report: the documents each query of a file finds"),
+          .arguments = QStringLiteral("FILE"),
+          .description = QStringLiteral(
+              "Reads Find Anywhere queries from FILE, one a line (blank lines are left out), and prints for each "
+              "its line, the query, the documents with hits and the unique hits (documents found by that line and "
+              "no other), then the distinct documents the whole list finds. Every line is parsed first: a line "
+              "that does not parse is told with its line and column (status 2) and no report is made. --out "
+              "writes the report, with the catalogue, user and time, to a CSV file or, for a name ending in "
+              ".xlsx, an XLSX workbook. Status 3 when the catalogue or its index cannot be read."),
+          .options = {workDirOption(),
+                      QCommandLineOption(QStringLiteral("out"),
+                                         QStringLiteral("Also write the report to FILE.csv or FILE.xlsx."),
+                                         QStringLiteral("FILE"))},
+          .minimumArguments = 1,
+          .maximumArguments = 1,
+          .application = Command::Application::Core,
+          .run = runTerms,
       },
       {
           .name = QStringLiteral("searches"),

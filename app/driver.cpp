@@ -7,16 +7,20 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextDocument>
 #include <QTimer>
 
+#include "app/findanywhere.h"
 #include "app/mainwindow.h"
 #include "app/scriptline.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/form.h"
 #include "host/forms/formregistry.h"
 #include "host/forms/formruntime.h"
+#include "host/forms/fulltextlistwindow.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
 #include "host/forms/zoom.h"
@@ -97,6 +101,17 @@ QObject* shortcutFor(QWidget* widget, const QKeySequence& sequence) {
     }
   }
   return nullptr;
+}
+
+// The rows of Find Anywhere's list that `find` prints.
+constexpr int kFoundRowsShown = 10;
+
+// A passage as rich text, with its marked words in [brackets], as plain text.
+QString markedPassage(QString html) {
+  html.replace(QStringLiteral("<b>"), QStringLiteral("[")).replace(QStringLiteral("</b>"), QStringLiteral("]"));
+  QTextDocument document;
+  document.setHtml(html);
+  return document.toPlainText();
 }
 
 }  // namespace
@@ -261,6 +276,7 @@ void Driver::execute(const Command& command) {
       {"dialog", 2, "dialog WINDOW OBJECT [TEXT]", &Driver::dialogCommand, 1},
       {"key", 1, "key KEYS", &Driver::keyCommand},
       {"answer", 1, "answer BUTTON", &Driver::answerCommand},
+      {"find", 1, "find QUERY", &Driver::findCommand},
   };
   for (const Entry& entry : entries) {
     if (name != QLatin1String(entry.name)) continue;
@@ -477,6 +493,10 @@ void Driver::dialogCommand(const QStringList& args) {
     return;
   }
   if (args.size() > 2) {
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(target)) {
+      lines->setPlainText(args[2]);
+      return;
+    }
     auto* edit = qobject_cast<QLineEdit*>(target);
     if (!edit) {
       fail(QStringLiteral("%1 takes no text").arg(args[1]));
@@ -544,4 +564,27 @@ void Driver::answerCommand(const QStringList& args) {
     return;
   }
   sink_.setAnswer(args[0]);
+}
+
+void Driver::findCommand(const QStringList& args) {
+  // As Enter in Find Anywhere's query box: boxes are printed as they are shown.
+  if (!findAnywhere(args[0]).shown) return;
+  host::Form* desk = activeForm();
+  host::FullTextListWindow* list = desk ? host::FullTextListWindow::openFor(*desk) : nullptr;
+  if (!list) {
+    fail(QStringLiteral("Find Anywhere showed no list"));
+    return;
+  }
+  sink_.line(QStringLiteral("found ") + transcriptText(list->statusText()));
+  host::FullTextListModel* model = list->model();
+  for (int row = 0; row < qMin(model->rowCount(), kFoundRowsShown); ++row) {
+    QStringList cells;
+    for (int column = 0; column < host::FullTextListModel::Found; ++column)
+      cells << model->data(model->index(row, column), Qt::DisplayRole).toString();
+    const QModelIndex found = model->index(row, host::FullTextListModel::Found);
+    cells << markedPassage(model->data(found, host::FullTextListModel::kPassageHtmlRole).toString());
+    sink_.line(QStringLiteral("  ") + transcriptText(cells.join(QStringLiteral(" | "))));
+  }
+  if (model->rowCount() > kFoundRowsShown)
+    sink_.line(QStringLiteral("  ... %1 more").arg(model->rowCount() - kFoundRowsShown));
 }

@@ -79,6 +79,7 @@ class Driver : public QObject, public host::FormObserver {
   void keyCommand(const QStringList& args);
   void answerCommand(const QStringList& args);
   void dialogCommand(const QStringList& args);
+  void findCommand(const QStringList& args);
   // The open window of the host (not the main one) named name, by object name or
   // title; nullptr, after an error line, when none is open.
   QWidget* otherWindow(const QString& name);

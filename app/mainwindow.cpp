@@ -13,15 +13,18 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "app/findanywhere.h"
 #include "app/listcommand.h"
 #include "app/printsettings.h"
 #include "app/recordmenu.h"
 #include "app/searchmenu.h"
+#include "app/termreportdialog.h"
 #include "app/transfermenu.h"
 #include "app/viewzoom.h"
 #include "host/forms/form.h"
 #include "host/forms/formregistry.h"
 #include "host/forms/formruntime.h"
+#include "host/forms/fulltextlistwindow.h"
 #include "host/forms/recordlistwindow.h"
 #include "host/forms/zoom.h"
 #include "host/reports/report.h"
@@ -191,6 +194,33 @@ void MainWindow::addListCommands() {
   QToolBar* records = addToolBar(QStringLiteral("Records"));
   records->setObjectName(QStringLiteral("RecordToolBar"));
   records->addAction(listCommand_->action());
+  addFullTextCommands(records);
+}
+
+void MainWindow::addFullTextCommands(QToolBar* records) {
+  findAnywhere_ = new FindAnywhereCommand(this, this);
+  editMenu()->addSeparator();
+  editMenu()->addAction(findAnywhere_->action());
+  records->addAction(findAnywhere_->action());
+  QAction* report =
+      editMenu()->addAction(QStringLiteral("Search &Term Report..."), this, [this] { searchTermReport(); });
+  report->setObjectName(QStringLiteral("SearchTermReport"));
+  report->setToolTip(QStringLiteral("How many documents each of a list of queries finds, and how many only it finds"));
+}
+
+FindAnywhereDialog* MainWindow::findAnywhere() { return findAnywhere_->trigger(); }
+
+TermReportDialog* MainWindow::searchTermReport() {
+  if (auto* open = findChild<TermReportDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  auto* dialog = new TermReportDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
 }
 
 bool MainWindow::showAsList() { return listCommand_->trigger(); }
@@ -280,24 +310,29 @@ void MainWindow::listOpenForms() {
     });
     formEntries_.append(entry);
   }
-  // The list that Show as List opened beside a form is a window of its own: listed too,
-  // so it can be found again behind the host's window.
+  // The lists that Show as List and Find Anywhere opened beside a form are windows of
+  // their own: listed too, so they can be found again behind the host's window.
   for (host::Form* form : forms) {
-    host::RecordListWindow* list = host::RecordListWindow::openFor(*form);
-    if (!list || list->isHidden()) continue;
-    QAction* entry = windowMenu_->addAction(list->windowTitle());
-    entry->setObjectName(QStringLiteral("RecordListEntry"));
-    entry->setCheckable(true);
-    entry->setChecked(list->isActiveWindow());
-    const QPointer<host::RecordListWindow> target = list;
-    connect(entry, &QAction::triggered, this, [target] {
-      if (!target) return;
-      target->show();
-      target->raise();
-      target->activateWindow();
-    });
-    formEntries_.append(entry);
+    for (QWidget* list : {static_cast<QWidget*>(host::RecordListWindow::openFor(*form)),
+                          static_cast<QWidget*>(host::FullTextListWindow::openFor(*form))})
+      addListEntry(list);
   }
+}
+
+void MainWindow::addListEntry(QWidget* list) {
+  if (!list || list->isHidden()) return;
+  QAction* entry = windowMenu_->addAction(list->windowTitle());
+  entry->setObjectName(list->objectName() + QStringLiteral("Entry"));
+  entry->setCheckable(true);
+  entry->setChecked(list->isActiveWindow());
+  const QPointer<QWidget> target = list;
+  connect(entry, &QAction::triggered, this, [target] {
+    if (!target) return;
+    target->show();
+    target->raise();
+    target->activateWindow();
+  });
+  formEntries_.append(entry);
 }
 
 void MainWindow::activateNeighbourForm(int direction) {

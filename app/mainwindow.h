@@ -33,6 +33,9 @@ namespace host {
 class FormRuntime;
 }
 class QToolBar;
+class FindAnywhereCommand;
+class FindAnywhereDialog;
+class TermReportDialog;
 class ListCommand;
 class RecordMenu;
 class SearchMenu;
@@ -62,6 +65,10 @@ class MainWindow : public QMainWindow, public host::FormHost {
   // Edit > Show as List: opens the list of the records the record form shows, or
   // brings it forward. False, having said why, when no open form offers a list.
   bool showAsList();
+  // Edit > Find Anywhere... (Ctrl+Shift+F): its dialog, opened or brought forward.
+  FindAnywhereDialog* findAnywhere();
+  // Edit > Search Term Report...: its dialog, opened or brought forward.
+  TermReportDialog* searchTermReport();
   // Draws every form at percent (kept within the zoom steps) and keeps it for later
   // sessions.
   void setZoomPercent(int percent);
@@ -81,6 +88,9 @@ class MainWindow : public QMainWindow, public host::FormHost {
   void followActiveForm(QMdiSubWindow* window);
   void updateDeleteDocument();
   void addListCommands();
+  // A Window menu entry that brings the list window back in front.
+  void addListEntry(QWidget* list);
+  void addFullTextCommands(QToolBar* records);
   void buildViewMenu();
   void updateZoomActions();
   void buildWindowMenu();
@@ -96,6 +106,7 @@ class MainWindow : public QMainWindow, public host::FormHost {
   QAction* deleteDocument_ = nullptr;
   QMetaObject::Connection activeFormState_;
   ListCommand* listCommand_ = nullptr;
+  FindAnywhereCommand* findAnywhere_ = nullptr;
   RecordMenu* recordMenu_ = nullptr;  // the Edit menu's record moves and Go to Document
   QMenu* viewMenu_ = nullptr;
   SearchMenu* searchMenu_ = nullptr;  // saved searches and the search log (searchmenu.h)

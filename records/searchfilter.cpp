@@ -1,6 +1,7 @@
 // Find and Reset: the form hands the user to the search form FINDER and narrows its
-// view to the documents found, which FINDER leaves in the hit table; Reset shows the
-// whole main table again. The filter is one criterion on ID, the hit IDs joined by
+// view to the documents found, which FINDER leaves in the hit table; Find Anywhere
+// narrows it the same way to the documents its query found (showOnly); Reset shows
+// the whole main table again. The filter is one criterion on ID, the hit IDs joined by
 // " OR ", which the table engine matches exactly however many IDs it holds.
 
 #include <QPointer>
@@ -57,15 +58,30 @@ void XavDeskForm::findButton() {
     return;
   }
   if (passCount == 0) return;  // nothing found: the view stays as it was
+  QString reason;
+  if (!filterView(srchStr, &reason)) host::msgInfo(QStringLiteral("ERROR"), reason);
+}
 
-  const host::GenFilter filter{{QStringLiteral("ID"), srchStr}};
+bool XavDeskForm::filterView(const QString& ids, QString* failure) {
+  const host::GenFilter filter{{QStringLiteral("ID"), ids}};
   if (!ensureMainCursor() || !tc.setGenFilter(filter)) {
-    host::msgInfo(QStringLiteral("ERROR"),
-                  QStringLiteral("Could Not Filter\nTable: TAVOMAIN.DB!\n%1").arg(tc.errorText()));
-    return;
+    *failure = QStringLiteral("Could Not Filter\nTable: TAVOMAIN.DB!\n%1").arg(tc.errorText());
+    return false;
   }
   dmResync(QStringLiteral("TavoMain"), tc);
-  viewFilter_ = srchStr;
+  viewFilter_ = ids;
+  return true;
+}
+
+bool XavDeskForm::showOnly(const QVector<qint64>& ids, QString* failure) {
+  if (ids.isEmpty()) {
+    *failure = QStringLiteral("There are no documents to show");
+    return false;
+  }
+  QStringList keys;
+  keys.reserve(ids.size());
+  for (qint64 id : ids) keys << QString::number(id);
+  return filterView(keys.join(QStringLiteral(" OR ")), failure);
 }
 
 void XavDeskForm::resetButton() {

@@ -32,6 +32,11 @@ class XavDeskForm : public host::Form {
   // The work tables that closing the form leaves empty, in the order they are emptied.
   static const QStringList& workTables();
 
+  // Narrows the view to the documents with these IDs, as Find narrows it to its hits
+  // (Find Anywhere's hits); its count follows and Reset shows every record again.
+  // False with the box text in *failure when the view cannot be filtered.
+  bool showOnly(const QVector<qint64>& ids, QString* failure);
+
  private:
   void buildPage();
 
@@ -46,6 +51,8 @@ class XavDeskForm : public host::Form {
   void newItemButton();
   void findButton();
   void resetButton();
+  // Gives the view the filter ids ("3 OR 17"), remembered for New Item.
+  bool filterView(const QString& ids, QString* failure);
   void printCurrentButton();
 
   // New Item's steps after the blank record is pending in tc.

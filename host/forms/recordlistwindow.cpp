@@ -15,6 +15,7 @@
 
 #include "host/forms/form.h"
 #include "host/forms/formruntime.h"
+#include "host/forms/listrows.h"
 #include "host/forms/tableframe.h"
 #include "host/forms/tableframemodel.h"
 #include "host/session.h"
@@ -27,28 +28,6 @@ QList<QPointer<RecordListWindow>>& openLists() {
   static QList<QPointer<RecordListWindow>> lists;
   return lists;
 }
-
-// Enter or Return on a row does what a double click does.
-class RowKeys : public QObject {
- public:
-  RowKeys(RecordListWindow* window, QTableView* table) : QObject(table), window_(window), table_(table) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && table_->currentIndex().isValid()) {
-        window_->showRowInForm(table_->currentIndex().row());
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  RecordListWindow* window_;
-  QTableView* table_;
-};
 
 QSettings settings() { return QSettings(QStringLiteral("Quennet"), QStringLiteral("Quennet")); }
 
@@ -105,18 +84,9 @@ RecordListWindow::RecordListWindow(Form& form, const QList<RecordListColumn>& co
 
   table_->setObjectName(QStringLiteral("RecordListTable"));
   table_->setModel(model_);
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  setUpListTable(table_);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setWordWrap(false);
-  table_->setAlternatingRowColors(true);
-  // Rows of one height, and no row header: a million rows cost the view nothing.
-  table_->verticalHeader()->hide();
-  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   QHeaderView* header = table_->horizontalHeader();
-  header->setSectionsClickable(true);
-  header->setSortIndicatorShown(true);
   header->setSortIndicator(model_->sortColumn(), model_->sortOrder());
   header->setContextMenuPolicy(Qt::CustomContextMenu);
   header->setToolTip(
@@ -129,7 +99,7 @@ RecordListWindow::RecordListWindow(Form& form, const QList<RecordListColumn>& co
   connect(header, &QHeaderView::sectionClicked, this, &RecordListWindow::headerClicked);
   connect(header, &QHeaderView::customContextMenuRequested, this, &RecordListWindow::headerMenu);
   connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { showRowInForm(index.row()); });
-  table_->installEventFilter(new RowKeys(this, table_));
+  activateRowsOnEnter(table_, [this](int row) { showRowInForm(row); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -203,11 +173,7 @@ bool RecordListWindow::showRowInForm(int row) {
     return false;
   }
   if (!form_->moveToRecNo(position)) return false;
-  form_->runtime()->bringForward();
-  if (QWidget* shown = form_->runtime()->window()) {
-    shown->window()->raise();
-    shown->window()->activateWindow();
-  }
+  bringFormInFront(*form_);
   return true;
 }
 

@@ -24,7 +24,8 @@ struct Passage {
 // IDs or NOT alone).
 Passage findPassage(const DocumentText& document, const Query& query, int maxLength = 160);
 
-// The passage as rich text for a list cell: the text escaped, the marks in <b>.
+// The passage as rich text for a list cell: the text escaped, the marks in <b>,
+// a list's line breaks written "; ".
 QString passageHtml(const Passage& passage);
 
 }  // namespace host::fulltext

@@ -13,6 +13,11 @@ bool isQuote(QChar c) { return c == u'"' || c == u'\u201C' || c == u'\u201D' || 
 bool endsPiece(QChar c) { return c.isSpace() || c == u'(' || c == u')' || isQuote(c); }
 bool isWildcard(QChar c) { return c == u'*' || c == u'?'; }
 
+// Scopes and dashes one inside the other in one piece ("title:-name:x"): more than
+// the parser takes in a row.
+constexpr int kMostPieceDepth = 130;
+constexpr int kLongestConnector = 12;  // "pre/255", "w/sent"
+
 // A query word from the letters and wildcards of one run of a piece.
 Word queryWord(QString text, bool ending) {
   text.replace(QRegularExpression(QStringLiteral("\\*+")), QStringLiteral("*"));
@@ -95,9 +100,18 @@ class Lexer {
   // One piece of text between start and end; *next where lexing goes on (past
   // end when date: or id: took the next piece as its value).
   bool piece(qsizetype start, qsizetype end, qsizetype* next) {
+    // "title:-title:..." takes a piece inside a piece: as deep as the parser allows.
+    if (++depth_ > kMostPieceDepth) return fail(QStringLiteral("Too many NOT, - or field names in a row"), start);
+    const bool ok = pieceInside(start, end, next);
+    --depth_;
+    return ok;
+  }
+
+  bool pieceInside(qsizetype start, qsizetype end, qsizetype* next) {
     *next = end;
     const QString typed = text_.mid(start, end - start);
-    const QString lower = typed.toLower();
+    // A connector is short: a long piece is not read as one.
+    const QString lower = typed.size() <= kLongestConnector ? typed.toLower() : QString();
     if (lower == QLatin1String("and") || typed == QLatin1String("&"))
       return add(QueryToken::Kind::And, start, typed), true;
     if (lower == QLatin1String("or")) return add(QueryToken::Kind::Or, start, typed), true;
@@ -111,7 +125,7 @@ class Lexer {
     if (typed.startsWith(u'-')) return negated(start, end, next);
     const qsizetype colon = typed.indexOf(u':');
     if (colon > 0) {
-      const QString name = lower.left(colon);
+      const QString name = typed.left(colon).toLower();
       if (name == QLatin1String("date") || name == QLatin1String("id"))
         return range(start, start + colon + 1, end, next);
       if (const FieldSet fields = scopeFields(name)) {
@@ -233,6 +247,7 @@ class Lexer {
   QList<int> columns_;
   QList<QueryToken> tokens_;
   QueryFault fault_;
+  int depth_ = 0;  // pieces inside pieces
 };
 
 }  // namespace

@@ -10,8 +10,10 @@ namespace {
 
 using Kind = QueryToken::Kind;
 
-// Deep enough for any query a person writes, shallow enough for the stack.
+// Deep enough for any query a person writes, shallow enough for the stack: groups
+// inside groups, and NOT, - and field names one before the other.
 constexpr int kMostNesting = 64;
+const QString kTooManyPrefixes = QStringLiteral("Too many NOT, - or field names in a row");
 
 QString connectorName(const QueryToken& token) {
   switch (token.kind) {
@@ -47,16 +49,21 @@ FieldSet sideFields(const Node& side) {
 }
 
 // left and right under an And or an Or, one level: a group of the same kind is
-// taken apart, since the result is the same.
+// taken apart, since the result is the same. The children are moved, not copied,
+// so that a long chain (a OR b OR c ...) is put together in linear time.
 Node combine(Node::Kind kind, Node left, Node right) {
   Node node;
-  node.kind = kind;
-  node.column = left.column;
-  for (Node* side : {&left, &right}) {
-    if (side->kind == kind)
-      node.children.append(side->children);
-    else
-      node.children.append(std::move(*side));
+  if (left.kind == kind) {
+    node = std::move(left);
+  } else {
+    node.kind = kind;
+    node.column = left.column;
+    node.children.append(std::move(left));
+  }
+  if (right.kind == kind) {
+    for (Node& child : right.children) node.children.append(std::move(child));
+  } else {
+    node.children.append(std::move(right));
   }
   return node;
 }
@@ -184,7 +191,10 @@ class Parser {
     if (kind != Kind::Minus && kind != Kind::Not && kind != Kind::Scope) return primary(out);
     const QueryToken& prefix = advance();
     if (!startsTerm(token().kind) && token().kind != Kind::Not) return nothingAfter(prefix);
-    if (!unary(out)) return false;
+    if (++prefixes_ > kMostNesting) return fail(kTooManyPrefixes, prefix.column);
+    const bool ok = unary(out);
+    --prefixes_;
+    if (!ok) return false;
     if (!*out) return nothingAfter(prefix);
     if (kind == Kind::Scope) {
       (*out)->column = prefix.column;
@@ -265,7 +275,8 @@ class Parser {
 
   const QList<QueryToken>& tokens_;
   qsizetype at_ = 0;
-  int depth_ = 0;
+  int depth_ = 0;     // groups open
+  int prefixes_ = 0;  // NOT, - and scopes in a row
   QueryFault fault_;
 };
 

@@ -21,7 +21,8 @@ struct QueryError {
 };
 
 // Parses text into *query. False with *error when it cannot be parsed; a query
-// that holds no word at all ("", "( )") cannot.
+// that holds nothing to search for ("", "( )", punctuation alone) cannot, while
+// one of a date: or id: range alone can.
 bool parseQuery(const QString& text, Query* query, QueryError* error);
 
 }  // namespace host::fulltext

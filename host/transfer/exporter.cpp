@@ -93,7 +93,7 @@ bool Exporter::run(const QString& path, Format format, const ExportSelection& se
     }
   }
   if (progress) progress(written_, total);
-  if (!target->finish(exportFacts(selection.fromSearch, written_))) {
+  if (!target->finish(exportFacts(selection.fromSearch, written_, selection.query))) {
     error_ = target->lastError();
     return false;
   }

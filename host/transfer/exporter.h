@@ -27,6 +27,9 @@ struct ExportSelection {
   GenFilter filter;         // empty: every record
   bool fromSearch = false;  // the records are a search's hits
   bool nothing = false;     // no record at all (a search that found none)
+  // The Find Anywhere query that found the records, run by this process: the facts
+  // name it in place of the last search recorded.
+  QString query;
 
   // The records whose key the table hitTable (field "ID") holds, as the record form
   // narrows its view after a search. False when that table cannot be read.

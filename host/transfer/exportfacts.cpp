@@ -24,7 +24,7 @@ bool sameCatalogue(const QString& a, const QString& b) {
 
 }  // namespace
 
-QList<ExportFact> exportFacts(bool fromSearch, qint64 count) {
+QList<ExportFact> exportFacts(bool fromSearch, qint64 count, const QString& query) {
   const QString catalogue = sessionCatalogue();
   QList<ExportFact> facts;
   facts.append({QStringLiteral("Documents"), QString::number(count)});
@@ -37,9 +37,9 @@ QList<ExportFact> exportFacts(bool fromSearch, qint64 count) {
     return facts;
   }
   facts.append({QStringLiteral("View"), QStringLiteral("The documents found by the last search")});
-  LastSearch search;
+  LastSearch search = LastSearch::now(query, count);
   // A record from another catalogue says nothing about these hits.
-  if (!LastSearch::load(&search) || !sameCatalogue(search.catalogueFolder, catalogue)) {
+  if (query.isEmpty() && (!LastSearch::load(&search) || !sameCatalogue(search.catalogueFolder, catalogue))) {
     facts.append({QStringLiteral("Criteria typed in FINDER"), QStringLiteral("not recorded")});
     return facts;
   }
@@ -52,6 +52,10 @@ QList<ExportFact> exportFacts(bool fromSearch, qint64 count) {
                                  "search (New Item, or a later search that found nothing)")
                       .arg(count)
                       .arg(search.found)});
+  }
+  if (!search.query.isEmpty()) {
+    facts.append({QStringLiteral("Query typed in Find Anywhere"), search.query});
+    return facts;
   }
   facts.append({QStringLiteral("Criteria typed in FINDER"),
                 search.criteria.isEmpty() ? QStringLiteral("none (every document)") : QString()});

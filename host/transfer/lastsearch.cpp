@@ -16,16 +16,35 @@ QString LastSearch::filePath() {
   return QDir(folder).filePath(QStringLiteral("LastSearch.ini"));
 }
 
+LastSearch LastSearch::now(const QString& query, qint64 found) {
+  LastSearch search;
+  search.query = query;
+  search.time = QDateTime::currentDateTime();
+  search.user = LockHolder::self().user;
+  search.catalogueFolder = sessionCatalogue();
+  search.found = found;
+  return search;
+}
+
 bool LastSearch::save(const QList<QPair<QString, QString>>& criteria, qint64 found) {
+  LastSearch search = now(QString(), found);
+  search.criteria = criteria;
+  return search.write();
+}
+
+bool LastSearch::saveQuery(const QString& query, qint64 found) { return now(query, found).write(); }
+
+bool LastSearch::write() const {
   const QString path = filePath();
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSettings settings(path, QSettings::IniFormat);
   settings.clear();
   settings.beginGroup(QStringLiteral("search"));
-  settings.setValue(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODate));
-  settings.setValue(QStringLiteral("user"), LockHolder::self().user);
-  settings.setValue(QStringLiteral("catalogue"), sessionCatalogue());
+  settings.setValue(QStringLiteral("time"), time.toString(Qt::ISODate));
+  settings.setValue(QStringLiteral("user"), user);
+  settings.setValue(QStringLiteral("catalogue"), catalogueFolder);
   settings.setValue(QStringLiteral("found"), found);
+  if (!query.isEmpty()) settings.setValue(QStringLiteral("query"), query);
   settings.endGroup();
   settings.beginWriteArray(QStringLiteral("criteria"), int(criteria.size()));
   for (int i = 0; i < criteria.size(); ++i) {
@@ -49,6 +68,7 @@ bool LastSearch::load(LastSearch* search) {
   search->user = settings.value(QStringLiteral("user")).toString();
   search->catalogueFolder = settings.value(QStringLiteral("catalogue")).toString();
   search->found = settings.value(QStringLiteral("found")).toLongLong();
+  search->query = settings.value(QStringLiteral("query")).toString();
   settings.endGroup();
   const int count = settings.beginReadArray(QStringLiteral("criteria"));
   for (int i = 0; i < count; ++i) {

@@ -199,6 +199,12 @@ bool Catalogue::refuseInserts(const QString& tableName) {
           .arg(function, table.qualified));
 }
 
+void setField(qint32 id, const QString& field, const QVariant& value) {
+  host::tCursor cursor;
+  ASSERT_TRUE(cursor.open(records::kMainTable) && cursor.edit() && cursor.locate(1, qint64(id)));
+  ASSERT_TRUE(cursor.setFieldValue(field, value) && cursor.close());
+}
+
 QList<QVariantList> tableRecords(const QString& tableName) {
   QList<QVariantList> records;
   host::tCursor cursor;

@@ -66,6 +66,9 @@ class Catalogue {
   bool ok_ = false;
 };
 
+// Writes value into the field of document id, as another user's post would.
+void setField(qint32 id, const QString& field, const QVariant& value);
+
 // Table contents as lists of field values, in record order.
 QList<QVariantList> tableRecords(const QString& tableName);
 qint64 recordCount(const QString& tableName);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "host/store/folder/internal/tablefaults.h"
 #include "host/tables/fulltextsearch.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
@@ -100,6 +101,57 @@ TEST_F(FullTextFolderTest, AWorkTableCopiedFromTheMainTableMarksNothing) {
   sqlite3_finalize(statement);
   sqlite3_close(db);
   EXPECT_TRUE(found(QStringLiteral("scratch")).isEmpty());
+}
+
+TEST_F(FullTextFolderTest, AReadOnlyCatalogueIsSearchedAndABehindIndexThereIsSaid) {
+  EXPECT_EQ(found(QStringLiteral("title:4")), QVector<qint64>{4});
+  host::TableFaults::setReadOnlyFolder(catalogue_.workDir(), true);
+  EXPECT_EQ(found(QStringLiteral("title:4")), QVector<qint64>{4});
+  host::TableFaults::clear();
+
+  setTitle(4, QStringLiteral("Glacier survey"));
+  host::TableFaults::setReadOnlyFolder(catalogue_.workDir(), true);
+  host::FullTextSearch search;
+  host::FullTextHits hits;
+  // Never the old title's answer: the index is behind and cannot be written.
+  EXPECT_FALSE(search.run(QStringLiteral("title:4"), host::FullTextOrder::Id, -1, &hits));
+  EXPECT_FALSE(search.errorText().isEmpty());
+  EXPECT_TRUE(hits.ids.isEmpty());
+  host::TableFaults::clear();
+  EXPECT_EQ(found(QStringLiteral("glacier")), QVector<qint64>{4});
+}
+
+// Bytes this process has read through read(2) and pread(2), cached or not.
+qint64 bytesRead() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+TEST_F(FullTextFolderTest, APostIsTakenInByLookingItsDocumentUpNotByReadingEveryTable) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path(QStringLiteral("TAVOMAIN.DB"))).constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "WITH RECURSIVE n(i) AS (SELECT 13 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                         "INSERT INTO records(ID, Title) SELECT i, 'Document ' || i FROM n",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // What reading the main table in key order reads at least: its key index.
+  sqlite3_stmt* pages = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sum(pgsize) FROM dbstat WHERE name = 'records_key'", -1, &pages, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(pages), SQLITE_ROW);
+  const qint64 keyIndex = sqlite3_column_int64(pages, 0);
+  sqlite3_finalize(pages);
+  sqlite3_close(db);
+  EXPECT_EQ(found(QStringLiteral("title:59999")), QVector<qint64>{59999});
+  setTitle(30000, QStringLiteral("Glacier survey"));
+  const qint64 before = bytesRead();
+  ASSERT_GE(before, 0) << "no /proc/self/io";
+  EXPECT_EQ(found(QStringLiteral("glacier")), QVector<qint64>{30000});
+  EXPECT_LT(bytesRead() - before, keyIndex) << "bytes read; the main table's key index has " << keyIndex;
 }
 
 }  // namespace

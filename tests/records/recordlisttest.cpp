@@ -29,12 +29,6 @@ namespace {
 
 enum Column { Id, Date, ItemType, Title, Source, Court, CaseNum, CaseName, Manufacturers, Keywords, Names };
 
-void setField(qint32 id, const QString& field, const QVariant& value) {
-  host::tCursor cursor;
-  ASSERT_TRUE(cursor.open(records::kMainTable) && cursor.edit() && cursor.locate(1, qint64(id)));
-  ASSERT_TRUE(cursor.setFieldValue(field, value) && cursor.close());
-}
-
 class RecordListTest : public FormTest {
  protected:
   void SetUp() override {

@@ -238,14 +238,18 @@ bool FolderFullText::writeDocuments(bool all, const FullTextProgress& progress, 
 }
 
 bool FolderFullText::takeIn(const Standing& seen, const FullTextProgress& progress, Status* error) {
-  if (index_.isReadOnly()) {
+  const auto cannotWrite = [&] {
     *error = {StatusCode::ReadOnly,
               QStringLiteral("The search index is behind the catalogue (%1 changed documents) and its folder "
                              "cannot be written, so it cannot be brought up to date")
                   .arg(seen.waitingCount)};
     return false;
+  };
+  if (index_.isReadOnly()) return cannotWrite();
+  if (!index_.exec(QStringLiteral("BEGIN IMMEDIATE"), error)) {
+    if ((sqlite3_errcode(index_.handle()) & 0xff) == SQLITE_READONLY) return cannotWrite();
+    return false;
   }
-  if (!index_.exec(QStringLiteral("BEGIN IMMEDIATE"), error)) return false;
   // Another process may have taken the marks in while this one waited for the lock.
   Standing standing;
   bool ok = readStanding(&standing, error);
@@ -264,8 +268,9 @@ bool FolderFullText::takeIn(const Standing& seen, const FullTextProgress& progre
     }
   }
   if (!ok || !index_.exec(QStringLiteral("COMMIT"), error)) {
+    const bool readOnly = (sqlite3_errcode(index_.handle()) & 0xff) == SQLITE_READONLY;
     index_.rollBack();
-    return false;
+    return readOnly ? cannotWrite() : false;
   }
   // What was taken in may go; a mark left by a failure here is taken in again.
   for (int source = 0; source < kSources; ++source) {

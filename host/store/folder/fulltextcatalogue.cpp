@@ -144,7 +144,11 @@ bool FullTextCatalogue::attachAll(Database& index, Status* error) {
     Statement attach(index, QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema(static_cast<Source>(source))));
     if (!attach.isValid()) return failed(index, error);
     attach.bind(1, readOnlyUri(file));
-    if (!attach.step() && !attach.done()) return failed(index, error);
+    if (!attach.step() && !attach.done()) {
+      *error = {StatusCode::Io, QStringLiteral("The search index cannot read %1: %2")
+                                    .arg(tableOf(static_cast<Source>(source)), index.lastStatus().message())};
+      return false;
+    }
   }
   return index.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS quennet_todo(id INTEGER PRIMARY KEY)"), error);
 }
@@ -164,6 +168,9 @@ bool FullTextCatalogue::collectMarked(Database& index, const qint64* upTo, Statu
              "ON upper(d.%4) = upper(k.id) WHERE k.seq <= %5 AND d.%1 IS NOT NULL;")
              .arg(q(s.keyField), schema(Manufacturers), schema(ManufacturerList), q(s.manufacturerField))
              .arg(upTo[ManufacturerList]);
+  // The todo list's size, so that the planner reads it first and looks each document up
+  // rather than scanning every catalogue table (644 ms -> 2.6 ms at 1 000 000 documents).
+  sql += QStringLiteral("ANALYZE temp.quennet_todo;");
   return index.exec(sql, error);
 }
 
@@ -218,7 +225,13 @@ bool FullTextCatalogue::readDocuments(Database& index, bool all, const std::func
                                       Status* error) {
   const auto& s = catalogueSource();
   const QString key = q(s.keyField);
-  const QString todoJoin = all ? QString() : QStringLiteral(" JOIN temp.quennet_todo t ON t.id = r.%1").arg(key);
+  // A few documents: the list of IDs is read first and each looked up (CROSS JOIN
+  // keeps SQLite from walking a whole table in ID order instead: 78 ms against
+  // 0.1 ms for the main table of 1 000 000 documents).
+  const auto from = [&](Source source) {
+    return all ? QStringLiteral("%1.records r").arg(schema(source))
+               : QStringLiteral("temp.quennet_todo t CROSS JOIN %1.records r ON r.%2 = t.id").arg(schema(source), key);
+  };
 
   // The manufacturers' names, by code, from the list (a short table).
   QHash<QString, QString> names;
@@ -240,14 +253,14 @@ bool FullTextCatalogue::readDocuments(Database& index, bool all, const std::func
   }
   const QString date = recordDateNumber(QStringLiteral("r.") + q(s.yearField), QStringLiteral("r.") + q(s.monthField),
                                         QStringLiteral("r.") + q(s.dayField));
-  Statement main(index, QStringLiteral("SELECT r.%1, %2, %3 FROM %4.records r%5 WHERE r.%1 IS NOT NULL ORDER BY r.%1")
-                            .arg(key, columns.join(QStringLiteral(", ")), date, schema(Main), todoJoin));
+  Statement main(index, QStringLiteral("SELECT r.%1, %2, %3 FROM %4 WHERE r.%1 IS NOT NULL ORDER BY r.%1")
+                            .arg(key, columns.join(QStringLiteral(", ")), date, from(Main)));
   if (!main.isValid()) return failed(index, error);
   auto detail = [&](Source source, const QString& field) {
     return QStringLiteral(
-               "SELECT r.%1, r.%2 FROM %3.records r%4 WHERE r.%1 IS NOT NULL AND r.%2 IS NOT NULL "
+               "SELECT r.%1, r.%2 FROM %3 WHERE r.%1 IS NOT NULL AND r.%2 IS NOT NULL "
                "ORDER BY r.%1, r.rowid")
-        .arg(key, q(field), schema(source), todoJoin);
+        .arg(key, q(field), from(source));
   };
   DetailStream manufacturers(index, detail(Manufacturers, s.manufacturerField));
   DetailStream keywords(index, detail(Keywords, s.keywordField));

@@ -191,7 +191,7 @@ class Compiler {
       case Node::Kind::And: {
         // What MATCH can say goes into one MATCH; the rest filters its rows.
         QStringList positive, negative;
-        QList<QPair<QString, QVariantList>> keep, drop;
+        QList<Filter> keep, drop;
         for (const Node& child : node.children) {
           const bool isNot = child.kind == Node::Kind::Not;
           const Node& inner = isNot ? child.children.first() : child;
@@ -205,17 +205,17 @@ class Compiler {
           QString part;
           const bool made = isNot ? negated(inner, &part, error) : set(inner, &part, error);
           if (!made) return false;
-          (isNot ? drop : keep).append({part, parameters});
+          (isNot ? drop : keep).append(filterOf(inner, part, parameters));
           parameters = before;
         }
         for (const QString& part : negative) {
           if (!positive.isEmpty()) break;
           // A NOT of words with no words before it: a filter like the others.
-          drop.append({kWordsMatching, {part}});
+          drop.append(filterOf(Node{}, kWordsMatching, {part}));
         }
         // "+rowid": a filter on the index's rows must not become FTS5's own look-up
         // of each ID, which would run the MATCH once per ID.
-        QString column = QStringLiteral("+rowid");
+        QString column = QStringLiteral("+words.rowid");
         if (!positive.isEmpty()) {
           QString match = QLatin1Char('(') + positive.join(QStringLiteral(" AND ")) + QLatin1Char(')');
           positives_ << match;
@@ -223,26 +223,41 @@ class Compiler {
           *sql = kWordsMatching;
           parameters << match;
         } else if (!keep.isEmpty()) {
-          const auto [part, values] = keep.takeFirst();
-          *sql = QStringLiteral("SELECT id FROM (%1) WHERE 1").arg(part);
-          parameters << values;
-          column = QStringLiteral("id");
+          const Filter first = keep.takeFirst();
+          *sql = QStringLiteral("SELECT id FROM (%1) AS base WHERE 1").arg(first.set);
+          parameters << first.values;
+          column = QStringLiteral("base.id");
         } else {
           // Nothing to look up: the documents the filters leave, out of all of them.
           *sql = QStringLiteral("SELECT rowid AS id FROM words WHERE 1");
         }
-        for (const auto& [part, values] : keep) {
-          *sql += QStringLiteral(" AND %1 IN (SELECT id FROM (%2))").arg(column, part);
-          parameters << values;
+        for (const Filter& filter : keep) {
+          *sql += QStringLiteral(" AND ") + filter.condition.arg(column);
+          parameters << filter.values;
         }
-        for (const auto& [part, values] : drop) {
-          *sql += QStringLiteral(" AND %1 NOT IN (SELECT id FROM (%2))").arg(column, part);
-          parameters << values;
+        for (const Filter& filter : drop) {
+          *sql += QStringLiteral(" AND NOT (") + filter.condition.arg(column) + QLatin1Char(')');
+          parameters << filter.values;
         }
         return true;
       }
     }
     return true;
+  }
+
+  // A part of an AND that filters the rows the others find: its own set of IDs, and
+  // the condition on a row's ID (%1) that says the same. Dates and IDs are looked
+  // up by the row's own ID, cheaper than gathering every ID of their range first.
+  struct Filter {
+    QString set;
+    QString condition;
+    QVariantList values;
+  };
+  static Filter filterOf(const Node& node, const QString& set, const QVariantList& values) {
+    if (node.kind == Node::Kind::Dates)
+      return {set, QStringLiteral("EXISTS (SELECT 1 FROM dates d WHERE d.id = %1 AND d.day BETWEEN ? AND ?)"), values};
+    if (node.kind == Node::Kind::Ids) return {set, QStringLiteral("%1 BETWEEN ? AND ?"), values};
+    return {set, QStringLiteral("%1 IN (SELECT id FROM (") + set + QStringLiteral("))"), values};
   }
 
   // What the ranking reads: every word and phrase the query looks for, not under a NOT.
@@ -290,26 +305,42 @@ class Compiler {
     return ok;
   }
 
-  bool sidePhrases(const Node& side, QStringList* out, Status* error) {
-    if (side.kind == Node::Kind::Words) return phrases(side, out, error);
+  // A phrase of a proximity's side and the fields it may be found in.
+  struct SidePhrase {
+    QString phrase;
+    fulltext::FieldSet fields;
+  };
+
+  // The phrases of a proximity's side: a Words node's, or those of every phrase of
+  // an Or, each with its own fields.
+  bool sidePhrases(const Node& side, QList<SidePhrase>* out, Status* error) {
+    if (side.kind == Node::Kind::Words) {
+      QStringList own;
+      if (!phrases(side, &own, error)) return false;
+      for (const QString& phrase : own) *out << SidePhrase{phrase, side.fields};
+      return true;
+    }
     for (const Node& child : side.children)
       if (!sidePhrases(child, out, error)) return false;
     return true;
   }
 
   bool near(const Node& node, QString* sql, Status* error) {
-    QStringList first, second;
+    QList<SidePhrase> first, second;
     if (!sidePhrases(node.children[0], &first, error) || !sidePhrases(node.children[1], &second, error)) return false;
     if (first.size() * second.size() > kMostAlternatives) return tooMany(node, error);
     QStringList parts;
-    for (const QString& a : first) {
-      for (const QString& b : second) {
+    for (const SidePhrase& a : first) {
+      for (const SidePhrase& b : second) {
+        // Both phrases in one field that each of them may be found in.
+        const fulltext::FieldSet fields = node.fields & a.fields & b.fields;
+        if (fields == 0) continue;
         const QString match =
-            columnFilter(node.fields) + QStringLiteral("NEAR(%1 %2, %3)").arg(a, b).arg(node.distance);
+            columnFilter(fields) + QStringLiteral("NEAR(%1 %2, %3)").arg(a.phrase, b.phrase).arg(node.distance);
         parts << QStringLiteral("SELECT rowid AS id FROM words WHERE words MATCH ? AND quennet_near(words, %1, %2, %3)")
                      .arg(node.distance)
                      .arg(node.ordered ? 1 : 0)
-                     .arg(static_cast<qint64>(node.fields));
+                     .arg(static_cast<qint64>(fields));
         parameters << match;
         positives_ << match;
       }

@@ -146,22 +146,36 @@ bool FullTextQuery::tsquery(const Node& node, QString* out, Status* error) {
       }
       *out = parts.isEmpty() ? kNoWord : joined(parts, " | ");
       return true;
-    case Node::Kind::Near:
+    case Node::Kind::Near: {
+      // The phrases of a side in the field, each on its own: PostgreSQL measures a
+      // distance from an OR of phrases of different lengths wrongly.
+      auto phrases = [&](const Node& side, int field, QStringList* out) {
+        for (const Node& phrase : side.kind == Node::Kind::Words ? QList<Node>{side} : side.children) {
+          QString one;
+          if (!inField(phrase, field, &one, error)) return false;
+          if (!one.isEmpty()) *out << one;
+        }
+        return true;
+      };
       // At most N-1 words between the sides: each exact distance from 1 to N.
       for (int field = 0; field < fulltext::kIndexFieldCount; ++field) {
         if (!(node.fields & (1u << field))) continue;
-        QString first, second;
-        if (!inField(node.children[0], field, &first, error) || !inField(node.children[1], field, &second, error))
-          return false;
-        if (first.isEmpty() || second.isEmpty()) continue;
+        QStringList firsts, seconds;
+        if (!phrases(node.children[0], field, &firsts) || !phrases(node.children[1], field, &seconds)) return false;
+        if (firsts.isEmpty() || seconds.isEmpty()) continue;
+        const QString first = joined(firsts, " | "), second = joined(seconds, " | ");
         if (guardOnly_ && !negated_) {
           parts << QStringLiteral("(%1 & %2)").arg(first, second);
           continue;
         }
         QStringList distances;
-        for (int distance = 1; distance <= node.distance; ++distance) {
-          distances << QStringLiteral("%1 <%2> %3").arg(first).arg(distance).arg(second);
-          if (!node.ordered) distances << QStringLiteral("%1 <%2> %3").arg(second).arg(distance).arg(first);
+        for (const QString& a : firsts) {
+          for (const QString& b : seconds) {
+            for (int distance = 1; distance <= node.distance; ++distance) {
+              distances << QStringLiteral("%1 <%2> %3").arg(a).arg(distance).arg(b);
+              if (!node.ordered) distances << QStringLiteral("%1 <%2> %3").arg(b).arg(distance).arg(a);
+            }
+          }
         }
         // Both sides in the field first: the distances of a field that lacks one are
         // never tried (w/5 over all fields at 1 000 000 documents: 4.3 s -> 1.7 s).
@@ -169,6 +183,7 @@ bool FullTextQuery::tsquery(const Node& node, QString* out, Status* error) {
       }
       *out = parts.isEmpty() ? kNoWord : QLatin1Char('(') + parts.join(QLatin1String(" | ")) + QLatin1Char(')');
       return true;
+    }
     case Node::Kind::Not: {
       QString child;
       ++negated_;

@@ -196,6 +196,27 @@ TEST(QueryParserTest, NestingBeyondAnyTypedQueryIsRefused) {
   EXPECT_TRUE(parseQuery(fine, &query, &error)) << error.message.toStdString();
 }
 
+TEST(QueryParserTest, LongChainsAndDeepPrefixesNeitherCrashNorCrawl) {
+  Query query;
+  QueryError error;
+  QStringList alternatives;
+  for (int i = 0; i < 20000; ++i) alternatives << QStringLiteral("w%1").arg(i);
+  ASSERT_TRUE(parseQuery(alternatives.join(QStringLiteral(" OR ")), &query, &error)) << error.message.toStdString();
+  EXPECT_EQ(query.root.children.size(), 20000);
+  ASSERT_TRUE(parseQuery(alternatives.join(QLatin1Char(' ')), &query, &error));
+  EXPECT_EQ(query.root.children.size(), 20000);
+  // Prefixes one inside the other, as deep as parentheses may go and deeper.
+  for (const QString& prefix : {QStringLiteral("NOT "), QStringLiteral("title:"), QStringLiteral("-title:")}) {
+    QString text;
+    for (int i = 0; i < 30; ++i) text += prefix;
+    EXPECT_TRUE(parseQuery(text + QStringLiteral("a"), &query, &error)) << prefix.toStdString();
+    for (int i = 0; i < 200000; ++i) text += prefix;
+    ASSERT_FALSE(parseQuery(text + QStringLiteral("a"), &query, &error)) << prefix.toStdString();
+    EXPECT_TRUE(error.message.startsWith(QStringLiteral("Too many NOT, - or field names in a row at column ")))
+        << error.message.toStdString();
+  }
+}
+
 TEST(QueryParserTest, ColumnsOfTheTreeSayWhereEachPartStarts) {
   Query query;
   QueryError error;
