@@ -300,7 +300,7 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
   // Anywhere on the server").
   QString key = QStringLiteral("NULL::real");
   QString orderBy = QStringLiteral("f.id");
-  if (order == FullTextOrder::Rank && !condition.rank.isEmpty()) {
+  if (limit != 0 && order == FullTextOrder::Rank && !condition.rank.isEmpty()) {
     condition.parameters << condition.rank;
     key = QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, $%2::tsquery)")
               .arg(rankWeights())

@@ -235,6 +235,8 @@ TEST_F(FullTextSearchTest, RanksTitleOverSummaryAndOrdersByDateOrIdWithLimitAndC
   qint64 count = 0;
   EXPECT_EQ(find("silicone", FullTextOrder::Id, 2, &count), (QVector<qint64>{1, 2}));
   EXPECT_EQ(count, 4);
+  EXPECT_TRUE(find("silicone", FullTextOrder::Rank, 0, &count).isEmpty());  // the count alone
+  EXPECT_EQ(count, 4);
   EXPECT_TRUE(find("zebra", FullTextOrder::Rank, 10, &count).isEmpty());
   EXPECT_EQ(count, 0);
 }
