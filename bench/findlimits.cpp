@@ -104,10 +104,11 @@ class ServerLimit final : public FindLimit {
   QList<qint64> ranked(const FindQuery& query, int rows) override {
     const host::server::Result result = db_.query(
         QStringLiteral("SELECT f.id FROM %1.quennet_fulltext f, %2 WHERE f.words @@ q.q %3 "
-                       "ORDER BY pg_catalog.ts_rank('{0.1, 0.3, 0.6, 1.0}'::real[], f.words, q.q) DESC, f.id LIMIT %4")
-            .arg(schema_, tsquery(query), query.serverWhere)
+                       "ORDER BY pg_catalog.ts_rank('{0.1, 0.3, 0.6, 1.0}'::real[], f.words, %4) DESC, f.id LIMIT %5")
+            .arg(schema_, tsquery(query), query.serverWhere,
+                 query.tsRank.isEmpty() ? QStringLiteral("q.q") : QStringLiteral("$2::tsquery"))
             .arg(rows),
-        {parameter(query)});
+        query.tsRank.isEmpty() ? QVariantList{parameter(query)} : QVariantList{parameter(query), query.tsRank});
     if (!result.isOk()) fail(QStringLiteral("the ranked limit of ") + query.name, result.status());
     QList<qint64> ids;
     for (int row = 0; row < result.rowCount(); ++row) ids << result.integer(row, 0);

@@ -74,20 +74,28 @@ const QList<FindQuery>& findQueries() {
     const QString silicone = anyField(QStringLiteral("silicone"));
     const QString implant = anyField(QStringLiteral("implant"));
     QList<FindQuery> all;
+    // The lexemes of two words, ORed: what the store ranks by.
+    const auto both = [](const char* first, const char* second) {
+      return anyField(QLatin1String(first)) + QStringLiteral(" | ") + anyField(QLatin1String(second));
+    };
     all << query("two words", "silicone implant", Kind::Words, QStringLiteral("\"silicone\" AND \"implant\""),
                  silicone + QStringLiteral(" & ") + implant);
+    all.last().tsRank = both("silicone", "implant");
     all << query("OR", "lupus OR scleroderma", Kind::Words, QStringLiteral("\"lupus\" OR \"scleroderma\""),
                  anyField(QStringLiteral("lupus")) + QStringLiteral(" | ") + anyField(QStringLiteral("scleroderma")));
     all << query("phrase", "\"silicone gel\"", Kind::PhraseOrNear, QStringLiteral("\"silicone\" + \"gel\""),
                  phrase(QStringLiteral("silicone"), QStringLiteral("gel")));
+    all.last().tsRank = both("silicone", "gel");
     // FTS5's NEAR ranks by the instances it keeps, so the limit keeps the same ones
     // (NEAR with N) and checks the index's rule with its own function.
     all << query("w/5", "silicone w/5 implant", Kind::PhraseOrNear, QStringLiteral("NEAR(\"silicone\" \"implant\", 5)"),
                  proximity(QStringLiteral("silicone"), QStringLiteral("implant"), 5, false));
     all.last().folderWhere = QStringLiteral("AND quennet_near(words, 5, 0, 32767)");
+    all.last().tsRank = both("silicone", "implant");
     all << query("pre/3", "breast pre/3 implant", Kind::PhraseOrNear, QStringLiteral("NEAR(\"breast\" \"implant\", 3)"),
                  proximity(QStringLiteral("breast"), QStringLiteral("implant"), 3, true));
     all.last().folderWhere = QStringLiteral("AND quennet_near(words, 3, 1, 32767)");
+    all.last().tsRank = both("breast", "implant");
     all << query("ending", "implant*", Kind::Words, QStringLiteral("\"implant\" *"),
                  anyField(QStringLiteral("implant"), QStringLiteral(":*")));
     all << query("leading wildcard", "*cone", Kind::LeadingWildcard, {}, {});
@@ -97,6 +105,7 @@ const QList<FindQuery>& findQueries() {
                  inFields(0, QStringLiteral("silicone")));
     all << query("NOT", "silicone NOT implant", Kind::Words, QStringLiteral("\"silicone\" NOT \"implant\""),
                  silicone + QStringLiteral(" & !") + implant);
+    all.last().tsRank = silicone;
     all << query("date range + word", "silicone date:1990..1994", Kind::Words, QStringLiteral("\"silicone\""),
                  silicone);
     all.last().folderJoin = kNinetiesJoin;

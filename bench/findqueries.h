@@ -26,7 +26,10 @@ struct FindQuery {
   QString tsquery;
   QString tsTerms;
   QString serverWhere;  // "AND ..." on the index table's row f, may be empty
-  QString folderJoin;   // a table joined to the words table's rows, may be empty
+  // Server: what the store ranks by, the query's positive lexemes ORed, when the
+  // tsquery is not that already.
+  QString tsRank;
+  QString folderJoin;  // a table joined to the words table's rows, may be empty
 };
 
 const QList<FindQuery>& findQueries();

@@ -64,17 +64,37 @@ bool FullTextQuery::lexeme(const Word& word, int field, int column, QString* out
   switch (word.kind) {
     case Word::Kind::Exact:
       *out = quotedLexeme(tag + word.text);
+      ranks(*out);
       return true;
     case Word::Kind::Prefix:
       *out = quotedLexeme(tag + word.text) + QStringLiteral(":*");
+      ranks(*out);
       return true;
     case Word::Kind::Pattern:
       break;
   }
+  if (!patterns_.contains(word.text) && !lookUp(word.text, column, error)) return false;
+  QStringList lexemes;
+  for (const QString& found : patterns_.value(word.text)) {
+    lexemes << quotedLexeme(tag + found);
+    ranks(lexemes.last());
+  }
+  *out = lexemes.isEmpty() ? kNoWord : joined(lexemes, " | ");
+  return true;
+}
+
+void FullTextQuery::ranks(const QString& lexeme) {
+  if (rankedNow_ && !guardOnly_ && !negated_ && !rankSeen_.contains(lexeme)) {
+    rankSeen_.insert(lexeme);
+    rankLexemes_ << lexeme;
+  }
+}
+
+bool FullTextQuery::lookUp(const QString& pattern, int column, Status* error) {
   const Result found = connection_.query(QStringLiteral("SELECT word FROM %1 WHERE word LIKE $1 ORDER BY word LIMIT %2")
                                              .arg(wordsTable_)
                                              .arg(kMostPatternWords + 1),
-                                         {likePattern(word.text)});
+                                         {likePattern(pattern)});
   if (!found.isOk()) {
     *error = found.status();
     return false;
@@ -86,9 +106,8 @@ bool FullTextQuery::lexeme(const Word& word, int field, int column, QString* out
                                       .arg(kMostPatternWords)};
     return false;
   }
-  QStringList lexemes;
-  for (int row = 0; row < found.rowCount(); ++row) lexemes << quotedLexeme(tag + found.text(row, 0));
-  *out = lexemes.isEmpty() ? kNoWord : joined(lexemes, " | ");
+  QStringList& words = patterns_[pattern];
+  for (int row = 0; row < found.rowCount(); ++row) words << found.text(row, 0);
   return true;
 }
 
@@ -145,6 +164,10 @@ bool FullTextQuery::tsquery(const Node& node, QString* out, Status* error) {
         if (!phrases(node.children[0], field, &firsts) || !phrases(node.children[1], field, &seconds)) return false;
         if (firsts.isEmpty() || seconds.isEmpty()) continue;
         const QString first = joined(firsts, " | "), second = joined(seconds, " | ");
+        if (guardOnly_ && !negated_) {
+          parts << QStringLiteral("(%1 & %2)").arg(first, second);
+          continue;
+        }
         QStringList distances;
         for (const QString& a : firsts) {
           for (const QString& b : seconds) {
@@ -163,7 +186,10 @@ bool FullTextQuery::tsquery(const Node& node, QString* out, Status* error) {
     }
     case Node::Kind::Not: {
       QString child;
-      if (!tsquery(node.children[0], &child, error)) return false;
+      ++negated_;
+      const bool done = tsquery(node.children[0], &child, error);
+      --negated_;
+      if (!done) return false;
       *out = QStringLiteral("!(%1)").arg(child);
       return true;
     }
@@ -180,11 +206,25 @@ bool FullTextQuery::tsquery(const Node& node, QString* out, Status* error) {
 
 bool FullTextQuery::condition(const Node& node, bool positive, QString* out, Status* error) {
   if (textual(node)) {
-    QString text;
-    if (!tsquery(node, &text, error)) return false;
-    const QString parameter = bind(text) + QStringLiteral("::tsquery");
-    if (positive && node.kind != Node::Kind::Not) ranked_ << parameter;
-    *out = QStringLiteral("f.words @@ %1").arg(parameter);
+    QString text, guard;
+    rankedNow_ = positive && node.kind != Node::Kind::Not;
+    const bool exact = tsquery(node, &text, error);
+    rankedNow_ = false;
+    if (!exact) return false;
+    // The index is asked for the guard: each proximity outside a NOT as its two
+    // sides in one field, which implies less than the distances. Every distance
+    // tried on every candidate by the index took most of a w/5's time; they are
+    // checked on the guard's candidates only, by a call the planner does not send
+    // to the index.
+    guardOnly_ = true;
+    const bool guarded = tsquery(node, &guard, error);
+    guardOnly_ = false;
+    if (!guarded) return false;
+    if (guard == text)
+      *out = QStringLiteral("f.words @@ %1::tsquery").arg(bind(text));
+    else
+      *out = QStringLiteral("(f.words @@ %1::tsquery AND pg_catalog.ts_match_vq(f.words, %2::tsquery))")
+                 .arg(bind(guard), bind(text));
     return true;
   }
   QStringList parts;
@@ -237,9 +277,16 @@ bool FullTextQuery::condition(const Node& node, bool positive, QString* out, Sta
 bool FullTextQuery::translate(const fulltext::Query& query, FullTextCondition* out, Status* error) {
   *out = {};
   out_ = out;
-  ranked_.clear();
+  rankLexemes_.clear();
+  rankSeen_.clear();
+  patterns_.clear();
   if (!condition(query.root, true, &out->where, error)) return false;
-  out->rank = ranked_.join(QLatin1String(" || "));
+  // Ranked by the lexemes alone, ORed: ts_rank then adds up each word's weighted
+  // occurrences. With the query's own tree it would measure the distances between
+  // the words of an AND, which mean nothing across fields (each field counts its
+  // positions from 1), and sort the tree's every operand again for each hit (a w/5
+  // repeats each side for every distance).
+  out->rank = rankLexemes_.join(QLatin1String(" | "));
   return true;
 }
 

@@ -9,6 +9,8 @@
 // pattern ('?', a leading '*') is looked up in the words table and stands for the
 // words it matches.
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -21,7 +23,7 @@ class Connection;
 
 struct FullTextCondition {
   QString where;            // on quennet_fulltext aliased f; "true" for none
-  QString rank;             // a tsquery expression of the words found, empty when none
+  QString rank;             // the tsquery text to rank by (bound only when used), empty when none
   QVariantList parameters;  // bound to $1, $2, ...
 };
 
@@ -44,13 +46,22 @@ class FullTextQuery {
   // The tsquery text of node's words in one field; empty when the node is not found there.
   bool inField(const fulltext::Node& node, int field, QString* out, Status* error);
   bool lexeme(const fulltext::Word& word, int field, int column, QString* out, Status* error);
+  // The words of the index that pattern stands for, into patterns_.
+  bool lookUp(const QString& pattern, int column, Status* error);
+  // Keeps lexeme for the rank when it is found by a positive part of the query.
+  void ranks(const QString& lexeme);
   bool condition(const fulltext::Node& node, bool positive, QString* out, Status* error);
   QString bind(const QVariant& value);
 
   Connection& connection_;
   QString wordsTable_;
   FullTextCondition* out_ = nullptr;
-  QStringList ranked_;
+  QStringList rankLexemes_;  // the rank's lexemes, each once, in the query's order
+  QSet<QString> rankSeen_;
+  QHash<QString, QStringList> patterns_;  // a pattern's words, looked up once a query
+  bool rankedNow_ = false;                // translating a positive part of the query
+  bool guardOnly_ = false;                // each proximity as its guard (its two sides)
+  int negated_ = 0;                       // the NOTs around the node translated
 };
 
 }  // namespace host::server

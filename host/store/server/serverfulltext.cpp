@@ -16,6 +16,8 @@ namespace host::server {
 namespace {
 
 constexpr int kBatch = 5000;
+// The parallel workers a search asks for (the server's default is two).
+constexpr int kSearchWorkers = 4;
 
 QString idArray(const QVector<qint64>& ids, qsizetype from, qsizetype count) {
   QStringList numbers;
@@ -290,29 +292,48 @@ bool ServerFullText::search(const fulltext::Query& query, FullTextOrder order, q
   FullTextQuery translator(connection_, schema_.object("quennet_fulltext_words"));
   FullTextCondition condition;
   if (!translator.translate(query, &condition, error)) return false;
-  // The sort key is made for each hit before the count's window, so that the window
-  // keeps (id, key) rather than whole rows with their words (which spilled to disk).
+  // The hits are sorted inside the subquery, each worker sorting its share with the
+  // key made as it reads and keeping (id, key) only; the count's window over them
+  // keeps their order. Sorted above the window, the sort key was made after it and
+  // the window held every hit's words (it spilled to disk); an ORDER BY repeated
+  // outside puts the whole sort above the workers (docs/performance.md, "Find
+  // Anywhere on the server").
   QString key = QStringLiteral("NULL::real");
-  QString orderBy = QStringLiteral("h.id");
-  if (order == FullTextOrder::Rank && !condition.rank.isEmpty()) {
-    key = QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, %2)").arg(rankWeights(), condition.rank);
-    orderBy = QStringLiteral("h.key DESC, h.id");
+  QString orderBy = QStringLiteral("f.id");
+  if (limit != 0 && order == FullTextOrder::Rank && !condition.rank.isEmpty()) {
+    condition.parameters << condition.rank;
+    key = QStringLiteral("pg_catalog.ts_rank('%1'::real[], f.words, $%2::tsquery)")
+              .arg(rankWeights())
+              .arg(condition.parameters.size());
+    orderBy = QStringLiteral("key DESC, f.id");
   } else if (order == FullTextOrder::Date) {
     key = QStringLiteral("f.day");
-    orderBy = QStringLiteral("h.key IS NULL, h.key, h.id");
+    orderBy = QStringLiteral("f.day IS NULL, f.day, f.id");
   }
   const QString from = QStringLiteral("FROM %1 f WHERE %2").arg(schema_.object("quennet_fulltext"), condition.where);
+  // Every hit's row is read (a GIN index answers no count alone): more workers
+  // than the server's default two share the reading and the ranking. The server's
+  // own max_parallel_workers still bounds them.
+  Transaction transaction(connection_);
+  if (!transaction.begun(error)) return false;
+  if (!connection_.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = %1").arg(kSearchWorkers))) {
+    *error = connection_.lastError();
+    return false;
+  }
+  QString sql;
+  if (limit == 0)
+    sql = QStringLiteral("SELECT count(*) ") + from;
+  else
+    sql = QStringLiteral("SELECT h.id, count(*) OVER () FROM (SELECT f.id, %1 AS key %2 ORDER BY %3) h")
+              .arg(key, from, orderBy) +
+          (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
+  const Result found = connection_.query(sql, condition.parameters);
+  if (!found.isOk()) return fail(found, error);
+  if (!transaction.commit(error)) return false;
   if (limit == 0) {
-    const Result counted = connection_.query(QStringLiteral("SELECT count(*) ") + from, condition.parameters);
-    if (!counted.isOk()) return fail(counted, error);
-    hits->count = counted.integer(0, 0);
+    hits->count = found.integer(0, 0);
     return true;
   }
-  const Result found =
-      connection_.query(QStringLiteral("SELECT h.id, count(*) OVER () FROM (SELECT f.id, %1 AS key %2) h ORDER BY %3%4")
-                            .arg(key, from, orderBy, limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()),
-                        condition.parameters);
-  if (!found.isOk()) return fail(found, error);
   hits->ids.reserve(found.rowCount());
   for (int row = 0; row < found.rowCount(); ++row) hits->ids << found.integer(row, 0);
   hits->count = found.rowCount() ? found.integer(0, 1) : 0;

@@ -198,6 +198,7 @@ TEST_F(FullTextSearchTest, EachOperatorScopeAndFoldingFindsItsDocuments) {
       {"\"breast surgery\" w/4 implant", {4}},  // three words between
       {"\"breast surgery\" w/3 implant", {}},
       {"(surgery OR rupture) w/1 implant", {1}},
+      {"implant AND NOT (breast w/4 implant)", {4}},  // the sides in one field, too far apart
       {"title:silicone", {1}},
       {"summary:silicone", {2, 3}},
       {"keyword:silicone", {5}},
@@ -233,6 +234,8 @@ TEST_F(FullTextSearchTest, RanksTitleOverSummaryAndOrdersByDateOrIdWithLimitAndC
   EXPECT_EQ(find("silicone", FullTextOrder::Id), (QVector<qint64>{1, 2, 3, 5}));
   qint64 count = 0;
   EXPECT_EQ(find("silicone", FullTextOrder::Id, 2, &count), (QVector<qint64>{1, 2}));
+  EXPECT_EQ(count, 4);
+  EXPECT_TRUE(find("silicone", FullTextOrder::Rank, 0, &count).isEmpty());  // the count alone
   EXPECT_EQ(count, 4);
   EXPECT_TRUE(find("zebra", FullTextOrder::Rank, 10, &count).isEmpty());
   EXPECT_EQ(count, 0);
