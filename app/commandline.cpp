@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/commandtable.h"
+#include "app/openedcatalogue.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ bool parseFor(const Command& command, const QStringList& commandLine, bool named
     return false;
   }
   if (!named && parser->isSet(QStringLiteral("version"))) {
-    out << kProgram << ' ' << QStringLiteral(QUENNET_VERSION) << '\n';
+    // The Qt the program runs on, which may be newer than the one it was built with.
+    out << kProgram << ' ' << QStringLiteral(QUENNET_VERSION) << " (Qt " << qVersion() << ")\n";
     *status = 0;
     return false;
   }
@@ -288,7 +290,8 @@ int runCommand(const Command& command, const QStringList& arguments, QTextStream
   return command.run(CommandCall{command, parser, positional, out, err});
 }
 
-int runCommandLine(const QStringList& arguments, int& argc, char** argv, QTextStream& out, QTextStream& err) {
+int runCommandLine(const QStringList& given, int& argc, char** argv, QTextStream& out, QTextStream& err) {
+  const QStringList arguments = openedCatalogueArguments(given);
   const Command* command = nullptr;
   bool named = false;
   int status = 0;
