@@ -22,8 +22,11 @@ install(FILES ${desktop}/quennet-catalogue.xml DESTINATION ${CMAKE_INSTALL_DATAD
 install(FILES ${desktop}/quennet.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 file(GLOB guide_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
 file(GLOB guide_screens CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/screens/*.png)
-install(FILES ${guide_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${guide_screens} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screens)
+# Debian's name for the folder, the package's; CMAKE_INSTALL_DOCDIR would use the
+# project's, "Quennet".
+set(guide_folder ${CMAKE_INSTALL_DATAROOTDIR}/doc/quennet)
+install(FILES ${guide_pages} DESTINATION ${guide_folder})
+install(FILES ${guide_screens} DESTINATION ${guide_folder}/screens)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quennet)
