@@ -230,6 +230,9 @@ int runInApplication(const Command& command, const QStringList& commandLine, int
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quennet"));
+  // The desktop entry an installed Quennet's windows belong to, for the desktop's
+  // task list and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quennet"));
   return run();
 }
 

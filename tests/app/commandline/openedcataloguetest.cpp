@@ -40,7 +40,13 @@ TEST(OpenedCatalogueTest, MainTableFileOrFolderOpensTheCatalogueAndNothingElseCh
       // Commands, options and longer command lines are never read as a catalogue.
       {{QStringLiteral("init")}, {QStringLiteral("init")}},
       {{QStringLiteral("--version")}, {QStringLiteral("--version")}},
-      {{catalogue, QStringLiteral("--privdir")}, {catalogue, QStringLiteral("--privdir")}},
+      {{QStringLiteral("--privdir"), other, catalogue},
+       {QStringLiteral("--privdir"), other, QStringLiteral("--workdir"), catalogue}},
+      {{QStringLiteral("--privdir=") + other, catalogue},
+       {QStringLiteral("--privdir=") + other, QStringLiteral("--workdir"), catalogue}},
+      {{QStringLiteral("--privdir"), catalogue}, {QStringLiteral("--privdir"), catalogue}},
+      {{catalogue, catalogue}, {catalogue, catalogue}},
+      {{QStringLiteral("init"), catalogue}, {QStringLiteral("init"), catalogue}},
       {{}, {}},
   };
   for (const auto& [given, expected] : cases) {
