@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QSet>
 #include <algorithm>
 
 #include "app/commandtable.h"
 #include "app/openedcatalogue.h"
+
+// The icon's resource lives in this library; a static library's resources are
+// linked in only when named.
+static void registerDesktopResource() { Q_INIT_RESOURCE(desktop); }
 
 namespace {
 
@@ -233,6 +238,8 @@ int runInApplication(const Command& command, const QStringList& commandLine, int
   // The desktop entry an installed Quennet's windows belong to, for the desktop's
   // task list and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("quennet"));
+  registerDesktopResource();
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/quennet.png")));
   return run();
 }
 

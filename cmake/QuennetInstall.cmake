@@ -3,7 +3,9 @@
 #   bin/quennet                                   the program
 #   share/applications/quennet.desktop            its desktop entry, opening catalogues
 #   share/mime/packages/quennet.xml               the catalogue's file type
-#   share/icons/hicolor/scalable/apps/quennet.svg its icon
+#   share/icons/hicolor/scalable/apps/quennet.svg its icon, drawn
+#   share/icons/hicolor/256x256/apps/quennet.png  the same made a picture, for
+#                                                 desktops that draw no SVG
 #   share/doc/quennet/*.md, screens/*.png         the guide and its screenshots
 # The files a new catalogue receives are compiled into the program (data/data.qrc),
 # so an installed quennet needs nothing from the clone it was built in.
@@ -20,6 +22,7 @@ install(FILES ${desktop}/quennet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/ap
 install(FILES ${desktop}/quennet-catalogue.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
   RENAME quennet.xml)
 install(FILES ${desktop}/quennet.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${desktop}/quennet.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 file(GLOB guide_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
 file(GLOB guide_screens CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/screens/*.png)
 # Debian's name for the folder, the package's; CMAKE_INSTALL_DOCDIR would use the

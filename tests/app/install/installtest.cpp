@@ -100,6 +100,7 @@ TEST_F(InstallTest, InstallPutsEachFileInItsFreedesktopPlaceAndTheProgramRunsFro
       QStringLiteral("bin/quennet"),
       QStringLiteral("share/applications/quennet.desktop"),
       QStringLiteral("share/icons/hicolor/scalable/apps/quennet.svg"),
+      QStringLiteral("share/icons/hicolor/256x256/apps/quennet.png"),
       QStringLiteral("share/mime/packages/quennet.xml"),
       QStringLiteral("share/doc/quennet/guide.md"),
       QStringLiteral("share/doc/quennet/driver.md"),
