@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "app/openedcatalogue.h"
@@ -52,6 +53,27 @@ TEST(OpenedCatalogueTest, MainTableFileOrFolderOpensTheCatalogueAndNothingElseCh
   for (const auto& [given, expected] : cases) {
     EXPECT_EQ(openedCatalogueArguments(given), expected) << given.join(QLatin1Char(' ')).toStdString();
   }
+}
+
+// The program itself reads the catalogue's file as the window's --workdir: without a
+// display the window is refused with the command line it would have run.
+TEST(OpenedCatalogueTest, ProgramStartedOnTheMainTableFileOpensItsFolder) {
+  QTemporaryDir catalogue;
+  ASSERT_TRUE(catalogue.isValid());
+  QFile table(catalogue.filePath(QStringLiteral("TAVOMAIN.DB")));
+  ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    environment.remove(QString::fromLatin1(variable));
+  }
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(QUENNET_EXE), {table.fileName()});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("xvfb-run -a quennet --workdir ") + catalogue.path() + QLatin1Char('\n')))
+      << err.toStdString();
 }
 
 }  // namespace
