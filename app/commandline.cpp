@@ -2,10 +2,16 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QSet>
 #include <algorithm>
 
 #include "app/commandtable.h"
+#include "app/openedcatalogue.h"
+
+// The icon's resource lives in this library; a static library's resources are
+// linked in only when named.
+static void registerDesktopResource() { Q_INIT_RESOURCE(desktop); }
 
 namespace {
 
@@ -128,7 +134,8 @@ bool parseFor(const Command& command, const QStringList& commandLine, bool named
     return false;
   }
   if (!named && parser->isSet(QStringLiteral("version"))) {
-    out << kProgram << ' ' << QStringLiteral(QUENNET_VERSION) << '\n';
+    // The Qt the program runs on, which may be newer than the one it was built with.
+    out << kProgram << ' ' << QStringLiteral(QUENNET_VERSION) << " (Qt " << qVersion() << ")\n";
     *status = 0;
     return false;
   }
@@ -228,6 +235,11 @@ int runInApplication(const Command& command, const QStringList& commandLine, int
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quennet"));
+  // The desktop entry an installed Quennet's windows belong to, for the desktop's
+  // task list and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quennet"));
+  registerDesktopResource();
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/quennet.png")));
   return run();
 }
 
@@ -262,7 +274,8 @@ QString usageText() {
              "       quennet help COMMAND\n"
              "\n"
              "Without a command, quennet opens its window on the catalogue in the current folder\n"
-             "or in --workdir. A command works without a window.\n"
+             "or in --workdir; `quennet DIR` or `quennet DIR/TAVOMAIN.DB` opens the one in DIR, as\n"
+             "a file manager does. A command works without a window.\n"
              "\n"
              "Commands:\n%2"
              "\n"
@@ -288,7 +301,8 @@ int runCommand(const Command& command, const QStringList& arguments, QTextStream
   return command.run(CommandCall{command, parser, positional, out, err});
 }
 
-int runCommandLine(const QStringList& arguments, int& argc, char** argv, QTextStream& out, QTextStream& err) {
+int runCommandLine(const QStringList& given, int& argc, char** argv, QTextStream& out, QTextStream& err) {
+  const QStringList arguments = openedCatalogueArguments(given);
   const Command* command = nullptr;
   bool named = false;
   int status = 0;

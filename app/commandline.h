@@ -4,6 +4,7 @@
 //   quennet [--workdir DIR] [--privdir DIR] [--print-to-pdf DIR]   opens the window
 //   quennet COMMAND ARGUMENTS [OPTIONS]                             runs a command
 //   quennet help [COMMAND], quennet --help, quennet --version
+//   quennet CATALOGUE    the window, as a file manager opens it (openedcatalogue.h)
 // Options may stand before or after the command's name. A command line that cannot
 // be parsed (an unknown option or command, a missing value or argument) writes the
 // reason and the usage to err and gives exit status 2; help and the version go to out

@@ -96,7 +96,7 @@ TEST(CommandLineTest, HelpOfACommandGivesItsUsageAndEveryOption) {
 TEST(CommandLineTest, VersionIsPrinted) {
   const ProcessRun run = quennet({"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.toStdString(), "quennet " QUENNET_VERSION "\n");
+  EXPECT_EQ(run.out.toStdString(), std::string("quennet " QUENNET_VERSION " (Qt ") + qVersion() + ")\n");
 }
 
 TEST(CommandLineTest, WhatCannotBeParsedGivesTheReasonAndTheUsageWithStatusTwo) {
