@@ -30,7 +30,9 @@ CatalogueDialog::CatalogueDialog(Purpose purpose, QWidget* parent)
   row->addWidget(browse);
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("&Catalogue:"), row);
+  auto* label = new QLabel(QStringLiteral("&Catalogue:"), this);
+  label->setBuddy(place_);
+  form->addRow(label, row);
   auto* note = new QLabel(making ? QStringLiteral("A new folder (or an empty one), or a server target whose "
                                                   "database holds no catalogue yet.")
                                  : QStringLiteral("A folder that holds a catalogue, or a server target."),

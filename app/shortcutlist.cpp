@@ -35,13 +35,13 @@ void addMenu(const QMenu& menu, const QString& path, QList<Shortcut>* list) {
 
 // The keys a form takes itself, wherever the keyboard is on it.
 QList<Shortcut> formKeys() {
+  // The record moves of the Edit menu (PgDown, Ctrl+PgUp, ...) reach the form from any
+  // field; these are the form's own.
   return {
-      {QStringLiteral("Page Down"), QStringLiteral("A form: the next record")},
-      {QStringLiteral("Page Up"), QStringLiteral("A form: the previous record")},
-      {QStringLiteral("Ctrl+Page Down, Ctrl+End"), QStringLiteral("A form: the last record (Ctrl+End outside a text field)")},
-      {QStringLiteral("Ctrl+Page Up, Ctrl+Home"), QStringLiteral("A form: the first record (Ctrl+Home outside a text field)")},
+      {QStringLiteral("Ctrl+End"), QStringLiteral("A form: the last record (outside a text field)")},
+      {QStringLiteral("Ctrl+Home"), QStringLiteral("A form: the first record (outside a text field)")},
       {QStringLiteral("Esc"), QStringLiteral("A form: drop the change not yet saved")},
-      {QStringLiteral("Insert"), QStringLiteral("A form's list: a new row")},
+      {QStringLiteral("Ins"), QStringLiteral("A form's list: a new row")},
       {QStringLiteral("Ctrl+Del"), QStringLiteral("A form's list: delete the row (in a text field: delete a word)")},
       {QStringLiteral("Enter"), QStringLiteral("A result list: go to the record")},
   };
@@ -72,6 +72,7 @@ ShortcutsDialog::ShortcutsDialog(QMainWindow* window) : QDialog(window) {
     table->setItem(row, 0, new QTableWidgetItem(shortcuts[row].keys));
     table->setItem(row, 1, new QTableWidgetItem(shortcuts[row].does));
   }
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
   table->resizeColumnsToContents();
   table->horizontalHeader()->setStretchLastSection(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -66,7 +66,8 @@ TEST_F(HelpMenuTest, KeyboardShortcutsComeFromTheMenusAndTheForms) {
   EXPECT_TRUE(has(QStringLiteral("Ctrl+Shift+F"), QStringLiteral("Edit > Find Anywhere...")));
   EXPECT_TRUE(has(QStringLiteral("Ctrl+Tab"), QStringLiteral("Window > Next Form")));
   EXPECT_TRUE(has(QStringLiteral("Esc"), QStringLiteral("Edit > Cancel Change")));
-  EXPECT_TRUE(has(QStringLiteral("Page Down"), QStringLiteral("A form: the next record")));
+  EXPECT_TRUE(has(QStringLiteral("PgDown"), QStringLiteral("Edit > Next Document")));
+  EXPECT_TRUE(has(QStringLiteral("Ins"), QStringLiteral("A form's list: a new row")));
 }
 
 TEST_F(HelpMenuTest, AboutNamesTheVersionsTheCatalogueAndThePrivateFolder) {
