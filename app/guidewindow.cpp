@@ -3,13 +3,41 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kGuide = QStringLiteral("guide.md");
+
+// A heading's name as the guide's own links write it ("Searching: Find and Reset" is
+// "#searching-find-and-reset"): lower case, letters, digits, "-" and "_" kept, blanks
+// made "-".
+QString headingAnchor(const QString& heading) {
+  QString anchor;
+  for (const QChar c : heading.trimmed().toLower()) {
+    if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) anchor += c;
+    else if (c.isSpace()) anchor += QLatin1Char('-');
+  }
+  return anchor;
+}
+
+// Markdown headings carry no anchors of their own: each gets its name, so that the
+// guide's links within itself go to their sections.
+void nameHeadings(QTextDocument* document) {
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    if (block.blockFormat().headingLevel() == 0) continue;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat anchor;
+    anchor.setAnchor(true);
+    anchor.setAnchorNames({headingAnchor(block.text())});
+    cursor.mergeCharFormat(anchor);
+  }
+}
 
 }  // namespace
 
@@ -47,4 +75,5 @@ GuideWindow::GuideWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser
   // The screenshots are named relative to the guide.
   browser_->setSearchPaths({QFileInfo(path).absolutePath()});
   browser_->setSource(QUrl::fromLocalFile(path), QTextDocument::MarkdownResource);
+  nameHeadings(browser_->document());
 }

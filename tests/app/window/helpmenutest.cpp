@@ -24,12 +24,13 @@ namespace {
 
 using HelpMenuTest = WindowTest;
 
-QStringList imagesOf(const QTextDocument& document) {
+QStringList imagesOf(const QTextDocument& document, QStringList* anchors) {
   QStringList names;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
       const QTextCharFormat format = fragment.fragment().charFormat();
       if (format.isImageFormat()) names << format.toImageFormat().name();
+      *anchors << format.anchorNames();
     }
   }
   return names;
@@ -41,8 +42,12 @@ TEST_F(HelpMenuTest, TheGuideShowsItsTextAndEveryScreenshotItNamesLoads) {
   EXPECT_TRUE(guide->isVisible());
   QTextBrowser* text = guide->browser();
   EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("A catalogue of your own"))) << text->toPlainText().left(300).toStdString();
-  const QStringList images = imagesOf(*text->document());
+  QStringList anchors;
+  const QStringList images = imagesOf(*text->document(), &anchors);
   EXPECT_GE(images.size(), 5);
+  // The guide's links within itself reach their sections.
+  for (const char* section : {"a-catalogue-of-your-own", "searching-find-and-reset", "the-help-menu"})
+    EXPECT_TRUE(anchors.contains(QString::fromLatin1(section))) << section;
   for (const QString& name : images) {
     const QVariant data = text->loadResource(QTextDocument::ImageResource, QUrl(name));
     QImage image;
