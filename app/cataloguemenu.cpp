@@ -128,9 +128,7 @@ void CatalogueMenu::setOpen(bool open) {
   for (QToolBar* bar : window_->findChildren<QToolBar*>()) bar->setEnabled(open);
 }
 
-void CatalogueMenu::sayFailure(const QString& text) {
-  host::msgInfo(QStringLiteral("ERROR"), text);
-}
+void CatalogueMenu::sayFailure(const QString& text) { host::msgInfo(QStringLiteral("ERROR"), text); }
 
 bool CatalogueMenu::start() {
   host::TableHealth::forget();
@@ -224,7 +222,8 @@ void CatalogueMenu::fillRecentMenu() {
   recent_->clear();
   const QStringList catalogues = recentcatalogues::list();
   for (int i = 0; i < catalogues.size(); ++i) {
-    const QString shown = host::isServerCatalogue(catalogues[i]) ? catalogues[i] : QDir::toNativeSeparators(catalogues[i]);
+    const QString shown =
+        host::isServerCatalogue(catalogues[i]) ? catalogues[i] : QDir::toNativeSeparators(catalogues[i]);
     QAction* entry = recent_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
     const QString catalogue = catalogues[i];
     connect(entry, &QAction::triggered, this, [this, catalogue] { openRecent(catalogue); });

@@ -19,8 +19,10 @@ const QString kGuide = QStringLiteral("guide.md");
 QString headingAnchor(const QString& heading) {
   QString anchor;
   for (const QChar c : heading.trimmed().toLower()) {
-    if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) anchor += c;
-    else if (c.isSpace()) anchor += QLatin1Char('-');
+    if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+      anchor += c;
+    else if (c.isSpace())
+      anchor += QLatin1Char('-');
   }
   return anchor;
 }

@@ -74,8 +74,7 @@ QString HelpMenu::aboutText() const {
       QStringLiteral("SQLite %1").arg(host::folderEngineVersion()),
       QStringLiteral("PostgreSQL client %1").arg(host::server::clientLibraryVersion()),
       QString(),
-      open ? QStringLiteral("Catalogue: %1").arg(host::sessionCatalogue())
-           : QStringLiteral("Catalogue: none is open"),
+      open ? QStringLiteral("Catalogue: %1").arg(host::sessionCatalogue()) : QStringLiteral("Catalogue: none is open"),
       QStringLiteral("Private folder: %1").arg(QDir::toNativeSeparators(privDir)),
   };
   return lines.join(QLatin1Char('\n'));

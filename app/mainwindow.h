@@ -114,7 +114,7 @@ class MainWindow : public QMainWindow, public host::FormHost {
   FindAnywhereCommand* findAnywhere_ = nullptr;
   RecordMenu* recordMenu_ = nullptr;  // the Edit menu's record moves and Go to Document
   QMenu* viewMenu_ = nullptr;
-  SearchMenu* searchMenu_ = nullptr;  // saved searches and the search log (searchmenu.h)
+  SearchMenu* searchMenu_ = nullptr;        // saved searches and the search log (searchmenu.h)
   CatalogueMenu* catalogueMenu_ = nullptr;  // File > New, Open, Open Recent, Close Catalogue
   HelpMenu* helpMenu_ = nullptr;
   QAction* zoomIn_ = nullptr;

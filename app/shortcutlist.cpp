@@ -28,7 +28,8 @@ void addMenu(const QMenu& menu, const QString& path, QList<Shortcut>* list) {
     QStringList keys;
     for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
     // An entry that names a key it leaves to the form ("Cancel Change\tEsc").
-    if (keys.isEmpty() && action->text().contains(QLatin1Char('\t'))) keys << action->text().section(QLatin1Char('\t'), 1);
+    if (keys.isEmpty() && action->text().contains(QLatin1Char('\t')))
+      keys << action->text().section(QLatin1Char('\t'), 1);
     if (!keys.isEmpty()) list->append({keys.join(QStringLiteral(", ")), name});
   }
 }

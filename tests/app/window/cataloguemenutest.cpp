@@ -131,7 +131,8 @@ TEST_F(CatalogueMenuTest, WhatCannotBeMadeOrOpenedIsSaidAndTheWindowStaysUsable)
     bool stillOpen;  // the catalogue open before is kept
   };
   const Case cases[] = {
-      {"a folder without a catalogue", [&](CatalogueMenu& m) { return m.open(folder_.filePath(QStringLiteral("empty"))); },
+      {"a folder without a catalogue",
+       [&](CatalogueMenu& m) { return m.open(folder_.filePath(QStringLiteral("empty"))); },
        "ERROR: There is no catalogue in ", true},
       {"a catalogue made where one is", [&](CatalogueMenu& m) { return m.make(target, 0); },
        "ERROR: The catalogue was not made:\n", true},
@@ -175,9 +176,9 @@ TEST_F(CatalogueMenuTest, ARecentCatalogueThatIsGoneIsSaidAndRemovedOrKeptAsTheU
 TEST(RecentCatalogues, KeepsTheLastFewNewestFirstEachOnce) {
   for (int i = 1; i <= 8; ++i) recentcatalogues::remember(QStringLiteral("/cases/%1").arg(i));
   recentcatalogues::remember(QStringLiteral("/cases/5"));
-  EXPECT_EQ(recentcatalogues::list(), (QStringList{QStringLiteral("/cases/5"), QStringLiteral("/cases/8"),
-                                                    QStringLiteral("/cases/7"), QStringLiteral("/cases/6"),
-                                                    QStringLiteral("/cases/4"), QStringLiteral("/cases/3")}));
+  EXPECT_EQ(recentcatalogues::list(),
+            (QStringList{QStringLiteral("/cases/5"), QStringLiteral("/cases/8"), QStringLiteral("/cases/7"),
+                         QStringLiteral("/cases/6"), QStringLiteral("/cases/4"), QStringLiteral("/cases/3")}));
   recentcatalogues::forget(QStringLiteral("/cases/8"));
   EXPECT_FALSE(recentcatalogues::list().contains(QStringLiteral("/cases/8")));
   for (const QString& kept : recentcatalogues::list()) recentcatalogues::forget(kept);

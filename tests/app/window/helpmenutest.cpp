@@ -41,7 +41,8 @@ TEST_F(HelpMenuTest, TheGuideShowsItsTextAndEveryScreenshotItNamesLoads) {
   ASSERT_NE(guide, nullptr);
   EXPECT_TRUE(guide->isVisible());
   QTextBrowser* text = guide->browser();
-  EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("A catalogue of your own"))) << text->toPlainText().left(300).toStdString();
+  EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("A catalogue of your own")))
+      << text->toPlainText().left(300).toStdString();
   QStringList anchors;
   const QStringList images = imagesOf(*text->document(), &anchors);
   EXPECT_GE(images.size(), 5);
@@ -51,8 +52,10 @@ TEST_F(HelpMenuTest, TheGuideShowsItsTextAndEveryScreenshotItNamesLoads) {
   for (const QString& name : images) {
     const QVariant data = text->loadResource(QTextDocument::ImageResource, QUrl(name));
     QImage image;
-    if (data.typeId() == QMetaType::QByteArray) image.loadFromData(data.toByteArray());
-    else image = data.value<QImage>();
+    if (data.typeId() == QMetaType::QByteArray)
+      image.loadFromData(data.toByteArray());
+    else
+      image = data.value<QImage>();
     EXPECT_FALSE(image.isNull()) << name.toStdString();
   }
   EXPECT_EQ(window_->helpMenu()->showGuide(), guide) << "asked again, the open guide comes forward";
