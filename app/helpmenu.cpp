@@ -29,6 +29,16 @@ Window* bringForward(QWidget* parent, const QString& name) {
   return open;
 }
 
+// The open window of that name brought forward, or the one make() makes, shown.
+template <typename Window, typename Make>
+Window* openOnce(QWidget* parent, const QString& name, Make make) {
+  if (auto* open = bringForward<Window>(parent, name)) return open;
+  Window* made = make();
+  made->setAttribute(Qt::WA_DeleteOnClose);
+  made->show();
+  return made;
+}
+
 }  // namespace
 
 HelpMenu::HelpMenu(QMainWindow* window, std::function<bool()> catalogueOpen)
@@ -47,19 +57,11 @@ HelpMenu::HelpMenu(QMainWindow* window, std::function<bool()> catalogueOpen)
 }
 
 GuideWindow* HelpMenu::showGuide() {
-  if (auto* open = bringForward<GuideWindow>(window_, QStringLiteral("GuideWindow"))) return open;
-  auto* guide = new GuideWindow(window_);
-  guide->setAttribute(Qt::WA_DeleteOnClose);
-  guide->show();
-  return guide;
+  return openOnce<GuideWindow>(window_, QStringLiteral("GuideWindow"), [this] { return new GuideWindow(window_); });
 }
 
 QDialog* HelpMenu::showShortcuts() {
-  if (auto* open = bringForward<QDialog>(window_, QStringLiteral("ShortcutsDialog"))) return open;
-  auto* dialog = new ShortcutsDialog(window_);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->show();
-  return dialog;
+  return openOnce<QDialog>(window_, QStringLiteral("ShortcutsDialog"), [this] { return new ShortcutsDialog(window_); });
 }
 
 QString HelpMenu::aboutText() const {
