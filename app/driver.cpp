@@ -7,6 +7,8 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -454,11 +456,39 @@ void Driver::screenshotCommand(const QStringList& args) {
   // the widest form, whatever size the screen would give a maximised window.
   window_->setWindowState(Qt::WindowNoState);
   window_->resize(1180, 900);
+  if (args.size() > 1) {
+    if (QMenu* menu = menuBarMenu(args[1])) {
+      saveWithMenu(args[0], menu);
+      return;
+    }
+  }
   QWidget* target = window_.get();
   if (args.size() > 1 && !(target = otherWindow(args[1]))) return;
   // Let the windows lay themselves out and paint before the picture is taken.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   if (!target->grab().save(args[0], "PNG")) fail(QStringLiteral("cannot write the picture %1").arg(args[0]));
+}
+
+QMenu* Driver::menuBarMenu(const QString& title) const {
+  for (QAction* entry : window_->menuBar()->actions()) {
+    if (entry->menu() && QString(entry->text()).remove(QLatin1Char('&')) == title) return entry->menu();
+  }
+  return nullptr;
+}
+
+void Driver::saveWithMenu(const QString& file, QMenu* menu) {
+  // The dropped-down menu is a window of its own: it is drawn onto the picture of the
+  // host's window where it stands, below its title in the menu bar.
+  QMenuBar* bar = window_->menuBar();
+  menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  QPixmap picture = window_->grab();
+  {
+    QPainter painter(&picture);
+    painter.drawPixmap(window_->mapFromGlobal(menu->geometry().topLeft()), menu->grab());
+  }
+  menu->hide();
+  if (!picture.save(file, "PNG")) fail(QStringLiteral("cannot write the picture %1").arg(file));
 }
 
 QWidget* Driver::otherWindow(const QString& name) {

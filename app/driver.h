@@ -27,6 +27,7 @@
 #include "host/forms/formhandle.h"
 #include "host/forms/formhost.h"
 
+class QMenu;
 class QWidget;
 
 class MainWindow;
@@ -83,6 +84,10 @@ class Driver : public QObject, public host::FormObserver {
   // The open window of the host (not the main one) named name, by object name or
   // title; nullptr, after an error line, when none is open.
   QWidget* otherWindow(const QString& name);
+  // The menu of the host's menu bar titled title ("File"), or nullptr.
+  QMenu* menuBarMenu(const QString& title) const;
+  // Saves a picture of the host's window with menu dropped down.
+  void saveWithMenu(const QString& file, QMenu* menu);
 
   PrintingSink sink_;
   std::unique_ptr<MainWindow> window_;

@@ -3,15 +3,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 #include <algorithm>
 
+#include "app/cataloguemenu.h"
+#include "app/cataloguesession.h"
 #include "app/driver.h"
-#include "app/indexupkeep.h"
+#include "app/initcommand.h"
 #include "app/mainwindow.h"
 #include "app/modules.h"
 #include "app/printingsink.h"
 #include "app/printsettings.h"
+#include "app/recentcatalogues.h"
 #include "app/startupcheck.h"
 #include "app/windowsink.h"
 #include "host/forms/formregistry.h"
@@ -57,39 +59,34 @@ bool applyFolders(const CommandCall& call, QString* failure) {
   const QString workDir = call.value(QStringLiteral("workdir"));
   const QString privDir = call.value(QStringLiteral("privdir"));
   const QString pdfDir = call.value(QStringLiteral("print-to-pdf"));
-  if (host::isServerCatalogue(workDir)) {
-    // Forms and reports stay files of the folder the program runs in.
-    session.setWorkDir(QDir::currentPath());
-    host::Status why;
-    if (!host::openServerCatalogue(workDir, &why)) {
-      call.err << "quennet: cannot open the catalogue on the server: " << why.message() << '\n';
-      call.err.flush();
-      if (failure) *failure = QStringLiteral("Cannot open the catalogue on the server:\n") + why.message();
-      return false;
-    }
-  } else {
-    session.setWorkDir(workDir.isEmpty() ? QDir::currentPath() : workDir);
+  QString why;
+  if (!useCatalogue(workDir, &why)) {
+    call.err << "quennet: cannot open the catalogue on the server: " << why << '\n';
+    call.err.flush();
+    if (failure) *failure = QStringLiteral("Cannot open the catalogue on the server:\n") + why;
+    return false;
   }
   if (!privDir.isEmpty()) session.setPrivDir(privDir);
   if (!pdfDir.isEmpty()) host::setPrintToPdfDirectory(pdfDir);
   return true;
 }
 
+namespace {
+
+// Without a catalogue on the command line and none in the current folder, the window
+// opens the catalogue it opened last that is still there.
+QString lastCatalogueStillThere() {
+  for (const QString& catalogue : recentcatalogues::list()) {
+    if (host::isServerCatalogue(catalogue) || !catalogueFileIn(QDir(catalogue)).isEmpty()) return catalogue;
+  }
+  return {};
+}
+
+}  // namespace
+
 int runHost(const CommandCall& call) {
   QString failure;
-  if (!applyFolders(call, &failure)) {
-    // Started from a desktop, the user sees no error stream: the reason comes in a box,
-    // as a folder without a catalogue's does.
-    if (failure.isEmpty()) return 1;
-    MainWindow window;
-    window.setWindowTitle(QStringLiteral("Quennet"));  // no catalogue was opened
-    WindowSink sink(&window);
-    host::setMessageSink(&sink);
-    window.show();
-    host::msgInfo(QStringLiteral("ERROR"), failure);
-    host::setMessageSink(nullptr);
-    return 1;
-  }
+  const bool opened = applyFolders(call, &failure);
   if (call.value(QStringLiteral("print-to-pdf")).isEmpty()) {
     host::setPrintToPdfDirectory(printsettings::savedPdfDirectory());
   }
@@ -98,12 +95,20 @@ int runHost(const CommandCall& call) {
   WindowSink sink(&window);
   host::setMessageSink(&sink);
   window.show();
-  if (startUpStops(checkAtStartUp(nullptr, false))) {
-    host::setMessageSink(nullptr);
-    return 1;
+  CatalogueMenu& catalogues = *window.catalogueMenu();
+  // The catalogue the command line names wins; one that cannot be opened is said, and
+  // the window stays, offering New and Open (started from a desktop, the user sees no
+  // error stream).
+  const bool named = !call.value(QStringLiteral("workdir")).isEmpty();
+  if (!opened) {
+    catalogues.showClosed();
+    if (!failure.isEmpty()) host::msgInfo(QStringLiteral("ERROR"), failure);
+  } else if (!named && catalogueFileIn(QDir::current()).isEmpty()) {
+    catalogues.showClosed();
+    if (const QString last = lastCatalogueStillThere(); !last.isEmpty()) catalogues.open(last);
+  } else {
+    catalogues.start();
   }
-  host::runScript(QStringLiteral("KICKOFF"));
-  QTimer::singleShot(0, &window, [&window] { upkeepSearchIndex(&window); });
   const int code = QApplication::exec();
   host::releasePrivateFolder();
   host::setMessageSink(nullptr);

@@ -13,7 +13,9 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "app/cataloguemenu.h"
 #include "app/findanywhere.h"
+#include "app/helpmenu.h"
 #include "app/listcommand.h"
 #include "app/printsettings.h"
 #include "app/recordmenu.h"
@@ -48,6 +50,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   printToPdf_->setToolTip(QStringLiteral("Write every print as a PDF file into a folder instead of printing it"));
   connect(printToPdf_, &QAction::triggered, this, &MainWindow::choosePdfFolder);
   auto* exit = new QAction(QStringLiteral("E&xit"), this);
+  exit->setObjectName(QStringLiteral("Exit"));
   connect(exit, &QAction::triggered, this, &QWidget::close);
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->addAction(runScript);
@@ -55,12 +58,14 @@ MainWindow::MainWindow() : area_(new QMdiArea(this)), status_(new QLabel(this)) 
   file->addSeparator();
   file->addAction(exit);
   addTransferEntries(this, file);
+  catalogueMenu_ = new CatalogueMenu(this, file);
   addCancelChange();
   addDeleteDocument();
   recordMenu_ = new RecordMenu(this, editMenu(), [this] { return activeForm(); });
   buildViewMenu();
   searchMenu_ = new SearchMenu(this, editMenu(), viewMenu_);
   buildWindowMenu();
+  helpMenu_ = new HelpMenu(this, [this] { return catalogueMenu_->isOpen(); });
 
   toolBar_ = addToolBar(QStringLiteral("Tools"));
   toolBar_->setObjectName(QStringLiteral("ToolBar"));

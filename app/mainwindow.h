@@ -1,7 +1,8 @@
 #pragma once
 // MainWindow: the host's main window. Forms are child windows in its MDI area; it
 // has a tool bar (hidden by hideToolBar), a status line for the modules' message()
-// texts, File > Run Script... to run a script by name (WORKPREP), File > Print to
+// texts, File > New, Open, Open Recent and Close Catalogue (cataloguemenu.h), the Help
+// menu (helpmenu.h), File > Run Script... to run a script by name (WORKPREP), File > Print to
 // PDF Folder..., the host's print setting (printsettings.h), File > Export...,
 // Import Documents... and Back Up Catalogue... (transfermenu.h), Edit > Cancel Change
 // (Esc), which drops what the active form has not yet saved, Edit > Delete Document
@@ -36,6 +37,8 @@ class QToolBar;
 class FindAnywhereCommand;
 class FindAnywhereDialog;
 class TermReportDialog;
+class CatalogueMenu;
+class HelpMenu;
 class ListCommand;
 class RecordMenu;
 class SearchMenu;
@@ -73,6 +76,8 @@ class MainWindow : public QMainWindow, public host::FormHost {
   // sessions.
   void setZoomPercent(int percent);
   SearchMenu* searchMenu() const { return searchMenu_; }
+  CatalogueMenu* catalogueMenu() const { return catalogueMenu_; }
+  HelpMenu* helpMenu() const { return helpMenu_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -109,7 +114,9 @@ class MainWindow : public QMainWindow, public host::FormHost {
   FindAnywhereCommand* findAnywhere_ = nullptr;
   RecordMenu* recordMenu_ = nullptr;  // the Edit menu's record moves and Go to Document
   QMenu* viewMenu_ = nullptr;
-  SearchMenu* searchMenu_ = nullptr;  // saved searches and the search log (searchmenu.h)
+  SearchMenu* searchMenu_ = nullptr;        // saved searches and the search log (searchmenu.h)
+  CatalogueMenu* catalogueMenu_ = nullptr;  // File > New, Open, Open Recent, Close Catalogue
+  HelpMenu* helpMenu_ = nullptr;
   QAction* zoomIn_ = nullptr;
   QAction* zoomOut_ = nullptr;
   QMenu* windowMenu_ = nullptr;
