@@ -161,7 +161,7 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("import"),
-          .summary = QStringLiteral("Bring documents from a CSV or XLSX file into the catalogue, all or nothing"),
+          .summary = QStringLiteral("Bring the documents of a CSV or XLSX file in, all or nothing"),
           .arguments = QStringLiteral("FILE"),
           .description = QStringLiteral(
               "Reads a CSV file or an XLSX workbook whose first row names the columns (matched to fields by name, "

@@ -110,7 +110,7 @@ TEST_F(WindowTest, TheImportDialogOffersImportOnlyAfterACheckThatLetsTheFileIn) 
   EXPECT_FALSE(dialog.check());
   EXPECT_FALSE(dialog.canImport());
   EXPECT_TRUE(dialog.reportText().startsWith(
-      QStringLiteral("line 3, column 2 (DateYear): DateYear: \"19x0\" is not a whole number\n")))
+      QStringLiteral("row 3, column 2 (DateYear): DateYear: \"19x0\" is not a whole number\n")))
       << dialog.reportText().toStdString();
   EXPECT_TRUE(dialog.reportText().contains(
       QStringLiteral("Tick \"Add the values the lookup lists do not hold\" to add them.")));
