@@ -112,6 +112,7 @@ bool ImportSource::openText(const QString& path, const Options& options) {
 bool ImportSource::rewind() {
   if (workbook_) {
     workbook_->rewind();
+    headerWidth_ = -1;
     return true;
   }
   if (!text_->seek(0)) return fail(QStringLiteral("Cannot read the file again: %1").arg(text_->errorString()));
@@ -125,7 +126,12 @@ bool ImportSource::rewind() {
 }
 
 bool ImportSource::next(QStringList* values, qint64* row) {
-  if (workbook_) return workbook_->next(values, row);
+  if (workbook_) {
+    if (!workbook_->next(values, row)) return false;
+    if (headerWidth_ < 0) headerWidth_ = values->size();
+    while (values->size() < headerWidth_) values->append(QString());
+    return true;
+  }
   qint64 line = 0;
   if (!csv_->next(values, &line)) return false;
   *row = csv_->row() - (separatorLine_ ? 1 : 0);

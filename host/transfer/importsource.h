@@ -8,7 +8,8 @@
 // instead. Text that is not UTF-8 is read from a UTF-8 copy in a temporary file.
 //
 // Each row carries the number a spreadsheet shows beside it (the "sep=" line is no
-// row). notes() says what was found that a user should know ("read as
+// row). A workbook's row that ends before the header's last column is given empty
+// values up to it, as the spreadsheet shows it. notes() says what was found that a user should know ("read as
 // Windows-1252"). False returns keep the reason in error().
 
 #include <QFile>
@@ -53,6 +54,7 @@ class ImportSource {
   std::unique_ptr<CsvReader> csv_;
   char separator_ = ',';
   bool separatorLine_ = false;
+  qsizetype headerWidth_ = -1;  // a workbook's: its rows end at their last cell
   QStringList notes_;
   QString error_;
 };

@@ -79,11 +79,14 @@ bool findEncoding(QIODevice* device, TextEncoding* encoding) {
   while (!device->atEnd()) {
     const QByteArray chunk = device->read(kChunk);
     if (chunk.isEmpty()) break;
-    (void)decoder.decode(chunk);
+    // The decoder decodes when its result is taken as text.
+    const QString text = decoder.decode(chunk);
+    Q_UNUSED(text);
     if (decoder.hasError()) break;
   }
   // A character cut off at the end of the file is no UTF-8 either.
-  (void)decoder.decode(QByteArray());
+  const QString rest = decoder.decode(QByteArray());
+  Q_UNUSED(rest);
   *encoding = decoder.hasError() ? TextEncoding::Windows1252 : TextEncoding::Utf8;
   return device->seek(0);
 }

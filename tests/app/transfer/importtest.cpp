@@ -275,7 +275,7 @@ TEST_F(ImportTest, ADateColumnTakesTheFormsSpreadsheetsWriteAndRefusesTheRest) {
       {"13/14/1993", "Date: \"13/14/1993\": there is no month 13"},
       {"3/14/93", "3|14|1993"},
       {"3/14/193", "Date: \"3/14/193\": write the year with four digits"},
-      {"March 14, 1993", "3|14|1993"},
+      {"\"March 14, 1993\"", "3|14|1993"},
       {"14 Mar 1993", "3|14|1993"},
       {"Sept. 3 1993", "9|3|1993"},
       {"March 1993", "3|0|1993"},

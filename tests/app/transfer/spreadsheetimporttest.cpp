@@ -96,7 +96,7 @@ void writeWorkbook(const QString& file, bool date1904) {
       "</sheetData></worksheet>";
   parts["xl/worksheets/sheet1.xml"] =
       sheetStart +
-      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>Year</t></is></c></row>"
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>DateYear</t></is></c></row>"
       "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>From the other sheet</t></is></c>"
       "<c r=\"B2\" s=\"3\"><v>1997</v></c></row></sheetData></worksheet>";
   writeZip(file, parts);
@@ -164,9 +164,7 @@ TEST_F(SpreadsheetImportTest, AnXlsxWorkbookIsReadAsTheSpreadsheetShowsItInEithe
     host::Importer::Options other;
     other.source.sheet = QStringLiteral("Other");
     ASSERT_TRUE(import(file, other)) << report_.text().toStdString();
-    EXPECT_TRUE(tableLines(QStringLiteral("TAVOMAIN.DB")).contains("3|||||From the other sheet||||||||||") ||
-                tableLines(QStringLiteral("TAVOMAIN.DB")).contains("3||||1997|From the other sheet||||||||||"))
-        << tableLines(QStringLiteral("TAVOMAIN.DB")).join('\n').toStdString();
+    EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")).value(2), "3||||1997|From the other sheet||||||||||");
   }
   host::Importer::Options missing;
   missing.source.sheet = QStringLiteral("Summary");
@@ -235,9 +233,10 @@ TEST_F(SpreadsheetImportTest, EachCsvFormIsReadWithItsEncodingAndSeparator) {
       {"a separator named", "Title|Names\r\nCaf\xc3\xa9 r\xc3\xa9sum\xc3\xa9|Smith; Jones\r\n", "|", {}, {}},
       {"an encoding named", "Title,Names\r\nCaf\xe9 r\xe9sum\xe9,Smith; Jones\r\n", {}, "windows-1252", {}},
   };
+  int made = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    makeCatalogue(QStringLiteral("forms"));
+    makeCatalogue(QStringLiteral("forms%1").arg(++made));
     const QString file = writeFile(QStringLiteral("form.csv"), c.bytes);
     host::Importer::Options options;
     options.source.separator = c.separator;
