@@ -279,7 +279,7 @@ TEST_F(ImportTest, ADateColumnTakesTheFormsSpreadsheetsWriteAndRefusesTheRest) {
       {"14 Mar 1993", "3|14|1993"},
       {"Sept. 3 1993", "9|3|1993"},
       {"March 1993", "3|0|1993"},
-      {"Marz 14, 1993", "Date: \"Marz 14, 1993\" is no date: \"Marz\" is no month's name in English"},
+      {"\"Marz 14, 1993\"", "Date: \"Marz 14, 1993\" is no date: \"Marz\" is no month's name in English"},
       {"the 14th", "Date: \"the 14th\" is no date: write m/d/yyyy, yyyy-mm-dd, yyyy, m/yyyy or the month's name "
                    "(\"March 15, 1998\")"},
       {"0/1993", "Date: \"0/1993\" is no date: a month, day or year of 0"},

@@ -181,7 +181,7 @@ TEST_F(SpreadsheetImportTest, AWindows1252SemicolonFileFromAEuropeanSpreadsheetP
                                  "ID;Title;Manufacturer;Date;Keyword\r\n"
                                  "1;Caf\xe9 \x80 report, \x93quoted\x94;dow corning;15/03/1998;lupus\r\n"
                                  "2;Two makers;DC,BX;1/2/1998;\r\n"
-                                 "3;\"Two\r\nlines\";Baxter; DC;31/12/98;\r\n"
+                                 "3;\"Two\r\nlines\";\"Baxter; DC\";31/12/98;\r\n"
                                  "4;Ambiguous order;;3/15/1998;\r\n");
   host::Importer::Options options;
   options.dryRun = true;
@@ -226,7 +226,7 @@ TEST_F(SpreadsheetImportTest, EachCsvFormIsReadWithItsEncodingAndSeparator) {
        {}},
       {"UTF-16, little end first, tabs", utf16(QStringLiteral("Title\tNames\r\nCaf\u00e9 r\u00e9sum\u00e9\tSmith; Jones\r\n"), true), {},
        {}, "The file was read as UTF-16, as its byte-order mark says."},
-      {"UTF-16, big end first, semicolons", utf16(QStringLiteral("Title;Names\r\nCaf\u00e9 r\u00e9sum\u00e9;Smith; Jones\r\n"), false),
+      {"UTF-16, big end first, semicolons", utf16(QStringLiteral("Title;Names\r\nCaf\u00e9 r\u00e9sum\u00e9;\"Smith; Jones\"\r\n"), false),
        {}, {}, "The file was read as UTF-16, as its byte-order mark says."},
       {"a sep= line", "sep=|\r\nTitle|Names\r\nCaf\xc3\xa9 r\xc3\xa9sum\xc3\xa9|Smith; Jones\r\n", {}, {},
        "The values are separated by \"|\"."},
