@@ -168,10 +168,10 @@ bool ColumnMap::match(const QStringList& header, const TableStructure& main, con
   if (!unmatched.isEmpty()) {
     QString columns = unmatched.join(QStringLiteral(", column "));
     if (moreUnmatched > 0) columns += QStringLiteral(" and %1 more").arg(moreUnmatched);
-    *error = {StatusCode::NotFound,
-              QStringLiteral("Column %1 %2 no field; name the field in %3, or map it to \"-\" to leave it out")
-                  .arg(columns, unmatched.size() == 1 ? QStringLiteral("matches") : QStringLiteral("match"),
-                       mapFileWords)};
+    *error = {
+        StatusCode::NotFound,
+        QStringLiteral("Column %1 %2 no field; name the field in %3, or map it to \"-\" to leave it out")
+            .arg(columns, unmatched.size() == 1 ? QStringLiteral("matches") : QStringLiteral("match"), mapFileWords)};
     return false;
   }
   if (hasDateColumn()) {

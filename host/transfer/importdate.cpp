@@ -9,10 +9,10 @@ namespace {
 // 1 to 12 for an English month name or its first three letters ("Mar", "march",
 // "Sept"), 0 for anything else.
 int monthOfName(const QString& name) {
-  static const QStringList months = {
-      QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"),     QStringLiteral("april"),
-      QStringLiteral("may"),     QStringLiteral("june"),     QStringLiteral("july"),      QStringLiteral("august"),
-      QStringLiteral("september"), QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
+  static const QStringList months = {QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"),
+                                     QStringLiteral("april"),   QStringLiteral("may"),      QStringLiteral("june"),
+                                     QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
+                                     QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
   QString folded = name.toLower();
   if (folded.endsWith(QLatin1Char('.'))) folded.chop(1);
   if (folded.size() < 3) return 0;
@@ -62,13 +62,15 @@ bool readDateText(const QString& text, DateParts* parts, QString* reason, DateOr
     // Never guessed: a month past 12 that the other order would read as a day.
     if (read.month > 12 && read.day >= 1 && read.day <= 12) {
       *reason = order == DateOrder::MonthDay
-                    ? QStringLiteral("\"%1\" has no month %2 read as month/day/year; if the file writes the day "
-                                     "first, choose %3")
+                    ? QStringLiteral(
+                          "\"%1\" has no month %2 read as month/day/year; if the file writes the day "
+                          "first, choose %3")
                           .arg(text)
                           .arg(read.month)
                           .arg(words.dayFirst)
-                    : QStringLiteral("\"%1\" has no month %2 read as day/month/year; if the file writes the month "
-                                     "first, choose %3")
+                    : QStringLiteral(
+                          "\"%1\" has no month %2 read as day/month/year; if the file writes the month "
+                          "first, choose %3")
                           .arg(text)
                           .arg(read.month)
                           .arg(words.monthFirst);

@@ -34,10 +34,10 @@ class Importer {
   using Progress = std::function<bool(qint64 done, qint64 total)>;
 
   struct Options {
-    QString mapFile;          // "" = match columns by their headers
-    bool dryRun = false;      // check and report only
-    bool skipBad = false;     // import the good rows, list the others
-    bool addToLists = false;  // add unknown lookup values to their lists
+    QString mapFile;               // "" = match columns by their headers
+    bool dryRun = false;           // check and report only
+    bool skipBad = false;          // import the good rows, list the others
+    bool addToLists = false;       // add unknown lookup values to their lists
     ImportSource::Options source;  // encoding, separator, sheet
     DateOrder dateOrder = DateOrder::MonthDay;
     ImportWords words;  // how messages name the choices

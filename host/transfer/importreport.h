@@ -27,10 +27,10 @@ struct UnknownValues {
 
 struct ImportReport {
   bool dryRun = false;
-  bool skipBad = false;  // good rows are imported even when others are refused
+  bool skipBad = false;                                 // good rows are imported even when others are refused
   QString skipBadWords = QStringLiteral("--skip-bad");  // how the report names that choice
-  QStringList notes;     // how the file was read, when a user should know it ("read as Windows-1252")
-  QString fileError;     // the file could not be read or matched: nothing was imported
+  QStringList notes;  // how the file was read, when a user should know it ("read as Windows-1252")
+  QString fileError;  // the file could not be read or matched: nothing was imported
   QStringList header;
   qint64 rowsRead = 0;
   QList<RefusedRow> refused;

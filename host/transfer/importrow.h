@@ -7,12 +7,14 @@
 // each detail value (a column's text split at ";", blanks around each value dropped, empty ones left out) must fit its
 // detail field; one that does not, but holds values that would each fit between commas, is refused with the hint to
 // write ";" between them. A value given by its name in the lookup list (a manufacturer's "Dow Corning") is taken as
-// the list's value ("DC"), and a value of a list that keeps its values in upper case is upper-cased. A blank ID is allowed: the record takes a number from the counter. A text guarded against spreadsheet
-// formulas by an apostrophe is read without it (formulaguard.h).
+// the list's value ("DC"), and a value of a list that keeps its values in upper case is upper-cased. A blank ID is
+// allowed: the record takes a number from the counter. A text guarded against spreadsheet formulas by an apostrophe is
+// read without it (formulaguard.h).
 //
 // Every fault of a row is reported, each with its column (from 1; 0 for the row as
 // a whole) and reason, not just the first.
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
@@ -21,8 +23,6 @@
 #include "host/transfer/cataloguelayout.h"
 #include "host/transfer/columnmap.h"
 #include "host/transfer/importwords.h"
-
-#include <QHash>
 
 namespace host {
 

@@ -59,7 +59,8 @@ bool ImportSource::open(const QString& path, const Options& options) {
 
 bool ImportSource::openText(const QString& path, const Options& options) {
   file_.setFileName(path);
-  if (!file_.open(QIODevice::ReadOnly)) return fail(QStringLiteral("Cannot read %1: %2").arg(path, file_.errorString()));
+  if (!file_.open(QIODevice::ReadOnly))
+    return fail(QStringLiteral("Cannot read %1: %2").arg(path, file_.errorString()));
   TextEncoding encoding = TextEncoding::Utf8;
   if (!options.encoding.isEmpty()) {
     if (!encodingOfName(options.encoding, &encoding))
@@ -72,8 +73,8 @@ bool ImportSource::openText(const QString& path, const Options& options) {
   text_ = &file_;
   if (encoding != TextEncoding::Utf8) {
     if (!copy_.open() || !writeAsUtf8(&file_, encoding, &copy_) || !copy_.flush() || !copy_.seek(0))
-      return fail(QStringLiteral("Cannot make a UTF-8 copy of %1 in the temporary folder: %2")
-                      .arg(path, copy_.errorString()));
+      return fail(
+          QStringLiteral("Cannot make a UTF-8 copy of %1 in the temporary folder: %2").arg(path, copy_.errorString()));
     text_ = &copy_;
     if (options.encoding.isEmpty() && encoding == TextEncoding::Windows1252)
       notes_ << QStringLiteral("The file is not UTF-8 text: read as Windows-1252.");
@@ -94,8 +95,8 @@ bool ImportSource::openText(const QString& path, const Options& options) {
              given[0] != QLatin1Char('\n') && given[0] != QLatin1Char('\r'))
       separator_ = char(given[0].unicode());
     else
-      return fail(QStringLiteral("The separator \"%1\" cannot be used: name one character, such as \";\", or tab")
-                      .arg(given));
+      return fail(
+          QStringLiteral("The separator \"%1\" cannot be used: name one character, such as \";\", or tab").arg(given));
   } else if (separatorLine_) {
     const QChar named0 = named.captured(1).at(0);
     if (named0.unicode() >= 128 || named0 == QLatin1Char('"'))

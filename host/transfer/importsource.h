@@ -25,9 +25,9 @@ namespace host {
 class ImportSource {
  public:
   struct Options {
-    QString encoding;    // "" = found from the file
-    QString separator;   // "" = found from the file; ",", ";", "tab" or one character
-    QString sheet;       // XLSX: "" = the first sheet
+    QString encoding;   // "" = found from the file
+    QString separator;  // "" = found from the file; ",", ";", "tab" or one character
+    QString sheet;      // XLSX: "" = the first sheet
   };
 
   // Whether the file is an XLSX workbook (by its name, or a zip file's first bytes).

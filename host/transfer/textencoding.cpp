@@ -10,10 +10,10 @@ constexpr qint64 kChunk = 1 << 20;
 
 // Windows-1252's characters for the bytes 0x80 to 0x9F; the other bytes are the
 // Unicode characters of the same number. The five bytes it leaves unused keep that.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString fromWindows1252(const QByteArray& bytes) {
   QString text(bytes.size(), Qt::Uninitialized);
@@ -104,7 +104,8 @@ bool writeAsUtf8(QIODevice* in, TextEncoding encoding, QIODevice* out) {
   while (!in->atEnd()) {
     const QByteArray chunk = in->read(kChunk);
     if (chunk.isEmpty()) break;
-    const QString text = encoding == TextEncoding::Windows1252 ? fromWindows1252(chunk) : QString(decoder.decode(chunk));
+    const QString text =
+        encoding == TextEncoding::Windows1252 ? fromWindows1252(chunk) : QString(decoder.decode(chunk));
     const QByteArray bytes = text.toUtf8();
     if (out->write(bytes) != bytes.size()) return false;
   }

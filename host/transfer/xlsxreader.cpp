@@ -25,7 +25,9 @@ bool readPart(unzFile zip, const QString& name, QByteArray* bytes) {
 }
 
 // The built-in number formats that show a date (ECMA-376, 18.8.30).
-bool isDateFormatId(int id) { return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58); }
+bool isDateFormatId(int id) {
+  return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
 
 // Whether a format code shows a date: a day, month or year code outside quoted
 // text, brackets (colours, conditions) and escaped characters.
@@ -186,7 +188,7 @@ QString XlsxReader::cellText(const QString& type, const QString& style, const QS
   if (dateStyles_.value(style.toInt()) && serial >= 1) {
     // Serial 60 is the 29 February 1900 that the 1900 system counts though it never was.
     const qint64 days = qint64(serial);
-    const QDate date = date1904_ ? QDate(1904, 1, 1).addDays(days)
+    const QDate date = date1904_   ? QDate(1904, 1, 1).addDays(days)
                        : days < 60 ? QDate(1899, 12, 31).addDays(days)
                                    : QDate(1899, 12, 30).addDays(days);
     if (date.isValid()) return date.toString(Qt::ISODate);
@@ -231,7 +233,8 @@ bool XlsxReader::next(QStringList* values, qint64* row) {
     if (values->isEmpty()) continue;  // a row with only formatting is no row of data
     return true;
   }
-  if (xml_.hasError()) return fail(QStringLiteral("row %1: the sheet's XML is damaged: %2").arg(lastRow_).arg(xml_.errorString()));
+  if (xml_.hasError())
+    return fail(QStringLiteral("row %1: the sheet's XML is damaged: %2").arg(lastRow_).arg(xml_.errorString()));
   atEnd_ = true;
   return false;
 }

@@ -21,18 +21,6 @@ const QByteArray kHeader = "ID,ItemType,DateMon,DateDay,DateYear,Title,Manufactu
 
 class ImportTest : public TransferTest {
  protected:
-  QString writeFile(const QString& name, const QByteArray& bytes) {
-    const QString file = path(name);
-    QFile out(file);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-    return file;
-  }
-  bool import(const QString& file, host::Importer::Options options = {}) {
-    host::Importer importer(catalogueLayout());
-    const bool ok = importer.run(file, options);
-    report_ = importer.report();
-    return ok;
-  }
   bool exportAll(const QString& file) {
     host::Exporter exporter(catalogueLayout());
     return exporter.run(file, host::Exporter::Format::Csv, {});
@@ -46,8 +34,6 @@ class ImportTest : public TransferTest {
     return all;
   }
   QStringList reportLines() const { return report_.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-
-  host::ImportReport report_;
 };
 
 TEST_F(ImportTest, ExportImportIntoANewCatalogueAndExportAgainGivesTheSameBytes) {
@@ -280,8 +266,9 @@ TEST_F(ImportTest, ADateColumnTakesTheFormsSpreadsheetsWriteAndRefusesTheRest) {
       {"Sept. 3 1993", "9|3|1993"},
       {"March 1993", "3|0|1993"},
       {"\"Marz 14, 1993\"", "Date: \"Marz 14, 1993\" is no date: \"Marz\" is no month's name in English"},
-      {"the 14th", "Date: \"the 14th\" is no date: write m/d/yyyy, yyyy-mm-dd, yyyy, m/yyyy or the month's name "
-                   "(\"March 15, 1998\")"},
+      {"the 14th",
+       "Date: \"the 14th\" is no date: write m/d/yyyy, yyyy-mm-dd, yyyy, m/yyyy or the month's name "
+       "(\"March 15, 1998\")"},
       {"0/1993", "Date: \"0/1993\" is no date: a month, day or year of 0"},
   };
   for (const auto& c : cases) {

@@ -44,19 +44,21 @@ void writeWorkbook(const QString& file, bool date1904) {
   parts["[Content_Types].xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
-  parts["xl/workbook.xml"] =
-      QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">") +
-      (date1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>") +
-      "<sheets><sheet name=\"Documents\" sheetId=\"1\" r:id=\"rId7\"/>"
-      "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
+  parts["xl/workbook.xml"] = QByteArray(
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">") +
+                             (date1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>") +
+                             "<sheets><sheet name=\"Documents\" sheetId=\"1\" r:id=\"rId7\"/>"
+                             "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
   parts["xl/_rels/workbook.xml.rels"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+      "<Relationship Id=\"rId2\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
       "Target=\"worksheets/sheet1.xml\"/>"
-      "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+      "<Relationship Id=\"rId7\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
       "Target=\"worksheets/documents.xml\"/></Relationships>";
   parts["xl/sharedStrings.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -104,18 +106,6 @@ void writeWorkbook(const QString& file, bool date1904) {
 
 class SpreadsheetImportTest : public TransferTest {
  protected:
-  QString writeFile(const QString& name, const QByteArray& bytes) {
-    const QString file = path(name);
-    QFile out(file);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-    return file;
-  }
-  bool import(const QString& file, host::Importer::Options options = {}) {
-    host::Importer importer(catalogueLayout());
-    const bool ok = importer.run(file, options);
-    report_ = importer.report();
-    return ok;
-  }
   // Gives the manufacturers of the list their names, as an office's list holds them.
   void nameManufacturers() {
     host::tCursor list;
@@ -132,8 +122,6 @@ class SpreadsheetImportTest : public TransferTest {
     }));
     list.close();
   }
-
-  host::ImportReport report_;
 };
 
 TEST_F(SpreadsheetImportTest, AnXlsxWorkbookIsReadAsTheSpreadsheetShowsItInEitherDateSystem) {
@@ -222,13 +210,25 @@ TEST_F(SpreadsheetImportTest, EachCsvFormIsReadWithItsEncodingAndSeparator) {
     QString note;  // the report's first line
   } cases[] = {
       {"UTF-8", "Title,Names\r\nCaf\xc3\xa9 r\xc3\xa9sum\xc3\xa9,Smith; Jones\r\n", {}, {}, {}},
-      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFTitle,Names\nCaf\xc3\xa9 r\xc3\xa9sum\xc3\xa9,Smith;Jones\n", {}, {},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBFTitle,Names\nCaf\xc3\xa9 r\xc3\xa9sum\xc3\xa9,Smith;Jones\n",
+       {},
+       {},
        {}},
-      {"UTF-16, little end first, tabs", utf16(QStringLiteral("Title\tNames\r\nCaf\u00e9 r\u00e9sum\u00e9\tSmith; Jones\r\n"), true), {},
-       {}, "The file was read as UTF-16, as its byte-order mark says."},
-      {"UTF-16, big end first, semicolons", utf16(QStringLiteral("Title;Names\r\nCaf\u00e9 r\u00e9sum\u00e9;\"Smith; Jones\"\r\n"), false),
-       {}, {}, "The file was read as UTF-16, as its byte-order mark says."},
-      {"a sep= line", "sep=|\r\nTitle|Names\r\nCaf\xc3\xa9 r\xc3\xa9sum\xc3\xa9|Smith; Jones\r\n", {}, {},
+      {"UTF-16, little end first, tabs",
+       utf16(QStringLiteral("Title\tNames\r\nCaf\u00e9 r\u00e9sum\u00e9\tSmith; Jones\r\n"), true),
+       {},
+       {},
+       "The file was read as UTF-16, as its byte-order mark says."},
+      {"UTF-16, big end first, semicolons",
+       utf16(QStringLiteral("Title;Names\r\nCaf\u00e9 r\u00e9sum\u00e9;\"Smith; Jones\"\r\n"), false),
+       {},
+       {},
+       "The file was read as UTF-16, as its byte-order mark says."},
+      {"a sep= line",
+       "sep=|\r\nTitle|Names\r\nCaf\xc3\xa9 r\xc3\xa9sum\xc3\xa9|Smith; Jones\r\n",
+       {},
+       {},
        "The values are separated by \"|\"."},
       {"a separator named", "Title|Names\r\nCaf\xc3\xa9 r\xc3\xa9sum\xc3\xa9|Smith; Jones\r\n", "|", {}, {}},
       {"an encoding named", "Title,Names\r\nCaf\xe9 r\xe9sum\xe9,Smith; Jones\r\n", {}, "windows-1252", {}},
@@ -256,8 +256,9 @@ TEST_F(SpreadsheetImportTest, EachCsvFormIsReadWithItsEncodingAndSeparator) {
   host::Importer::Options badEncoding;
   badEncoding.source.encoding = QStringLiteral("latin-9");
   EXPECT_FALSE(import(file, badEncoding));
-  EXPECT_EQ(report_.fileError,
-            QStringLiteral("The encoding \"latin-9\" is none that an import reads: name utf-8, utf-16 or windows-1252"));
+  EXPECT_EQ(
+      report_.fileError,
+      QStringLiteral("The encoding \"latin-9\" is none that an import reads: name utf-8, utf-16 or windows-1252"));
 }
 
 // On the command line the choices are options; a file that cannot be read is said
@@ -277,19 +278,22 @@ TEST_F(SpreadsheetImportTest, TheCommandLineTakesTheSheetTheDateOrderAndSaysARef
     return status;
   };
   QString out, err;
-  EXPECT_EQ(run({workbook, QStringLiteral("--workdir"), catalogue_, QStringLiteral("--date-order"), QStringLiteral("dmy")},
-                &out, &err),
-            0)
+  EXPECT_EQ(
+      run({workbook, QStringLiteral("--workdir"), catalogue_, QStringLiteral("--date-order"), QStringLiteral("dmy")},
+          &out, &err),
+      0)
       << out.toStdString() << err.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("Imported 3 documents."))) << out.toStdString();
-  EXPECT_EQ(run({workbook, QStringLiteral("--workdir"), catalogue_, QStringLiteral("--sheet"), QStringLiteral("Summary")},
-                &out, &err),
-            1);
+  EXPECT_EQ(
+      run({workbook, QStringLiteral("--workdir"), catalogue_, QStringLiteral("--sheet"), QStringLiteral("Summary")},
+          &out, &err),
+      1);
   EXPECT_TRUE(out.isEmpty()) << out.toStdString();
   EXPECT_EQ(err.count(QStringLiteral("has no sheet \"Summary\"")), 1) << err.toStdString();
-  EXPECT_EQ(run({workbook, QStringLiteral("--workdir"), catalogue_, QStringLiteral("--date-order"), QStringLiteral("ymd")},
-                &out, &err),
-            2);
+  EXPECT_EQ(
+      run({workbook, QStringLiteral("--workdir"), catalogue_, QStringLiteral("--date-order"), QStringLiteral("ymd")},
+          &out, &err),
+      2);
 }
 
 }  // namespace

@@ -147,15 +147,18 @@ TEST_F(WindowTest, TheImportReportSaysWhatToChooseInTheDialogsOwnWords) {
       "row 2, column 2 (Date): Date: \"15/03/1998\" has no month 15 read as month/day/year; if the file writes the "
       "day first, choose Dates with slashes: \"day/month/year (15/03/1998)\"")))
       << report.toStdString();
-  EXPECT_TRUE(report.contains(QStringLiteral("importing only the good rows (\"Import only the good rows; list the "
-                                             "refused ones\") would add 1 document.")))
+  EXPECT_TRUE(
+      report.contains(QStringLiteral("importing only the good rows (\"Import only the good rows; list the "
+                                     "refused ones\") would add 1 document.")))
       << report.toStdString();
   EXPECT_FALSE(report.contains(QStringLiteral("--"))) << report.toStdString();
 
   dialog.setDayFirst(true);
   ASSERT_TRUE(dialog.check()) << dialog.reportText().toStdString();
   ASSERT_TRUE(dialog.importFile()) << dialog.reportText().toStdString();
-  EXPECT_TRUE(tableLines(QStringLiteral("TAVOMAIN.DB")).join(QLatin1Char('\n')).contains(QStringLiteral("||3|15|1998|Day first|")))
+  EXPECT_TRUE(tableLines(QStringLiteral("TAVOMAIN.DB"))
+                  .join(QLatin1Char('\n'))
+                  .contains(QStringLiteral("||3|15|1998|Day first|")))
       << tableLines(QStringLiteral("TAVOMAIN.DB")).join(QLatin1Char('\n')).toStdString();
 
   csv.open(QIODevice::WriteOnly);
