@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 
 #include "app/commandline.h"
 #include "app/commandtable.h"
@@ -159,6 +160,32 @@ TEST_F(SpreadsheetImportTest, AnXlsxWorkbookIsReadAsTheSpreadsheetShowsItInEithe
   EXPECT_FALSE(import(path(QStringLiteral("documents.xlsx")), missing));
   EXPECT_TRUE(report_.fileError.endsWith(QStringLiteral("has no sheet \"Summary\"; its sheets are: Documents, Other")))
       << report_.fileError.toStdString();
+}
+
+// A workbook that another program wrote (openpyxl, under Debian's python3): its
+// dates with a time of day, its numbers and its sheets as that program keeps them.
+TEST_F(SpreadsheetImportTest, AWorkbookWrittenByAnotherProgramIsRead) {
+  const QString file = path(QStringLiteral("openpyxl.xlsx"));
+  QProcess python;
+  python.start(QStringLiteral(PYTHON3),
+               {QStringLiteral("-c"),
+                QStringLiteral("import datetime, sys, openpyxl\n"
+                               "book = openpyxl.Workbook()\n"
+                               "sheet = book.active\n"
+                               "sheet.title = 'Docs'\n"
+                               "sheet.append(['ID', 'Title', 'Manufacturers', 'Date'])\n"
+                               "sheet.append([10, 'Caf\\u00e9', 'dc; bx', datetime.date(1998, 3, 15)])\n"
+                               "sheet.append([11, None, None, datetime.datetime(1999, 12, 31, 10)])\n"
+                               "sheet.append([12, 'A year', None, 1997])\n"
+                               "book.create_sheet('Second').append(['Title'])\n"
+                               "book.save(sys.argv[1])\n"),
+                file});
+  ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
+  ASSERT_TRUE(import(file)) << report_.text().toStdString();
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")),
+            (QStringList{QStringLiteral("10||3|15|1998|Caf\u00e9||||||||||"), "11||12|31|1999|||||||||||",
+                         "12||0|0|1997|A year||||||||||"}));
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOMANU.DB")), (QStringList{"10|DC", "10|BX"}));
 }
 
 // Saved as "CSV" by a spreadsheet program set for a European country: Windows-1252,
