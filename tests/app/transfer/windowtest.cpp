@@ -135,12 +135,9 @@ TEST_F(WindowTest, TheImportDialogOffersImportOnlyAfterACheckThatLetsTheFileIn) 
 // The dialog's report names what to choose in the dialog's own words, never the
 // command line's options, and its date setting reads days before months.
 TEST_F(WindowTest, TheImportReportSaysWhatToChooseInTheDialogsOwnWords) {
-  QFile csv(path(QStringLiteral("dates.csv")));
-  ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-  csv.write("Title;Date\r\nDay first;15/03/1998\r\nGood;1998\r\n");
-  csv.close();
+  const QString csv = writeFile(QStringLiteral("dates.csv"), "Title;Date\r\nDay first;15/03/1998\r\nGood;1998\r\n");
   ImportDialog dialog(window_.get());
-  dialog.setFile(csv.fileName());
+  dialog.setFile(csv);
   EXPECT_FALSE(dialog.check());
   const QString report = dialog.reportText();
   EXPECT_TRUE(report.contains(QStringLiteral(
@@ -161,9 +158,7 @@ TEST_F(WindowTest, TheImportReportSaysWhatToChooseInTheDialogsOwnWords) {
                   .contains(QStringLiteral("||3|15|1998|Day first|")))
       << tableLines(QStringLiteral("TAVOMAIN.DB")).join(QLatin1Char('\n')).toStdString();
 
-  csv.open(QIODevice::WriteOnly);
-  csv.write("Title,Notes\r\nA,b\r\n");
-  csv.close();
+  writeFile(QStringLiteral("dates.csv"), "Title,Notes\r\nA,b\r\n");
   EXPECT_FALSE(dialog.check());
   EXPECT_TRUE(dialog.reportText().startsWith(QStringLiteral(
       "Column 2 \"Notes\" matches no field; name the field in a Mapping file, or map it to \"-\" to leave it out")))
