@@ -161,13 +161,15 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("import"),
-          .summary = QStringLiteral("Bring documents from a CSV file into the catalogue, all or nothing"),
-          .arguments = QStringLiteral("FILE.csv"),
+          .summary = QStringLiteral("Bring the documents of a CSV or XLSX file in, all or nothing"),
+          .arguments = QStringLiteral("FILE"),
           .description = QStringLiteral(
-              "Reads a CSV file whose first row names the columns (matched to fields by name, ignoring case and "
-              "blanks, or by a mapping file) and adds one document for each further row. Every row is checked "
-              "first; a refused row is reported with its line, column and reason, and then nothing is imported "
-              "(status 1) unless --skip-bad is given. Rows without an ID take numbers from the counter."),
+              "Reads a CSV file or an XLSX workbook whose first row names the columns (matched to fields by name, "
+              "ignoring case, blanks and a plural s, or by a mapping file) and adds one document for each further "
+              "row. A CSV file's encoding (UTF-8, UTF-16 with a byte-order mark, else Windows-1252) and separator "
+              "(comma, semicolon or tab) are found from the file. Every row is checked first; a refused row is "
+              "reported with its row number, column and reason, and then nothing is imported (status 1) unless "
+              "--skip-bad is given. Rows without an ID take numbers from the counter."),
           .options = {workDirOption(),
                       QCommandLineOption(QStringLiteral("dry-run"),
                                          QStringLiteral("Check every row and report; write nothing.")),
@@ -179,7 +181,23 @@ const QList<Command>& commandTable() {
                                          QStringLiteral("Import the good rows and list the refused ones.")),
                       QCommandLineOption(QStringLiteral("add-to-lists"),
                                          QStringLiteral("Add the manufacturers, keywords and item types that the "
-                                                        "lookup lists do not hold."))},
+                                                        "lookup lists do not hold.")),
+                      QCommandLineOption(QStringLiteral("sheet"),
+                                         QStringLiteral("The sheet of an XLSX workbook to read (the first one "
+                                                        "without it)."),
+                                         QStringLiteral("NAME")),
+                      QCommandLineOption(QStringLiteral("encoding"),
+                                         QStringLiteral("A CSV file's encoding: utf-8, utf-16 or windows-1252 "
+                                                        "(found from the file without it)."),
+                                         QStringLiteral("NAME")),
+                      QCommandLineOption(QStringLiteral("separator"),
+                                         QStringLiteral("A CSV file's separator: \",\", \";\" or tab (found from "
+                                                        "the file without it)."),
+                                         QStringLiteral("CHARACTER")),
+                      QCommandLineOption(QStringLiteral("date-order"),
+                                         QStringLiteral("mdy (the default: 3/15/1998) or dmy (15/03/1998) for dates "
+                                                        "written with slashes."),
+                                         QStringLiteral("ORDER"))},
           .minimumArguments = 1,
           .maximumArguments = 1,
           .application = Command::Application::Core,

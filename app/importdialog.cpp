@@ -1,6 +1,7 @@
 #include "app/importdialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,6 +38,8 @@ ImportDialog::ImportDialog(QWidget* parent)
     : QDialog(parent),
       file_(new QLineEdit),
       map_(new QLineEdit),
+      sheet_(new QLineEdit),
+      dateOrder_(new QComboBox),
       skipBad_(new QCheckBox(QStringLiteral("Import only the good rows; list the refused ones"))),
       addToLists_(new QCheckBox(QStringLiteral("Add the values the lookup lists do not hold"))),
       reportView_(new QPlainTextEdit),
@@ -47,6 +50,11 @@ ImportDialog::ImportDialog(QWidget* parent)
   file_->setObjectName(QStringLiteral("ImportFile"));
   map_->setObjectName(QStringLiteral("MapFile"));
   map_->setPlaceholderText(QStringLiteral("columns matched by their names"));
+  sheet_->setObjectName(QStringLiteral("Sheet"));
+  sheet_->setPlaceholderText(QStringLiteral("an XLSX workbook's first sheet"));
+  dateOrder_->setObjectName(QStringLiteral("DateOrder"));
+  dateOrder_->addItem(QStringLiteral("month/day/year (3/15/1998)"));
+  dateOrder_->addItem(QStringLiteral("day/month/year (15/03/1998)"));
   skipBad_->setObjectName(QStringLiteral("SkipBad"));
   addToLists_->setObjectName(QStringLiteral("AddToLists"));
   reportView_->setObjectName(QStringLiteral("ImportReport"));
@@ -60,15 +68,19 @@ ImportDialog::ImportDialog(QWidget* parent)
   auto* browseFile = new QPushButton(QStringLiteral("Browse..."));
   auto* browseMap = new QPushButton(QStringLiteral("Browse..."));
   connect(browseFile, &QPushButton::clicked, this, [this] {
-    browse(file_, QStringLiteral("CSV File to Import"), QStringLiteral("CSV files (*.csv);;All files (*)"));
+    browse(file_, QStringLiteral("File to Import"),
+           QStringLiteral("Spreadsheets (*.csv *.xlsx *.txt);;CSV files (*.csv *.txt);;XLSX workbooks (*.xlsx);;All "
+                          "files (*)"));
   });
   connect(browseMap, &QPushButton::clicked, this, [this] {
     browse(map_, QStringLiteral("Mapping File"), QStringLiteral("Text files (*.txt);;All files (*)"));
   });
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("CSV file:"), withBrowse(file_, browseFile));
+  form->addRow(QStringLiteral("File:"), withBrowse(file_, browseFile));
+  form->addRow(QStringLiteral("Sheet:"), sheet_);
   form->addRow(QStringLiteral("Mapping file:"), withBrowse(map_, browseMap));
+  form->addRow(QStringLiteral("Dates with slashes:"), dateOrder_);
   form->addRow(QString(), skipBad_);
   form->addRow(QString(), addToLists_);
 
@@ -85,7 +97,8 @@ ImportDialog::ImportDialog(QWidget* parent)
   layout->addWidget(reportView_, 1);
   layout->addWidget(buttons);
 
-  for (QLineEdit* edit : {file_, map_}) connect(edit, &QLineEdit::textChanged, this, &ImportDialog::changed);
+  for (QLineEdit* edit : {file_, map_, sheet_}) connect(edit, &QLineEdit::textChanged, this, &ImportDialog::changed);
+  connect(dateOrder_, &QComboBox::currentIndexChanged, this, &ImportDialog::changed);
   for (QCheckBox* box : {skipBad_, addToLists_}) connect(box, &QCheckBox::toggled, this, &ImportDialog::changed);
   resize(760, 520);
 }
@@ -94,6 +107,8 @@ void ImportDialog::setFile(const QString& path) { file_->setText(path); }
 void ImportDialog::setMapFile(const QString& path) { map_->setText(path); }
 void ImportDialog::setSkipBad(bool skip) { skipBad_->setChecked(skip); }
 void ImportDialog::setAddToLists(bool add) { addToLists_->setChecked(add); }
+void ImportDialog::setSheet(const QString& sheet) { sheet_->setText(sheet); }
+void ImportDialog::setDayFirst(bool dayFirst) { dateOrder_->setCurrentIndex(dayFirst ? 1 : 0); }
 QString ImportDialog::reportText() const { return reportView_->toPlainText(); }
 bool ImportDialog::canImport() const { return import_->isEnabled(); }
 
@@ -112,6 +127,13 @@ bool ImportDialog::run(bool dryRun) {
   options.dryRun = dryRun;
   options.skipBad = skipBad_->isChecked();
   options.addToLists = addToLists_->isChecked();
+  options.source.sheet = sheet_->text().trimmed();
+  options.dateOrder = dateOrder_->currentIndex() == 1 ? host::DateOrder::DayMonth : host::DateOrder::MonthDay;
+  // The report says what to choose in this dialog's words.
+  options.words.mapFile = QStringLiteral("a Mapping file");
+  options.words.skipBad = QStringLiteral("\"%1\"").arg(skipBad_->text());
+  options.words.dateOrder.dayFirst = QStringLiteral("Dates with slashes: \"%1\"").arg(dateOrder_->itemText(1));
+  options.words.dateOrder.monthFirst = QStringLiteral("Dates with slashes: \"%1\"").arg(dateOrder_->itemText(0));
   TransferProgress progress(this, dryRun ? QStringLiteral("Checking the rows...") : QStringLiteral("Importing..."),
                             dryRun ? rowsGuess(file_->text()) : report_.rowsRead);
   options.progress = [&progress](qint64 done, qint64 total) { return progress.update(done, total); };

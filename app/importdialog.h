@@ -1,17 +1,20 @@
 #pragma once
 // ImportDialog: File > Import Documents... in the window. The user names a CSV file
-// (and, if its columns need it, a mapping file), then Check reads every row as an
+// or an XLSX workbook (its sheet, the first without one; and, if its columns need
+// it, a mapping file) and how dates with slashes are written, then Check reads every row as an
 // import would and shows the report: each refused row with its line, column and
 // reason, and the values the lookup lists do not hold. Import is offered only after
 // a check that lets the file in (all rows good, or only the good rows wanted), and
 // goes back to needing a check when the file or an option changes. Close leaves at
-// any time; nothing is written before Import.
+// any time; nothing is written before Import. The report names the dialog's own
+// fields and check boxes where it says what to choose.
 
 #include <QDialog>
 
 #include "host/transfer/importreport.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -25,6 +28,8 @@ class ImportDialog : public QDialog {
   void setMapFile(const QString& path);
   void setSkipBad(bool skip);
   void setAddToLists(bool add);
+  void setSheet(const QString& sheet);
+  void setDayFirst(bool dayFirst);
 
   // The two steps, as the buttons run them. True when the check lets the file in,
   // or the import was written.
@@ -42,6 +47,8 @@ class ImportDialog : public QDialog {
 
   QLineEdit* file_;
   QLineEdit* map_;
+  QLineEdit* sheet_;
+  QComboBox* dateOrder_;
   QCheckBox* skipBad_;
   QCheckBox* addToLists_;
   QPlainTextEdit* reportView_;

@@ -105,13 +105,25 @@ int runImport(const CommandCall& call) {
   options.dryRun = call.isSet(QStringLiteral("dry-run"));
   options.skipBad = call.isSet(QStringLiteral("skip-bad"));
   options.addToLists = call.isSet(QStringLiteral("add-to-lists"));
+  options.source.sheet = call.value(QStringLiteral("sheet"));
+  options.source.encoding = call.value(QStringLiteral("encoding"));
+  options.source.separator = call.value(QStringLiteral("separator"));
+  const QString order = call.value(QStringLiteral("date-order")).toLower();
+  if (order == QLatin1String("dmy"))
+    options.dateOrder = host::DateOrder::DayMonth;
+  else if (!order.isEmpty() && order != QLatin1String("mdy"))
+    return call.refuse(QStringLiteral("--date-order takes mdy or dmy, not \"%1\"").arg(order));
   options.progress = progressTo(call.err, QStringLiteral("import"), kImportProgressFrom);
   const bool done = importer.run(call.arguments.first(), options);
   const host::ImportReport& report = importer.report();
+  // A file that cannot be read is said once, on the error stream.
+  if (!report.fileError.isEmpty()) {
+    call.err << "import: " << report.text();
+    return 1;
+  }
   call.out << report.text();
   if (report.hasUnknownValues() && !options.addToLists)
     call.out << "To add the values that the lookup lists do not hold, import with --add-to-lists.\n";
-  if (!report.fileError.isEmpty()) call.err << "import: " << report.fileError << '\n';
   return done ? 0 : 1;
 }
 

@@ -17,6 +17,9 @@ struct LookupList {
   QString table;  // "" = no list
   QString field;
   bool upperCase = false;  // the list holds its values in upper case; values added are
+  // A field of the list with each value's name ("Dow Corning" for "DC"): a value an
+  // import gives by that name is stored as the list's value. "" = none.
+  QString nameField;
   bool isSet() const { return !table.isEmpty(); }
 };
 

@@ -36,9 +36,14 @@ class Targets {
     }
     add(kDate, {ColumnTarget::Kind::Date, -1});
   }
-  // What the name, in its compared form, stands for; false when it names nothing.
+  // What the name, in its compared form, stands for, taken as it is or with a plural
+  // "s" added or taken off ("Manufacturer" is "Manufacturers"); false when it names
+  // nothing.
   bool find(const QString& compared, ColumnTarget* target) const {
-    const auto found = targets_.constFind(compared);
+    auto found = targets_.constFind(compared);
+    if (found == targets_.constEnd() && compared.endsWith(QLatin1Char('s')))
+      found = targets_.constFind(compared.chopped(1));
+    if (found == targets_.constEnd()) found = targets_.constFind(compared + QLatin1Char('s'));
     if (found == targets_.constEnd()) return false;
     *target = *found;
     return true;
@@ -95,7 +100,7 @@ bool ColumnMap::readMappingFile(const QString& path, Status* error) {
 }
 
 bool ColumnMap::match(const QStringList& header, const TableStructure& main, const CatalogueLayout& layout,
-                      Status* error) {
+                      Status* error, const QString& mapFileWords) {
   header_ = header;
   targets_.clear();
   // Each name compared once, and looked up by hash: a header of any width is matched
@@ -163,10 +168,10 @@ bool ColumnMap::match(const QStringList& header, const TableStructure& main, con
   if (!unmatched.isEmpty()) {
     QString columns = unmatched.join(QStringLiteral(", column "));
     if (moreUnmatched > 0) columns += QStringLiteral(" and %1 more").arg(moreUnmatched);
-    *error = {StatusCode::NotFound,
-              QStringLiteral("Column %1 %2 no field; name the field in a mapping file (--map), or map it to "
-                             "\"-\" to leave it out")
-                  .arg(columns, unmatched.size() == 1 ? QStringLiteral("matches") : QStringLiteral("match"))};
+    *error = {
+        StatusCode::NotFound,
+        QStringLiteral("Column %1 %2 no field; name the field in %3, or map it to \"-\" to leave it out")
+            .arg(columns, unmatched.size() == 1 ? QStringLiteral("matches") : QStringLiteral("match"), mapFileWords)};
     return false;
   }
   if (hasDateColumn()) {

@@ -3,7 +3,8 @@
 // by its header to a main-table field, a detail column (by its header, such as
 // "Manufacturers", or by the detail field's name), or "Date" (the whole date in one
 // column, read into the three date fields), comparing without regard to case and
-// blanks ("Case Num" is CaseNum). A mapping file can say it instead, one line a
+// blanks, with or without a plural "s" ("Case Num" is CaseNum, "Manufacturer" is
+// Manufacturers). A mapping file can say it instead, one line a
 // column:
 //
 //     # comments and empty lines are skipped
@@ -40,8 +41,10 @@ class ColumnMap {
 
   // Reads a mapping file (see above); false with the reason and its line.
   bool readMappingFile(const QString& path, Status* error);
-  // Matches the header's columns; false with the reason.
-  bool match(const QStringList& header, const TableStructure& main, const CatalogueLayout& layout, Status* error);
+  // Matches the header's columns; false with the reason, which names the mapping
+  // file in mapFileWords.
+  bool match(const QStringList& header, const TableStructure& main, const CatalogueLayout& layout, Status* error,
+             const QString& mapFileWords = QStringLiteral("a mapping file (--map)"));
 
   const QList<ColumnTarget>& targets() const { return targets_; }
   const QStringList& header() const { return header_; }

@@ -36,7 +36,7 @@ void CsvReader::appendRun(bool quoted) {
   qsizetype end = position_;
   while (end < chunk_.size()) {
     const char c = data[end];
-    if (c == '"' || c == '\r' || c == '\n' || (!quoted && c == ',')) break;
+    if (c == '"' || c == '\r' || c == '\n' || (!quoted && c == separator_)) break;
     ++end;
   }
   field_.append(data + position_, end - position_);
@@ -71,6 +71,7 @@ bool CsvReader::next(QStringList* fields, qint64* line) {
     get();
     if (c == '\r' && peek() == '\n') get();
     ++line_;
+    ++row_;
     c = peek();
   }
   if (c < 0) {
@@ -78,6 +79,7 @@ bool CsvReader::next(QStringList* fields, qint64* line) {
     return false;
   }
   *line = line_;
+  ++row_;
   for (;;) {
     const qint64 fieldLine = line_;
     c = get();
@@ -96,21 +98,21 @@ bool CsvReader::next(QStringList* fields, qint64* line) {
         field_.append(char(c));
       }
       c = get();
-      if (c != ',' && c != '\r' && c != '\n' && c >= 0) {
+      if (c != separator_ && c != '\r' && c != '\n' && c >= 0) {
         return fail(QStringLiteral("line %1: value %2 goes on after its closing quote; a quote inside a quoted "
                                    "value is written twice")
                         .arg(line_)
                         .arg(fields->size() + 1));
       }
     } else {
-      while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
+      while (c >= 0 && c != separator_ && c != '\r' && c != '\n') {
         field_.append(char(c));
         appendRun(false);
         c = get();
       }
     }
     if (!finishField(fields, fieldLine)) return false;
-    if (c == ',') continue;
+    if (c == separator_) continue;
     if (c == '\r' && peek() == '\n') get();
     if (c >= 0) ++line_;
     return true;

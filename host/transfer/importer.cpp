@@ -11,7 +11,7 @@
 #include "host/tables/internal/currentstore.h"
 #include "host/tables/table.h"
 #include "host/tables/tcursor.h"
-#include "host/transfer/csvreader.h"
+#include "host/transfer/importsource.h"
 #include "host/values/textfold.h"
 
 namespace host {
@@ -85,12 +85,12 @@ class Importer::Run {
   const CatalogueLayout& layout_;
   const Options& options_;
   ImportReport& report_;
-  QFile file_;
+  ImportSource source_;
   TableStructure main_;
   QList<TableStructure> details_;
   std::unique_ptr<ImportRowChecker> checker_;
   int idColumn_ = 0;
-  QSet<qint64> refusedLines_;
+  QSet<qint64> refusedRows_;
   qint64 highestExplicit_ = 0;
   qint64 nextNumber_ = 0;
   qint64 total_ = 0;
@@ -124,23 +124,16 @@ bool Importer::Run::prepare(const QString& path) {
     report_.fileError = status.message();
     return false;
   }
-  file_.setFileName(path);
-  if (!file_.open(QIODevice::ReadOnly)) {
-    report_.fileError = QStringLiteral("Cannot read %1: %2").arg(path, file_.errorString());
+  if (!source_.open(path, options_.source)) {
+    report_.fileError = source_.error();
     return false;
   }
-  total_ = 2 * std::max<qint64>(1, file_.size());
-  CsvReader reader(&file_);
-  qint64 line = 0;
-  if (!reader.next(&report_.header, &line)) {
-    report_.fileError =
-        reader.atEnd() ? QStringLiteral("%1 is empty: the first row must name the columns").arg(path) : reader.error();
-    return false;
-  }
-  if (report_.header.size() == 1 && report_.header.first().contains(QLatin1Char(';'))) {
-    report_.fileError = QStringLiteral(
-        "The first row holds no comma, only \";\": save the file as CSV with commas "
-        "between the values");
+  report_.notes = source_.notes();
+  total_ = 2 * std::max<qint64>(1, source_.size());
+  qint64 row = 0;
+  if (!source_.next(&report_.header, &row)) {
+    report_.fileError = source_.atEnd() ? QStringLiteral("%1 is empty: the first row must name the columns").arg(path)
+                                        : source_.error();
     return false;
   }
   if (report_.header.size() > ColumnMap::kMostColumns) {
@@ -152,12 +145,29 @@ bool Importer::Run::prepare(const QString& path) {
                             .arg(ColumnMap::kMostColumns);
     return false;
   }
-  if (!columns.match(report_.header, main_, layout_, &status)) {
+  if (!columns.match(report_.header, main_, layout_, &status, options_.words.mapFile)) {
     report_.fileError = status.message();
     return false;
   }
   idColumn_ = columns.columnOfField(0) + 1;
   checker_ = std::make_unique<ImportRowChecker>(main_, details_, layout_, columns);
+  checker_->setDateOrder(options_.dateOrder, options_.words.dateOrder);
+  for (int d = 0; d < layout_.details.size(); ++d) {
+    const LookupList& list = layout_.details[d].lookup;
+    if (!list.isSet() || list.nameField.isEmpty()) continue;
+    QHash<QString, QString> codes;
+    tCursor cursor;
+    const bool read = cursor.open(list.table) && cursor.scan([&] {
+      const QString name = cursor.fieldValue(list.nameField).toString().trimmed();
+      if (!name.isEmpty()) codes.insert(name.toCaseFolded(), cursor.fieldValue(list.field).toString());
+      return true;
+    });
+    if (!read) {
+      report_.fileError = QStringLiteral("Cannot read the lookup list: %1").arg(cursor.errorText());
+      return false;
+    }
+    checker_->setNamedValues(d, std::move(codes));
+  }
   return true;
 }
 
@@ -187,15 +197,17 @@ bool Importer::Run::check() {
   }
   keys->beginReading();
 
-  file_.seek(0);
-  CsvReader reader(&file_);
   QStringList values;
   qint64 line = 0;
-  reader.next(&values, &line);  // the header
+  if (!source_.rewind()) {
+    report_.fileError = source_.error();
+    return false;
+  }
+  source_.next(&values, &line);  // the header
   QHash<qint64, qint64> idLines;
   ImportRow row;
   QList<RowProblem> problems;
-  while (reader.next(&values, &line)) {
+  while (source_.next(&values, &line)) {
     ++report_.rowsRead;
     checker_->check(values, &row, &problems);
     const QVariant id = row.fields.value(0);
@@ -203,7 +215,7 @@ bool Importer::Run::check() {
       const qint64 key = id.toLongLong();
       if (idLines.contains(key)) {
         problems.append(
-            {idColumn_, QStringLiteral("ID %1 is given twice, on line %2 and here").arg(key).arg(idLines[key])});
+            {idColumn_, QStringLiteral("ID %1 is given twice, on row %2 and here").arg(key).arg(idLines[key])});
       } else if (keys->used(key)) {
         // A look-up that failed is the catalogue's failure, not this line's.
         if (!keys->lastError().isOk()) {
@@ -227,7 +239,7 @@ bool Importer::Run::check() {
     }
     if (!problems.isEmpty()) {
       report_.refused.append({line, problems});
-      refusedLines_.insert(line);
+      refusedRows_.insert(line);
     } else {
       // Only values that will be imported are offered to the lists.
       for (int i = 0; i < int(lists.size()); ++i) {
@@ -247,10 +259,10 @@ bool Importer::Run::check() {
         highestExplicit_ = std::max(highestExplicit_, id.toLongLong());
       }
     }
-    if (report_.rowsRead % 1000 == 0 && !progress(file_.pos())) return false;
+    if (report_.rowsRead % 1000 == 0 && !progress(source_.position())) return false;
   }
-  if (!reader.atEnd()) {
-    report_.fileError = reader.error();
+  if (!source_.atEnd()) {
+    report_.fileError = source_.error();
     return false;
   }
   const qint64 highest = keys->highest();
@@ -274,7 +286,7 @@ bool Importer::Run::check() {
     report_.fileError =
         QStringLiteral("The counter cannot hand out a number after ID %1%2: %3")
             .arg(last)
-            .arg(idLines.contains(last) ? QStringLiteral(" (line %1)").arg(idLines[last]) : QString(), fits.message());
+            .arg(idLines.contains(last) ? QStringLiteral(" (row %1)").arg(idLines[last]) : QString(), fits.message());
     return false;
   }
   return true;
@@ -293,24 +305,23 @@ void Importer::Run::planNumbers(qint64 counter, qint64 highestInCatalogue) {
 }
 
 bool Importer::Run::writeRows(StoreTableWriter& main, std::vector<std::unique_ptr<StoreTableWriter>>& details) {
-  file_.seek(0);
-  CsvReader reader(&file_);
   QStringList values;
   qint64 line = 0;
-  reader.next(&values, &line);  // the header
+  if (!source_.rewind()) return failWriting(source_.error());
+  source_.next(&values, &line);  // the header
   ImportRow row;
   QList<RowProblem> problems;
   qint64 number = nextNumber_;
   qint64 rows = 0;
   QVariantList entry;
-  while (reader.next(&values, &line)) {
-    if (refusedLines_.contains(line)) continue;
+  while (source_.next(&values, &line)) {
+    if (refusedRows_.contains(line)) continue;
     if (!checker_->check(values, &row, &problems))
-      return failWriting(QStringLiteral("Line %1 changed while it was imported").arg(line));
+      return failWriting(QStringLiteral("Row %1 changed while it was imported").arg(line));
     if (row.fields[0].isNull()) row.fields[0] = number++;
     if (!main.insert(row.fields)) {
       return failWriting(main.lastError().code() == StatusCode::KeyViolation
-                             ? QStringLiteral("Line %1: ID %2 was taken by a document added meanwhile")
+                             ? QStringLiteral("Row %1: ID %2 was taken by a document added meanwhile")
                                    .arg(line)
                                    .arg(row.fields[0].toLongLong())
                              : main.lastError().message());
@@ -326,10 +337,10 @@ bool Importer::Run::writeRows(StoreTableWriter& main, std::vector<std::unique_pt
         if (!writer.insert(entry)) return failWriting(writer.lastError().message());
       }
     }
-    if (++rows % 1000 == 0 && !progress(file_.size() + file_.pos()))
+    if (++rows % 1000 == 0 && !progress(source_.size() + source_.position()))
       return failWriting(QStringLiteral("The import was cancelled"));
   }
-  if (!reader.atEnd()) return failWriting(reader.error());
+  if (!source_.atEnd()) return failWriting(source_.error());
   return true;
 }
 
@@ -430,6 +441,7 @@ bool Importer::run(const QString& path, const Options& options) {
   report_ = ImportReport();
   report_.dryRun = options.dryRun;
   report_.skipBad = options.skipBad;
+  report_.skipBadWords = options.words.skipBad;
   Run run(layout_, options, &report_);
   if (!run.go(path)) return false;
   // An index in use takes the new documents in now, with the import's progress,

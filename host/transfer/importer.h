@@ -1,6 +1,6 @@
 #pragma once
-// Importer: brings the rows of a CSV file (csvreader.h) into the catalogue as new
-// documents. The first row names the columns (columnmap.h); each further row is one
+// Importer: brings the rows of a CSV file or an XLSX workbook (importsource.h) into
+// the catalogue as new documents. The first row names the columns (columnmap.h); each further row is one
 // document with its detail values.
 //
 // The file is read twice. The first reading checks every row (importrow.h), and
@@ -23,6 +23,8 @@
 
 #include "host/transfer/cataloguelayout.h"
 #include "host/transfer/importreport.h"
+#include "host/transfer/importsource.h"
+#include "host/transfer/importwords.h"
 
 namespace host {
 
@@ -32,10 +34,13 @@ class Importer {
   using Progress = std::function<bool(qint64 done, qint64 total)>;
 
   struct Options {
-    QString mapFile;          // "" = match columns by their headers
-    bool dryRun = false;      // check and report only
-    bool skipBad = false;     // import the good rows, list the others
-    bool addToLists = false;  // add unknown lookup values to their lists
+    QString mapFile;               // "" = match columns by their headers
+    bool dryRun = false;           // check and report only
+    bool skipBad = false;          // import the good rows, list the others
+    bool addToLists = false;       // add unknown lookup values to their lists
+    ImportSource::Options source;  // encoding, separator, sheet
+    DateOrder dateOrder = DateOrder::MonthDay;
+    ImportWords words;  // how messages name the choices
     Progress progress;
   };
 

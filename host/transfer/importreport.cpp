@@ -19,15 +19,15 @@ bool ImportReport::hasUnknownValues() const {
 }
 
 QString ImportReport::problemText(const RefusedRow& row, const RowProblem& problem) const {
-  if (problem.column <= 0) return QStringLiteral("line %1: %2").arg(row.line).arg(problem.reason);
-  return QStringLiteral("line %1, column %2 (%3): %4")
+  if (problem.column <= 0) return QStringLiteral("row %1: %2").arg(row.line).arg(problem.reason);
+  return QStringLiteral("row %1, column %2 (%3): %4")
       .arg(row.line)
       .arg(problem.column)
       .arg(header.value(problem.column - 1), problem.reason);
 }
 
 QString ImportReport::text() const {
-  QStringList lines;
+  QStringList lines = notes;
   if (!fileError.isEmpty()) {
     lines << fileError << QStringLiteral("Nothing was imported.");
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -64,16 +64,17 @@ QString ImportReport::text() const {
   } else if (dryRun && !refused.isEmpty() && !skipBad) {
     lines << QStringLiteral(
                  "Dry run: nothing was written. An import would refuse the file for its %1; importing only the "
-                 "good rows (--skip-bad) would add %2.")
-                 .arg(count(refused.size(), "refused row"), documents);
+                 "good rows (%2) would add %3.")
+                 .arg(count(refused.size(), "refused row"), skipBadWords, documents);
   } else if (dryRun) {
     lines << QStringLiteral("Dry run: nothing was written. An import would add %1.%2 The counter would then hold %3.")
                  .arg(documents, numbers)
                  .arg(counterAfter);
   } else if (!refused.isEmpty()) {
-    lines << QStringLiteral("Nothing was imported: %1 refused. Mend them, or import only the good rows (--skip-bad).")
+    lines << QStringLiteral("Nothing was imported: %1 refused. Mend them, or import only the good rows (%2).")
                  .arg(refused.size() == 1 ? QStringLiteral("1 row was")
-                                          : QStringLiteral("%1 rows were").arg(refused.size()));
+                                          : QStringLiteral("%1 rows were").arg(refused.size()),
+                      skipBadWords);
   }
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

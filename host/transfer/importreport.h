@@ -1,6 +1,7 @@
 #pragma once
-// ImportReport: what an import found and did, for the terminal and the window: the
-// rows refused (line, column, reason), the values the lookup lists do not know, the
+// ImportReport: what an import found and did, for the terminal and the window: how
+// the file was read (its encoding, its separator), the rows refused (the row a
+// spreadsheet shows, column, reason), the values the lookup lists do not know, the
 // numbers taken from the counter, and what was written. text() says it all in
 // lines a user can act on.
 
@@ -13,7 +14,7 @@
 namespace host {
 
 struct RefusedRow {
-  qint64 line = 0;  // where the row begins in the file, from 1
+  qint64 line = 0;  // the row a spreadsheet shows it in, from 1 (the header's row)
   QList<RowProblem> problems;
 };
 
@@ -26,8 +27,10 @@ struct UnknownValues {
 
 struct ImportReport {
   bool dryRun = false;
-  bool skipBad = false;  // good rows are imported even when others are refused
-  QString fileError;     // the file could not be read or matched: nothing was imported
+  bool skipBad = false;                                 // good rows are imported even when others are refused
+  QString skipBadWords = QStringLiteral("--skip-bad");  // how the report names that choice
+  QStringList notes;  // how the file was read, when a user should know it ("read as Windows-1252")
+  QString fileError;  // the file could not be read or matched: nothing was imported
   QStringList header;
   qint64 rowsRead = 0;
   QList<RefusedRow> refused;
@@ -45,7 +48,7 @@ struct ImportReport {
   bool hasUnknownValues() const;
   // Every line of the report, ending with what happened.
   QString text() const;
-  // "line 4, column 6 (Title): Title: 151 characters, at most 150 fit"
+  // "row 4, column 6 (Title): Title: 151 characters, at most 150 fit"
   QString problemText(const RefusedRow& row, const RowProblem& problem) const;
 };
 

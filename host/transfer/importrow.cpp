@@ -31,9 +31,11 @@ bool ImportRowChecker::check(const QStringList& values, ImportRow* row, QList<Ro
     const QString text = unguardFormula(values[column]);
     if (target.kind == ColumnTarget::Kind::Field) {
       const bool number = main_.fields[target.index].type != FieldType::Alpha;
-      const QVariant value = number ? QVariant(text.trimmed()) : QVariant(text);
+      const bool upper = layout_.lookupFieldList.upperCase &&
+                         main_.fields[target.index].name.compare(layout_.lookupField, Qt::CaseInsensitive) == 0;
+      const QVariant value = number ? QVariant(text.trimmed()) : QVariant(upper ? text.toUpper() : text);
       const Status status = main_.checkValue(target.index, value);
-      const QString refused = number ? QString() : entryRefusal(target.index, text);
+      const QString refused = number ? QString() : entryRefusal(target.index, value.toString());
       if (!refused.isEmpty()) {
         problems->append({column + 1, refused});
       } else if (!status.isOk()) {
@@ -42,24 +44,46 @@ bool ImportRowChecker::check(const QStringList& values, ImportRow* row, QList<Ro
         row->fields[target.index] = main_.storedValue(target.index, value);
       }
     } else if (target.kind == ColumnTarget::Kind::Detail) {
-      QStringList& entries = row->details[target.index];
-      for (const QString& piece : text.split(QLatin1Char(';'))) {
-        const QString entry = piece.trimmed();
-        if (entry.isEmpty()) continue;
-        const int field = detailFields_[target.index];
-        const Status status = field >= 0 ? details_[target.index].checkValue(field, entry) : Status::ok();
-        // A detail value is a list entry: one line, as the list's editor takes it.
-        const QString refused = textEntryRefusal(layout_.details[target.index].header, entry, true);
-        if (!refused.isEmpty())
-          problems->append({column + 1, refused});
-        else if (!status.isOk())
-          problems->append({column + 1, status.message()});
-        entries << entry;
-      }
+      checkDetail(column, target.index, text, row, problems);
     }
   }
   checkDate(values, row, problems);
   return problems->isEmpty();
+}
+
+void ImportRowChecker::checkDetail(int column, int detail, const QString& text, ImportRow* row,
+                                   QList<RowProblem>* problems) const {
+  const DetailColumn& layout = layout_.details[detail];
+  const int field = detailFields_[detail];
+  const QHash<QString, QString> named = namedValues_.value(detail);
+  // The value as the detail table keeps it, and why it does not fit ("" when it does).
+  auto stored = [&](const QString& piece, QString* refusal) {
+    QString entry = piece.trimmed();
+    entry = named.value(entry.toCaseFolded(), entry);
+    if (layout.lookup.upperCase) entry = entry.toUpper();
+    const Status status = field >= 0 ? details_[detail].checkValue(field, entry) : Status::ok();
+    // A detail value is a list entry: one line, as the list's editor takes it.
+    *refusal = textEntryRefusal(layout.header, entry, true);
+    if (refusal->isEmpty() && !status.isOk()) *refusal = status.message();
+    return entry;
+  };
+  QStringList& entries = row->details[detail];
+  for (const QString& piece : text.split(QLatin1Char(';'))) {
+    if (piece.trimmed().isEmpty()) continue;
+    QString refusal;
+    const QString entry = stored(piece, &refusal);
+    if (!refusal.isEmpty() && piece.contains(QLatin1Char(','))) {
+      bool eachFits = true;
+      for (const QString& part : piece.split(QLatin1Char(','))) {
+        QString partRefusal;
+        stored(part, &partRefusal);
+        eachFits = eachFits && !part.trimmed().isEmpty() && partRefusal.isEmpty();
+      }
+      if (eachFits) refusal += QStringLiteral("; use ';' between %1").arg(layout.header.toLower());
+    }
+    if (!refusal.isEmpty()) problems->append({column + 1, refusal});
+    entries << entry;
+  }
 }
 
 QString ImportRowChecker::entryRefusal(int field, const QString& text) const {
@@ -78,7 +102,7 @@ void ImportRowChecker::checkDate(const QStringList& values, ImportRow* row, QLis
     if (text.isEmpty()) return;
     DateParts parts;
     QString reason;
-    if (!readDateText(text, &parts, &reason)) {
+    if (!readDateText(text, &parts, &reason, dateOrder_, dateWords_)) {
       problems->append({column + 1, QStringLiteral("Date: ") + reason});
       return;
     }

@@ -160,7 +160,7 @@ TEST_F(CommandTest, RefusalsSayWhyAndExitWithTheirStatus) {
       {"an import into a catalogue that has the IDs",
        {"import", csv, "--workdir", catalogue_},
        1,
-       "line 2, column 1 (ID): ID 1 is already used by a document of the catalogue\n"},
+       "row 2, column 1 (ID): ID 1 is already used by a document of the catalogue\n"},
       {"a file that is not there",
        {"import", path("none.csv"), "--workdir", other},
        1,

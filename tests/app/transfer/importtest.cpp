@@ -21,18 +21,6 @@ const QByteArray kHeader = "ID,ItemType,DateMon,DateDay,DateYear,Title,Manufactu
 
 class ImportTest : public TransferTest {
  protected:
-  QString writeFile(const QString& name, const QByteArray& bytes) {
-    const QString file = path(name);
-    QFile out(file);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-    return file;
-  }
-  bool import(const QString& file, host::Importer::Options options = {}) {
-    host::Importer importer(catalogueLayout());
-    const bool ok = importer.run(file, options);
-    report_ = importer.report();
-    return ok;
-  }
   bool exportAll(const QString& file) {
     host::Exporter exporter(catalogueLayout());
     return exporter.run(file, host::Exporter::Format::Csv, {});
@@ -46,8 +34,6 @@ class ImportTest : public TransferTest {
     return all;
   }
   QStringList reportLines() const { return report_.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-
-  host::ImportReport report_;
 };
 
 TEST_F(ImportTest, ExportImportIntoANewCatalogueAndExportAgainGivesTheSameBytes) {
@@ -64,7 +50,7 @@ TEST_F(ImportTest, ExportImportIntoANewCatalogueAndExportAgainGivesTheSameBytes)
   EXPECT_EQ(fileBytes(second), fileBytes(first));
 }
 
-TEST_F(ImportTest, EveryRefusedRowIsReportedWithLineColumnAndReasonAndNothingIsWritten) {
+TEST_F(ImportTest, EveryRefusedRowIsReportedWithItsSpreadsheetRowColumnAndReasonAndNothingIsWritten) {
   addDocuments({{{QVariant::fromValue<qint64>(5), QStringLiteral("PLEADINGS")}, {}, {}, {}}});
   const QByteArray rows = kHeader +
                           "1,ARTICLE,3,14,1993,Good row,DC,LUPUS,Smith\r\n"
@@ -87,15 +73,16 @@ TEST_F(ImportTest, EveryRefusedRowIsReportedWithLineColumnAndReasonAndNothingIsW
   dryRun.dryRun = true;
   EXPECT_FALSE(import(file, dryRun));
   const QStringList expected = {
-      "line 3, column 3 (DateMon): DateMon: there is no month 13",
-      "line 4, column 4 (DateDay): DateDay: 2/30/1993 is no day of the calendar",
-      "line 6, column 5 (DateYear): DateYear: \"19x3\" is not a whole number",
-      "line 7, column 1 (ID): ID: \"abc\" is not a whole number",
-      "line 8, column 1 (ID): ID 5 is already used by a document of the catalogue",
-      "line 9, column 1 (ID): ID 1 is given twice, on line 2 and here",
-      "line 10, column 6 (Title): Title: 151 characters, at most 150 fit",
-      "line 11, column 7 (Manufacturers): MfgAbbrev: 7 characters, at most 2 fit",
-      "line 12: 6 values, but the header has 9 columns",
+      // A row of two lines in the file is one row, as a spreadsheet shows it.
+      "row 3, column 3 (DateMon): DateMon: there is no month 13",
+      "row 4, column 4 (DateDay): DateDay: 2/30/1993 is no day of the calendar",
+      "row 5, column 5 (DateYear): DateYear: \"19x3\" is not a whole number",
+      "row 6, column 1 (ID): ID: \"abc\" is not a whole number",
+      "row 7, column 1 (ID): ID 5 is already used by a document of the catalogue",
+      "row 8, column 1 (ID): ID 1 is given twice, on row 2 and here",
+      "row 9, column 6 (Title): Title: 151 characters, at most 150 fit",
+      "row 10, column 7 (Manufacturers): MfgAbbrev: 7 characters, at most 2 fit",
+      "row 11: 6 values, but the header has 9 columns",
   };
   EXPECT_EQ(reportLines().mid(0, expected.size()), expected);
   EXPECT_TRUE(report_.text().contains(QStringLiteral("11 rows read, 9 refused, 2 good.")))
@@ -142,13 +129,12 @@ TEST_F(ImportTest, ValuesTheFormsRefuseAreRefusedWithTheirLineAndColumn) {
   const QStringList itemTypes = tableLines(QStringLiteral("ITEMTYPE.DB"));
   const QStringList keywords = tableLines(QStringLiteral("KEYWORDS.DB"));
   const QStringList expected = {
-      "line 2, column 6 (Title): Title refuses the NUL character",
-      "line 3, column 2 (ItemType): ItemType takes a single line: a line break is refused",
-      "line 5, column 8 (Keywords): Keywords takes a single line: a line break is refused",
-      "line 7, column 8 (Keywords): Keywords refuses the NUL character",
-      "line 8, column 2 (ItemType): ItemType takes a single line: a line break is refused",
-      QStringLiteral("line 11: %1 cannot be added to KEYWORDS.DB: KeyWord: 41 characters, at most 40 fit")
-          .arg(QString(39, QLatin1Char('k')) + QChar(0x00DF)),
+      "row 2, column 6 (Title): Title refuses the NUL character",
+      "row 3, column 2 (ItemType): ItemType takes a single line: a line break is refused",
+      "row 4, column 8 (Keywords): Keywords takes a single line: a line break is refused",
+      "row 5, column 8 (Keywords): Keywords refuses the NUL character",
+      "row 6, column 2 (ItemType): ItemType takes a single line: a line break is refused",
+      "row 8, column 8 (Keywords): KeyWord: 41 characters, at most 40 fit",
   };
   for (const bool dryRun : {true, false}) {
     SCOPED_TRACE(dryRun ? "dry run" : "import");
@@ -181,7 +167,7 @@ TEST_F(ImportTest, AnIdThatLeavesTheCounterNoNextNumberIsRefusedByTheDryRunToo) 
     options.dryRun = dryRun;
     EXPECT_FALSE(import(top, options));
     EXPECT_TRUE(report_.text().contains(QStringLiteral(
-        "The counter cannot hand out a number after ID 2147483647 (line 2): SequenceNo: 2147483648 is out of range")))
+        "The counter cannot hand out a number after ID 2147483647 (row 2): SequenceNo: 2147483648 is out of range")))
         << report_.text().toStdString();
     EXPECT_EQ(snapshot(), before);
   }
@@ -257,7 +243,7 @@ TEST_F(ImportTest, RowsWithoutAnIdTakeNumbersAboveEveryIdAndTheCounterEndsAboveT
   }
 }
 
-TEST_F(ImportTest, ADateColumnTakesFourWrittenFormsAndRefusesTheRest) {
+TEST_F(ImportTest, ADateColumnTakesTheFormsSpreadsheetsWriteAndRefusesTheRest) {
   const struct {
     const char* text;
     const char* stored;  // DateMon|DateDay|DateYear, or the reason it is refused
@@ -269,9 +255,20 @@ TEST_F(ImportTest, ADateColumnTakesFourWrittenFormsAndRefusesTheRest) {
       {"", "||"},
       {"2/29/1996", "2|29|1996"},
       {"2/29/1995", "Date: \"2/29/1995\": 2/29/1995 is no day of the calendar"},
-      {"14/3/1993", "Date: \"14/3/1993\": there is no month 14"},
-      {"3/14/93", "Date: \"3/14/93\": write the year with four digits"},
-      {"March 1993", "Date: \"March 1993\" is no date: write m/d/yyyy, yyyy-mm-dd, yyyy or m/yyyy"},
+      {"14/3/1993",
+       "Date: \"14/3/1993\" has no month 14 read as month/day/year; if the file writes the day first, choose "
+       "--date-order dmy"},
+      {"13/14/1993", "Date: \"13/14/1993\": there is no month 13"},
+      {"3/14/93", "3|14|1993"},
+      {"3/14/193", "Date: \"3/14/193\": write the year with four digits"},
+      {"\"March 14, 1993\"", "3|14|1993"},
+      {"14 Mar 1993", "3|14|1993"},
+      {"Sept. 3 1993", "9|3|1993"},
+      {"March 1993", "3|0|1993"},
+      {"\"Marz 14, 1993\"", "Date: \"Marz 14, 1993\" is no date: \"Marz\" is no month's name in English"},
+      {"the 14th",
+       "Date: \"the 14th\" is no date: write m/d/yyyy, yyyy-mm-dd, yyyy, m/yyyy or the month's name "
+       "(\"March 15, 1998\")"},
       {"0/1993", "Date: \"0/1993\" is no date: a month, day or year of 0"},
   };
   for (const auto& c : cases) {
@@ -402,7 +399,7 @@ TEST_F(ImportTest, ValuesTheLookupListsDoNotHoldAreReportedAndAddedOnRequest) {
   ASSERT_TRUE(import(file, dryRun));
   EXPECT_TRUE(report_.text().contains(
       QStringLiteral("Not in the lookup lists (they can be added to them):\n  ItemType (ITEMTYPE.DB): MEMO\n"
-                     "  Manufacturers (MANULIST.DB): ZZ\n  Keywords (KEYWORDS.DB): new word\n")))
+                     "  Manufacturers (MANULIST.DB): ZZ\n  Keywords (KEYWORDS.DB): NEW WORD\n")))
       << report_.text().toStdString();
 
   host::Importer::Options add;
@@ -411,7 +408,7 @@ TEST_F(ImportTest, ValuesTheLookupListsDoNotHoldAreReportedAndAddedOnRequest) {
   EXPECT_TRUE(tableLines(QStringLiteral("MANULIST.DB")).contains(QStringLiteral("ZZ|")));
   EXPECT_TRUE(tableLines(QStringLiteral("KEYWORDS.DB")).contains(QStringLiteral("NEW WORD")));
   EXPECT_TRUE(tableLines(QStringLiteral("ITEMTYPE.DB")).contains(QStringLiteral("MEMO")));
-  EXPECT_EQ(tableLines(QStringLiteral("TAVOKEYS.DB")), (QStringList{"1|LUPUS", "1|new word", "2|NEW WORD"}));
+  EXPECT_EQ(tableLines(QStringLiteral("TAVOKEYS.DB")), (QStringList{"1|LUPUS", "1|NEW WORD", "2|NEW WORD"}));
 }
 
 TEST_F(ImportTest, AnImportThatCannotFinishLeavesTheCatalogueExactlyAsItWas) {

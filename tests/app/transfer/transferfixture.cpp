@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "app/initcommand.h"
+#include "app/transferlayout.h"
 #include "host/session.h"
 #include "host/store/folder/internal/database.h"
 #include "host/tables/storechoice.h"
@@ -118,6 +119,20 @@ QString TransferTest::makeCatalogue(const QString& name) {
   const QString folder = makeFolderCatalogue(name);
   useCatalogue(folder);
   return folder;
+}
+
+QString TransferTest::writeFile(const QString& name, const QByteArray& bytes) {
+  const QString file = path(name);
+  QFile out(file);
+  EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+  return file;
+}
+
+bool TransferTest::import(const QString& file, const host::Importer::Options& options) {
+  host::Importer importer(catalogueLayout());
+  const bool ok = importer.run(file, options);
+  report_ = importer.report();
+  return ok;
 }
 
 QString TransferTest::makeFolderCatalogue(const QString& name) {

@@ -15,6 +15,8 @@
 #include <QVariantList>
 #include <ostream>
 
+#include "host/transfer/importer.h"
+
 // Failures show texts as text.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -59,11 +61,16 @@ class TransferTest : public ::testing::Test {
   // Documents 1..count, a title each, written in one transaction.
   void addNumberedDocuments(qint64 count);
   QString path(const QString& name) const { return root_.filePath(name); }
+  // Writes the bytes into a new file of that name in the temporary folder.
+  QString writeFile(const QString& name, const QByteArray& bytes);
+  // Imports the file into the session's catalogue; report_ keeps what it said.
+  bool import(const QString& file, const host::Importer::Options& options = {});
   QString privDir() const { return root_.filePath(QStringLiteral("private")); }
 
   QTemporaryDir root_;
   QString catalogue_;    // the one SetUp made
   QStringList schemas_;  // on the server: the schemas made, dropped by TearDown
+  host::ImportReport report_;
 };
 
 // Runs readback.py MODE FILE and returns what it printed (an empty object, and a

@@ -110,7 +110,7 @@ TEST_F(WindowTest, TheImportDialogOffersImportOnlyAfterACheckThatLetsTheFileIn) 
   EXPECT_FALSE(dialog.check());
   EXPECT_FALSE(dialog.canImport());
   EXPECT_TRUE(dialog.reportText().startsWith(
-      QStringLiteral("line 3, column 2 (DateYear): DateYear: \"19x0\" is not a whole number\n")))
+      QStringLiteral("row 3, column 2 (DateYear): DateYear: \"19x0\" is not a whole number\n")))
       << dialog.reportText().toStdString();
   EXPECT_TRUE(dialog.reportText().contains(
       QStringLiteral("Tick \"Add the values the lookup lists do not hold\" to add them.")));
@@ -130,6 +130,39 @@ TEST_F(WindowTest, TheImportDialogOffersImportOnlyAfterACheckThatLetsTheFileIn) 
   EXPECT_TRUE(dialog.reportText().contains(QStringLiteral("Imported 2 documents.")));
   EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")).size(), 5);
   EXPECT_TRUE(tableLines(QStringLiteral("KEYWORDS.DB")).contains(QStringLiteral("NEW WORD")));
+}
+
+// The dialog's report names what to choose in the dialog's own words, never the
+// command line's options, and its date setting reads days before months.
+TEST_F(WindowTest, TheImportReportSaysWhatToChooseInTheDialogsOwnWords) {
+  const QString csv = writeFile(QStringLiteral("dates.csv"), "Title;Date\r\nDay first;15/03/1998\r\nGood;1998\r\n");
+  ImportDialog dialog(window_.get());
+  dialog.setFile(csv);
+  EXPECT_FALSE(dialog.check());
+  const QString report = dialog.reportText();
+  EXPECT_TRUE(report.contains(QStringLiteral(
+      "row 2, column 2 (Date): Date: \"15/03/1998\" has no month 15 read as month/day/year; if the file writes the "
+      "day first, choose Dates with slashes: \"day/month/year (15/03/1998)\"")))
+      << report.toStdString();
+  EXPECT_TRUE(
+      report.contains(QStringLiteral("importing only the good rows (\"Import only the good rows; list the "
+                                     "refused ones\") would add 1 document.")))
+      << report.toStdString();
+  EXPECT_FALSE(report.contains(QStringLiteral("--"))) << report.toStdString();
+
+  dialog.setDayFirst(true);
+  ASSERT_TRUE(dialog.check()) << dialog.reportText().toStdString();
+  ASSERT_TRUE(dialog.importFile()) << dialog.reportText().toStdString();
+  EXPECT_TRUE(tableLines(QStringLiteral("TAVOMAIN.DB"))
+                  .join(QLatin1Char('\n'))
+                  .contains(QStringLiteral("||3|15|1998|Day first|")))
+      << tableLines(QStringLiteral("TAVOMAIN.DB")).join(QLatin1Char('\n')).toStdString();
+
+  writeFile(QStringLiteral("dates.csv"), "Title,Notes\r\nA,b\r\n");
+  EXPECT_FALSE(dialog.check());
+  EXPECT_TRUE(dialog.reportText().startsWith(QStringLiteral(
+      "Column 2 \"Notes\" matches no field; name the field in a Mapping file, or map it to \"-\" to leave it out")))
+      << dialog.reportText().toStdString();
 }
 
 TEST_F(WindowTest, BackUpFromTheWindowSaysWhatItHolds) {
