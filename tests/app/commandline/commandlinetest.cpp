@@ -13,32 +13,18 @@
 
 #include "app/commandtable.h"
 #include "servercatalogue.h"
+#include "tests/support/processrun.h"
 
 namespace {
 
-struct ProcessRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
+using host::testing::ProcessRun;
 
 ProcessRun quennet(const QStringList& arguments, const QByteArray& input = {}, bool withRuntimeDir = true,
                    const QString& runIn = {}) {
-  QProcess process;
-  if (!runIn.isEmpty()) process.setWorkingDirectory(runIn);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   if (!withRuntimeDir) environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-  process.setProcessEnvironment(environment);
-  process.start(QStringLiteral(QUENNET_EXE), arguments);
-  process.write(input);
-  process.closeWriteChannel();
-  ProcessRun run;
-  if (!process.waitForFinished(60000)) return run;
-  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
+  return host::testing::runProcess(QStringLiteral(QUENNET_EXE), arguments, {runIn, environment, input});
 }
 
 // "--demo" for the option --demo N, "-h" for -h.

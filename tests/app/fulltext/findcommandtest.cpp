@@ -9,25 +9,15 @@
 #include <QProcess>
 
 #include "tests/app/transfer/transferfixture.h"
+#include "tests/support/processrun.h"
 
 namespace transfer_testing {
 namespace {
 
-struct ProcessRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
+using host::testing::ProcessRun;
 
 ProcessRun quennet(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral(QUENNET_EXE), arguments);
-  ProcessRun run;
-  if (!process.waitForFinished(60000)) return run;
-  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
+  return host::testing::runProcess(QStringLiteral(QUENNET_EXE), arguments);
 }
 
 Document document(qint64 id, const QString& title, const QString& summary, int year = 1990) {

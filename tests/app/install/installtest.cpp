@@ -16,25 +16,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "tests/support/processrun.h"
+
 namespace {
 
-struct ProcessRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
+using host::testing::ProcessRun;
 
 ProcessRun runProgram(const QString& program, const QStringList& arguments, const QString& folder = {}) {
-  QProcess process;
-  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
-  process.start(program, arguments);
-  process.closeWriteChannel();
-  ProcessRun run;
-  if (!process.waitForFinished(120000)) return run;
-  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
+  return host::testing::runProcess(program, arguments, {folder, {}, {}, 120000});
 }
 
 // Every file below root, by its path from root, in order.
