@@ -61,6 +61,9 @@ struct FieldSpec {
   QString displayFormat;  // "ID Number", "MonthDay", "Integer" or ""
   bool pickList = false;  // a drop-down list of entries (setDataSource fills it)
   QStringList entries;    // entries stored with a pick list
+  // A field of the list's table shown beside each entry in the open list ("DC  Dow
+  // Corning" for "ManuName"); picking an entry still sets the entry alone ("DC").
+  QString pickNameField;
   // The list's own open handler, run when the form opens, before the form's open.
   std::function<void(FormObject&)> listOpen;
 };

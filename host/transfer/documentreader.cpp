@@ -4,12 +4,44 @@
 
 namespace host {
 
+namespace {
+
+// The names of a lookup list's values: value (upper case) -> the list's namesField.
+bool readNames(const DetailColumn& column, QHash<QString, QString>* names, Status* error) {
+  names->clear();
+  if (column.namesHeader.isEmpty() || !column.lookup.isSet()) return true;
+  tCursor list;
+  if (!list.open(column.lookup.table)) {
+    *error = list.lastError();
+    return false;
+  }
+  const int valueField = list.structure().fieldIndex(column.lookup.field);
+  const int nameField = list.structure().fieldIndex(column.namesField);
+  if (valueField < 0 || nameField < 0) {
+    *error = {StatusCode::NotFound, QStringLiteral("Table %1 has no field %2")
+                                        .arg(column.lookup.table, valueField < 0 ? column.lookup.field : column.namesField)};
+    return false;
+  }
+  const bool read = list.scan([&] {
+    const QString value = list.fieldValue(valueField + 1).toString().trimmed();
+    const QString name = list.fieldValue(nameField + 1).toString().trimmed();
+    if (!value.isEmpty() && !name.isEmpty()) names->insert(value.toUpper(), name);
+    return true;
+  });
+  if (!read) *error = list.lastError();
+  return read;
+}
+
+}  // namespace
+
 DocumentReader::DocumentReader(CatalogueLayout layout) : layout_(std::move(layout)) {}
 DocumentReader::~DocumentReader() = default;
 
 bool DocumentReader::open(const GenFilter& filter) {
   error_ = {};
   details_.clear();
+  names_.clear();
+  outputColumns_ = 0;
   if (!main_.open(layout_.mainTable) || !main_.setGenFilter(filter)) {
     error_ = main_.lastError();
     return false;
@@ -23,6 +55,10 @@ bool DocumentReader::open(const GenFilter& filter) {
     std::unique_ptr<StoreDetailLookup> lookup = currentStore().detailLookup();
     if (!lookup->open(column.table, keyField, column.field, &error_)) return false;
     details_.push_back(std::move(lookup));
+    QHash<QString, QString> names;
+    if (!readNames(column, &names, &error_)) return false;
+    names_.push_back(std::move(names));
+    outputColumns_ += column.namesHeader.isEmpty() ? 1 : 2;
   }
   return true;
 }
@@ -30,27 +66,37 @@ bool DocumentReader::open(const GenFilter& filter) {
 QStringList DocumentReader::header() const {
   QStringList names;
   for (const FieldDef& field : main_.structure().fields) names << field.name;
-  for (const DetailColumn& column : layout_.details) names << column.header;
+  for (const DetailColumn& column : layout_.details) {
+    names << column.header;
+    if (!column.namesHeader.isEmpty()) names << column.namesHeader;
+  }
   return names;
 }
 
 bool DocumentReader::scan(const std::function<bool(const DocumentRecord&)>& body) {
   DocumentRecord record;
   const int fieldCount = int(main_.structure().fields.size());
-  record.details.resize(qsizetype(details_.size()));
+  record.details.resize(outputColumns_);
   bool failed = false;
   const bool scanned = main_.scan([&] {
     record.fields.clear();
     for (int i = 1; i <= fieldCount; ++i) record.fields << main_.fieldValue(i);
     bool ok = false;
     const qint64 key = record.fields.first().toLongLong(&ok);
+    qsizetype out = 0;
     for (size_t d = 0; d < details_.size(); ++d) {
+      QStringList& values = record.details[out++];
       if (!ok) {
-        record.details[qsizetype(d)].clear();
-      } else if (!details_[d]->values(key, &record.details[qsizetype(d)], &error_)) {
+        values.clear();
+      } else if (!details_[d]->values(key, &values, &error_)) {
         failed = true;
         return false;
       }
+      if (layout_.details[qsizetype(d)].namesHeader.isEmpty()) continue;
+      // A value the list has no name for stands as itself, so the names pair up.
+      QStringList& names = record.details[out++];
+      names.clear();
+      for (const QString& value : values) names << names_[d].value(value.toUpper(), value);
     }
     return body(record);
   });
