@@ -161,12 +161,12 @@ bool makeCatalogue(const QDir& directory, const QDir& target, const InitOptions&
     *reason = status.message();
     return false;
   }
-  const bool filled = fillCounter(directory, qint64(options.demoCount) + 1, &status) &&
-                      fillList(directory, records::kItemTypeList, seeds.itemTypes, 1, &status) &&
-                      fillList(directory, records::kKeywordList, seeds.keywords, 1, &status) &&
-                      fillList(directory, records::kManufacturerList, seeds.manufacturerCodes, 2, &status,
-                               seeds.manufacturerNames) &&
-                      (options.demoCount == 0 || fillDemo(directory, seeds, options.demoCount, err, &status));
+  const bool filled =
+      fillCounter(directory, qint64(options.demoCount) + 1, &status) &&
+      fillList(directory, records::kItemTypeList, seeds.itemTypes, 1, &status) &&
+      fillList(directory, records::kKeywordList, seeds.keywords, 1, &status) &&
+      fillList(directory, records::kManufacturerList, seeds.manufacturerCodes, 2, &status, seeds.manufacturerNames) &&
+      (options.demoCount == 0 || fillDemo(directory, seeds, options.demoCount, err, &status));
   if (!filled) {
     *reason = status.message();
     return false;

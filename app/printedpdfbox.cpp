@@ -12,9 +12,10 @@
 #include "host/reports/report.h"
 
 QMessageBox* offerPrintedPdf(QWidget* parent, const QString& report, const QString& path) {
-  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Printed"),
-                              QStringLiteral("%1 was printed to the PDF file\n%2").arg(report, QDir::toNativeSeparators(path)),
-                              QMessageBox::NoButton, parent);
+  auto* box =
+      new QMessageBox(QMessageBox::Information, QStringLiteral("Printed"),
+                      QStringLiteral("%1 was printed to the PDF file\n%2").arg(report, QDir::toNativeSeparators(path)),
+                      QMessageBox::NoButton, parent);
   box->setObjectName(QStringLiteral("PrintedPdf"));
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -24,8 +25,7 @@ QMessageBox* offerPrintedPdf(QWidget* parent, const QString& report, const QStri
   QPushButton* close = box->addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
   box->setEscapeButton(close);
   box->setDefaultButton(open);
-  QObject::connect(open, &QPushButton::clicked, box,
-                   [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+  QObject::connect(open, &QPushButton::clicked, box, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
   QObject::connect(print, &QPushButton::clicked, box, [parent] { printLastReportOnPrinter(parent); });
   box->show();
   return box;

@@ -1,6 +1,7 @@
 #include "records/documentlists.h"
 
 #include "host/status.h"
+#include "host/tables/namelist.h"
 #include "host/tables/tcursor.h"
 #include "records/catalogue.h"
 
@@ -32,23 +33,6 @@ bool readDetail(const QString& table, qint64 id, QStringList* entries, QString* 
 
 }  // namespace
 
-bool readManufacturerNames(QHash<QString, QString>* names, QString* error) {
-  names->clear();
-  host::tCursor cursor;
-  if (!cursor.open(kManufacturerList)) {
-    *error = QStringLiteral("%1 cannot be read: %2").arg(kManufacturerList, cursor.errorText());
-    return false;
-  }
-  const bool read = cursor.scan([&] {
-    const QString code = cursor.fieldValue(1).toString().trimmed();
-    const QString name = cursor.fieldValue(2).toString().trimmed();
-    if (!code.isEmpty() && !name.isEmpty()) names->insert(code.toUpper(), name);
-    return true;
-  });
-  if (!read) *error = QStringLiteral("%1 cannot be read: %2").arg(kManufacturerList, cursor.errorText());
-  return read;
-}
-
 QString manufacturerWithName(const QString& code, const QHash<QString, QString>& names) {
   const QString name = names.value(code.toUpper());
   return name.isEmpty() ? code : QStringLiteral("%1  %2").arg(code, name);
@@ -58,8 +42,14 @@ bool readDocumentLists(qint64 id, DocumentLists* lists, QString* error) {
   QStringList codes;
   QHash<QString, QString> names;
   if (!readDetail(kManufacturerTable, id, &codes, error) || !readDetail(kKeywordTable, id, &lists->keywords, error) ||
-      !readDetail(kNameTable, id, &lists->names, error) || !readManufacturerNames(&names, error))
+      !readDetail(kNameTable, id, &lists->names, error))
     return false;
+  host::Status status;
+  if (!host::readNameList(kManufacturerList, QStringLiteral("ManuAbbrev"), QStringLiteral("ManuName"), &names,
+                          &status)) {
+    *error = status.message();
+    return false;
+  }
   lists->manufacturers.clear();
   for (const QString& code : codes) lists->manufacturers.append(manufacturerWithName(code, names));
   return true;

@@ -20,11 +20,8 @@ struct DocumentLists {
 // a detail table or the manufacturer list cannot be read.
 bool readDocumentLists(qint64 id, DocumentLists* lists, QString* error);
 
-// The manufacturer list's names by code ("DC" -> "Dow Corning"); codes without a name
-// are left out. False with the reason in *error when the list cannot be read.
-bool readManufacturerNames(QHash<QString, QString>* names, QString* error);
-
-// "DC  Dow Corning" when names holds the code, the code alone otherwise.
+// "DC  Dow Corning" when names (host::readNameList) holds the code, the code alone
+// otherwise.
 QString manufacturerWithName(const QString& code, const QHash<QString, QString>& names);
 
 }  // namespace records

@@ -72,10 +72,9 @@ void XavDeskForm::printCurrentButton() {
   qRptInfo.orient = host::PrintPortrait;
   qRptInfo.name = QStringLiteral("OneRecrd.RDL");
   const QString lineBreak(QLatin1Char('\n'));
-  const QList<host::ReportValue> listValues = {
-      {QStringLiteral("Manufacturers"), lists.manufacturers.join(lineBreak)},
-      {QStringLiteral("KeyWords"), lists.keywords.join(lineBreak)},
-      {QStringLiteral("Names"), lists.names.join(lineBreak)}};
+  const QList<host::ReportValue> listValues = {{QStringLiteral("Manufacturers"), lists.manufacturers.join(lineBreak)},
+                                               {QStringLiteral("KeyWords"), lists.keywords.join(lineBreak)},
+                                               {QStringLiteral("Names"), lists.names.join(lineBreak)}};
   host::Report qRpt;
   if (!qRpt.print(qRptInfo, listValues, QStringLiteral("Document-%1").arg(id)))
     host::msgInfo(QStringLiteral("ERROR"),

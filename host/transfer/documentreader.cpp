@@ -1,38 +1,9 @@
 #include "host/transfer/documentreader.h"
 
 #include "host/tables/internal/currentstore.h"
+#include "host/tables/namelist.h"
 
 namespace host {
-
-namespace {
-
-// The names of a lookup list's values: value (upper case) -> the list's namesField.
-bool readNames(const DetailColumn& column, QHash<QString, QString>* names, Status* error) {
-  names->clear();
-  if (column.namesHeader.isEmpty() || !column.lookup.isSet()) return true;
-  tCursor list;
-  if (!list.open(column.lookup.table)) {
-    *error = list.lastError();
-    return false;
-  }
-  const int valueField = list.structure().fieldIndex(column.lookup.field);
-  const int nameField = list.structure().fieldIndex(column.namesField);
-  if (valueField < 0 || nameField < 0) {
-    *error = {StatusCode::NotFound, QStringLiteral("Table %1 has no field %2")
-                                        .arg(column.lookup.table, valueField < 0 ? column.lookup.field : column.namesField)};
-    return false;
-  }
-  const bool read = list.scan([&] {
-    const QString value = list.fieldValue(valueField + 1).toString().trimmed();
-    const QString name = list.fieldValue(nameField + 1).toString().trimmed();
-    if (!value.isEmpty() && !name.isEmpty()) names->insert(value.toUpper(), name);
-    return true;
-  });
-  if (!read) *error = list.lastError();
-  return read;
-}
-
-}  // namespace
 
 DocumentReader::DocumentReader(CatalogueLayout layout) : layout_(std::move(layout)) {}
 DocumentReader::~DocumentReader() = default;
@@ -56,7 +27,9 @@ bool DocumentReader::open(const GenFilter& filter) {
     if (!lookup->open(column.table, keyField, column.field, &error_)) return false;
     details_.push_back(std::move(lookup));
     QHash<QString, QString> names;
-    if (!readNames(column, &names, &error_)) return false;
+    if (!column.namesHeader.isEmpty() && column.lookup.isSet() &&
+        !readNameList(column.lookup.table, column.lookup.field, column.namesField, &names, &error_))
+      return false;
     names_.push_back(std::move(names));
     outputColumns_ += column.namesHeader.isEmpty() ? 1 : 2;
   }
@@ -96,7 +69,7 @@ bool DocumentReader::scan(const std::function<bool(const DocumentRecord&)>& body
       // A value the list has no name for stands as itself, so the names pair up.
       QStringList& names = record.details[out++];
       names.clear();
-      for (const QString& value : values) names << names_[d].value(value.toUpper(), value);
+      for (const QString& value : values) names << nameOrValue(value, names_[d]);
     }
     return body(record);
   });

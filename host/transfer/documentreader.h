@@ -23,7 +23,7 @@
 namespace host {
 
 struct DocumentRecord {
-  QVariantList fields;         // the main table's fields in order (null, qint64 or QString)
+  QVariantList fields;  // the main table's fields in order (null, qint64 or QString)
   // One list per detail column, in the layout's order, each followed by the names of
   // its values when the column has a names column (cataloguelayout.h).
   QList<QStringList> details;
@@ -52,8 +52,8 @@ class DocumentReader {
   CatalogueLayout layout_;
   tCursor main_;
   std::vector<std::unique_ptr<StoreDetailLookup>> details_;  // one per detail column
-  std::vector<QHash<QString, QString>> names_;  // per detail column: value (upper case) -> name
-  int outputColumns_ = 0;                        // detail and names columns
+  std::vector<QHash<QString, QString>> names_;               // per detail column: value (upper case) -> name
+  int outputColumns_ = 0;                                    // detail and names columns
   Status error_;
 };
 

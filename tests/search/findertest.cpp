@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QDir>
 #include <QProgressBar>
 
@@ -150,10 +149,11 @@ TEST_F(FinderTest, ManufacturerListsShowTheNamesAndPickingSetsTheCode) {
     EXPECT_EQ(list->itemText(1), QStringLiteral("DC"));
   }
   auto* list = qobject_cast<QComboBox*>(finder_.object("Manuf2").editor());
-  list->setFocus();
-  // The arrow key picks the next entry, as the user would in the closed list.
-  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-  QApplication::sendEvent(list, &down);
+  // What the list does when the user picks the first entry: it becomes current (its
+  // shown text in the edit line), then the list says it was activated. (A key event
+  // sent here would leave an input device behind that outlives the application.)
+  list->setCurrentIndex(0);
+  emit list->activated(0);
   EXPECT_EQ(list->currentText(), QStringLiteral("BX"));
   EXPECT_EQ(value("Manuf2"), "BX");
 }

@@ -17,16 +17,15 @@
 namespace transfer_testing {
 namespace {
 
-const QStringList kHeader = {"ID",        "ItemType",      "DateMon",            "DateDay",  "DateYear",
-                             "Title",     "Source",        "Court",              "CaseNum",  "CaseName",
-                             "PubName",   "VolumeNum",     "IssueNum",           "SeeAlso",  "Summary",
-                             "Xrefs",     "Manufacturers", "Manufacturer names", "Keywords", "Names"};
+const QStringList kHeader = {"ID",       "ItemType", "DateMon", "DateDay",  "DateYear",      "Title",
+                             "Source",   "Court",    "CaseNum", "CaseName", "PubName",       "VolumeNum",
+                             "IssueNum", "SeeAlso",  "Summary", "Xrefs",    "Manufacturers", "Manufacturer names",
+                             "Keywords", "Names"};
 
 // The names a new catalogue's manufacturer list gives the codes the documents carry.
 QString manufacturerNames(const QStringList& codes) {
-  static const QHash<QString, QString> names = {{"BX", "Baxter Healthcare"},
-                                                {"DC", "Dow Corning"},
-                                                {"MG", "McGhan Medical"}};
+  static const QHash<QString, QString> names = {
+      {"BX", "Baxter Healthcare"}, {"DC", "Dow Corning"}, {"MG", "McGhan Medical"}};
   QStringList shown;
   for (const QString& code : codes) shown << names.value(code, code);
   return shown.join(QStringLiteral("; "));
@@ -137,8 +136,8 @@ TEST_F(ExportTest, XlsxKeepsNumbersAsNumbersAndFormulaLikeTextAsText) {
       }
     }
     const QString details[] = {document.manufacturers.join(QStringLiteral("; ")),
-                               manufacturerNames(document.manufacturers),
-                               document.keywords.join(QStringLiteral("; ")), document.names.join(QStringLiteral("; "))};
+                               manufacturerNames(document.manufacturers), document.keywords.join(QStringLiteral("; ")),
+                               document.names.join(QStringLiteral("; "))};
     for (int d = 0; d < 4; ++d) {
       const QJsonValue v = cells[16 + d].toObject()[QStringLiteral("v")];
       EXPECT_EQ(v.isNull() ? QString() : v.toString(), details[d]);
