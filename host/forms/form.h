@@ -93,6 +93,12 @@ struct TableFrameSpec {
   // Asked before the user deletes a row, with the row's values by field name (as
   // stored); false keeps the row (the function has told the user why, or asked him).
   std::function<bool(const QVariantMap& row)> beforeDelete;
+  // A pick list for the first column's cells: the column "[Table.Field]" whose values
+  // the cell's editor offers as the user types (all of them in an empty cell), each
+  // with pickNameField's value beside it ("DC  Dow Corning"); picking one puts the
+  // value alone into the cell. "" for none.
+  QString pickSource;
+  QString pickNameField;
 };
 
 class Form : public QObject {
