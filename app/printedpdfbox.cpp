@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 
 #include "host/reports/report.h"
@@ -18,15 +19,22 @@ QMessageBox* offerPrintedPdf(QWidget* parent, const QString& report, const QStri
                       QMessageBox::NoButton, parent);
   box->setObjectName(QStringLiteral("PrintedPdf"));
   box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
   QPushButton* open = box->addButton(QStringLiteral("Open"), QMessageBox::ActionRole);
   QPushButton* print = box->addButton(QStringLiteral("Print..."), QMessageBox::ActionRole);
   QPushButton* close = box->addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
   box->setEscapeButton(close);
   box->setDefaultButton(open);
-  QObject::connect(open, &QPushButton::clicked, box, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
-  QObject::connect(print, &QPushButton::clicked, box, [parent] { printLastReportOnPrinter(parent); });
+  // Every button closes the box; what it does runs once the box is gone, on the
+  // window, so the print dialog does not stand over a box that is closing.
+  QObject::connect(box, &QDialog::finished, parent, [parent, box, open, print, path] {
+    const QAbstractButton* clicked = box->clickedButton();
+    if (clicked == open)
+      QTimer::singleShot(0, parent, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    else if (clicked == print)
+      QTimer::singleShot(0, parent, [parent] { printLastReportOnPrinter(parent); });
+    box->deleteLater();
+  });
   box->show();
   return box;
 }

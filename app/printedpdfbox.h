@@ -9,8 +9,8 @@
 class QMessageBox;
 class QWidget;
 
-// Shows the box for the PDF at path, printed from report; returns it (it deletes
-// itself when closed). Its object name is "PrintedPdf".
+// Shows the box for the PDF at path, printed from report; returns it (it is
+// deleted once closed). Its object name is "PrintedPdf".
 QMessageBox* offerPrintedPdf(QWidget* parent, const QString& report, const QString& path);
 
 // Sends the last print to a printer chosen in the print dialog; false when the user

@@ -1,5 +1,6 @@
 #include "host/forms/fieldbox.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 
 #include "host/forms/formhost.h"
 #include "host/forms/pagelayout.h"
@@ -259,6 +261,11 @@ void FieldBox::setEntries(const QStringList& entries, const QStringList& names) 
     else
       combo_->addItem(QStringLiteral("%1  %2").arg(entries[i], name), entries[i]);
   }
+  // The open list is as wide as its entries with their names, however narrow the box.
+  QAbstractItemView* list = combo_->view();
+  list->setMinimumWidth(names.isEmpty() ? 0
+                                        : list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                                              list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   combo_->setCurrentIndex(-1);
   combo_->setEditText(current);
   showing_ = false;

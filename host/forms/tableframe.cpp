@@ -1,11 +1,13 @@
 #include "host/forms/tableframe.h"
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -57,6 +59,10 @@ void addPickList(QLineEdit* editor, const TableFrameSpec& design) {
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
   editor->setCompleter(completer);
+  // The list is as wide as its entries with their names, however narrow the cell.
+  QAbstractItemView* popup = completer->popup();
+  popup->setMinimumWidth(popup->sizeHintForColumn(0) + 2 * popup->frameWidth() +
+                         popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   // An empty cell shows every entry as soon as it is opened.
   QTimer::singleShot(0, editor, [editor, completer] {
     if (editor->text().isEmpty() && editor->isVisible()) completer->complete();

@@ -13,14 +13,14 @@ namespace host {
 
 namespace {
 
-QString& lastHtml() {
+QString& printedHtml() {
   static QString html;
   return html;
 }
 
 }  // namespace
 
-QString lastPrintedReportHtml() { return lastHtml(); }
+QString lastPrintedReportHtml() { return printedHtml(); }
 
 bool Report::print(const ReportPrintInfo& info, const QList<ReportValue>& values, const QString& pdfName) {
   error_ = Status::ok();
@@ -52,7 +52,7 @@ bool Report::print(const ReportPrintInfo& info, const QList<ReportValue>& values
   document.setHtml(html);
   Status status;
   if (!printReportDocument(document, info.name, pdfName, info.orient, &output_, &status)) return fail(status);
-  html_ = lastHtml() = html;
+  html_ = printedHtml() = html;
   messageSink().printed(info.name, output_);
   return true;
 }

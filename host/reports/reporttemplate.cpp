@@ -67,7 +67,8 @@ QString substitute(const QString& part, const tCursor& cursor, const QList<Repor
     out += part.mid(from, match.capturedStart() - from);
     const QString field = match.captured(1);
     if (const ReportValue* given = findValue(values, field)) {
-      out += htmlValue(given->text);
+      // A value's spaces stay as given ("DC  Dow Corning" keeps its two).
+      out += htmlValue(given->text).replace(QStringLiteral("  "), QStringLiteral("&nbsp; "));
       from = match.capturedEnd();
       continue;
     }
