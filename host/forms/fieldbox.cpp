@@ -281,13 +281,6 @@ QStringList FieldBox::entries() const {
   return list;
 }
 
-QStringList FieldBox::shownEntries() const {
-  QStringList list;
-  if (!combo_) return list;
-  for (int i = 0; i < combo_->count(); ++i) list.append(combo_->itemText(i));
-  return list;
-}
-
 void FieldBox::refused(const QString& reason) {
   if (FormHost* host = formHost()) host->hint(reason);
 }

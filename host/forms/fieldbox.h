@@ -51,8 +51,7 @@ class FieldBox : public QWidget {
   // Pick lists. With names, the open list shows each entry with its name beside it
   // ("DC  Dow Corning"), and picking one sets the entry alone ("DC").
   void setEntries(const QStringList& entries, const QStringList& names = {});
-  QStringList entries() const;       // the entries as they are set ("DC")
-  QStringList shownEntries() const;  // as the open list shows them ("DC  Dow Corning")
+  QStringList entries() const;  // the entries as they are set ("DC")
   void setDataSource(const QString& source) { dataSource_ = source; }
   QString dataSource() const { return dataSource_; }
 
