@@ -60,13 +60,15 @@ bool readOptions(const CommandCall& call, InitOptions* options, QString* error) 
 
 QString tablePath(const QDir& directory, const QString& fileName) { return directory.filePath(fileName); }
 
+// Fills a lookup list; seconds, when given, holds each entry's second field (a
+// manufacturer's name).
 bool fillList(const QDir& directory, const QString& table, const QStringList& entries, int fieldCount,
-              host::Status* error) {
+              host::Status* error, const QStringList& seconds = {}) {
   host::FolderBulkWriter writer;
   if (!writer.open(tablePath(directory, table), fieldCount, error)) return false;
-  for (const QString& entry : entries) {
-    writer.bindText(1, entry);
-    for (int field = 2; field <= fieldCount; ++field) writer.bindText(field, QString());
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    writer.bindText(1, entries[i]);
+    for (int field = 2; field <= fieldCount; ++field) writer.bindText(field, field == 2 ? seconds.value(i) : QString());
     if (!writer.insert(error)) return false;
   }
   return writer.commit(error);
@@ -159,11 +161,12 @@ bool makeCatalogue(const QDir& directory, const QDir& target, const InitOptions&
     *reason = status.message();
     return false;
   }
-  const bool filled = fillCounter(directory, qint64(options.demoCount) + 1, &status) &&
-                      fillList(directory, records::kItemTypeList, seeds.itemTypes, 1, &status) &&
-                      fillList(directory, records::kKeywordList, seeds.keywords, 1, &status) &&
-                      fillList(directory, records::kManufacturerList, seeds.manufacturerCodes, 2, &status) &&
-                      (options.demoCount == 0 || fillDemo(directory, seeds, options.demoCount, err, &status));
+  const bool filled =
+      fillCounter(directory, qint64(options.demoCount) + 1, &status) &&
+      fillList(directory, records::kItemTypeList, seeds.itemTypes, 1, &status) &&
+      fillList(directory, records::kKeywordList, seeds.keywords, 1, &status) &&
+      fillList(directory, records::kManufacturerList, seeds.manufacturerCodes, 2, &status, seeds.manufacturerNames) &&
+      (options.demoCount == 0 || fillDemo(directory, seeds, options.demoCount, err, &status));
   if (!filled) {
     *reason = status.message();
     return false;

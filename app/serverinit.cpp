@@ -22,10 +22,17 @@ bool fill(host::server::CatalogueLoad& load, const QString& table,
   return load.beginRecords(table) && records(load) && load.endRecords(&added);
 }
 
-bool fillList(host::server::CatalogueLoad& load, const QString& table, const QStringList& entries) {
+// Fills a lookup list; seconds, when given, holds each entry's second field (a
+// manufacturer's name).
+bool fillList(host::server::CatalogueLoad& load, const QString& table, const QStringList& entries,
+              const QStringList& seconds = {}) {
+  const auto value = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
   return fill(load, table, [&](host::server::CatalogueLoad& into) {
-    for (const QString& entry : entries)
-      if (!into.add({entry.isEmpty() ? QVariant() : QVariant(entry)})) return false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+      QVariantList record{value(entries[i])};
+      if (!seconds.isEmpty()) record << value(seconds.value(i));
+      if (!into.add(record)) return false;
+    }
     return true;
   });
 }
@@ -114,7 +121,7 @@ int initServerCatalogue(const QString& target, const QString& teamRole, int demo
               [&](host::server::CatalogueLoad& into) { return into.add({qint64(demoCount) + 1}); }) &&
          fillList(load, records::kItemTypeList, seeds.itemTypes) &&
          fillList(load, records::kKeywordList, seeds.keywords) &&
-         fillList(load, records::kManufacturerList, seeds.manufacturerCodes) &&
+         fillList(load, records::kManufacturerList, seeds.manufacturerCodes, seeds.manufacturerNames) &&
          (demoCount == 0 || fillDemo(load, seeds, demoCount, err)) && load.commit();
   if (!made) {
     err << "\ninit: " << load.lastError().message() << "; nothing was left on the server\n";

@@ -10,9 +10,10 @@ host::CatalogueLayout catalogueLayout() {
                                        QStringLiteral("ManuName")};
   const host::LookupList keywords{records::kKeywordList, QStringLiteral("KeyWord"), true, {}};
   layout.details = {
-      {QStringLiteral("Manufacturers"), records::kManufacturerTable, QStringLiteral("MfgAbbrev"), manufacturers},
-      {QStringLiteral("Keywords"), records::kKeywordTable, QStringLiteral("KeyWord"), keywords},
-      {QStringLiteral("Names"), records::kNameTable, QStringLiteral("Name"), {}},
+      {QStringLiteral("Manufacturers"), records::kManufacturerTable, QStringLiteral("MfgAbbrev"), manufacturers,
+       QStringLiteral("Manufacturer names"), QStringLiteral("ManuName")},
+      {QStringLiteral("Keywords"), records::kKeywordTable, QStringLiteral("KeyWord"), keywords, {}, {}},
+      {QStringLiteral("Names"), records::kNameTable, QStringLiteral("Name"), {}, {}, {}},
   };
   layout.lookupField = QStringLiteral("ItemType");
   layout.lookupFieldList = {records::kItemTypeList, QStringLiteral("ItemType"), true, {}};

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/mainwindow.h"
+#include "app/printedpdfbox.h"
 
 void WindowSink::info(const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, window_);
@@ -43,6 +44,8 @@ void WindowSink::status(const QString& text) { window_->showStatus(text); }
 
 void WindowSink::printed(const QString& report, const QString& output) {
   window_->showStatus(QStringLiteral("%1 printed to %2").arg(report, output));
+  // A PDF is offered to be opened or sent on to a printer.
+  if (output.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) offerPrintedPdf(window_, report, output);
 }
 
 QString WindowSink::ask(const QString& title, const QString& text, const QStringList& buttons,

@@ -1,7 +1,8 @@
 #pragma once
 // WindowSink: information boxes as real modal message boxes over the main window
 // (titled as given, "\n" breaking lines), status texts on its status line, and a
-// print's destination on the status line too. A notice is a box that does not take
+// print's destination on the status line too, and a PDF print offered to be opened
+// or printed on a printer (printedpdfbox.h). A notice is a box that does not take
 // the keyboard (one at a time, the newest text in it) with its first line on the
 // status line: the user types on into the field he was in. Questions are message boxes whose
 // default and Esc button is the one that changes nothing.

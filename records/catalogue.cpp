@@ -31,31 +31,43 @@ TableStructure detailTable(const QString& entryField, int size) {
   return structure({longInteger(QStringLiteral("ID")), alpha(entryField, size)}, KeyKind::Index);
 }
 
-bool readList(const QString& path, const FieldDef& field, QStringList* entries, QString* error) {
+bool fitsField(const QString& path, const QString& entry, const FieldDef& field, QString* error) {
+  if (entry.size() <= field.size) return true;
+  if (error) {
+    *error = QStringLiteral("%1: \"%2\" has %3 characters, at most %4 fit in %5")
+                 .arg(path, entry)
+                 .arg(entry.size())
+                 .arg(field.size)
+                 .arg(field.name);
+  }
+  return false;
+}
+
+// Reads one entry a line; a tab on the line starts the entry's second field (a
+// manufacturer's name), kept in *seconds when given.
+bool readList(const QString& path, const TableStructure& table, QStringList* entries, QStringList* seconds,
+              QString* error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
     return false;
   }
   QStringList result;
+  QStringList secondResult;
   const QList<QByteArray> lines = file.readAll().split('\n');
   for (QByteArray line : lines) {
     if (line.endsWith('\r')) line.chop(1);
     if (line.trimmed().isEmpty()) continue;
-    const QString entry = QString::fromUtf8(line);
-    if (entry.size() > field.size) {
-      if (error) {
-        *error = QStringLiteral("%1: \"%2\" has %3 characters, at most %4 fit in %5")
-                     .arg(path, entry)
-                     .arg(entry.size())
-                     .arg(field.size)
-                     .arg(field.name);
-      }
-      return false;
-    }
+    const QString text = QString::fromUtf8(line);
+    const QString entry = seconds ? text.section(QLatin1Char('\t'), 0, 0) : text;
+    const QString second = seconds ? text.section(QLatin1Char('\t'), 1).trimmed() : QString();
+    if (!fitsField(path, entry, table.fields.first(), error)) return false;
+    if (seconds && !fitsField(path, second, table.fields.value(1), error)) return false;
     result << entry;
+    secondResult << second;
   }
   *entries = result;
+  if (seconds) *seconds = secondResult;
   return true;
 }
 
@@ -122,17 +134,18 @@ bool readSeedLists(const QString& folder, SeedLists* lists, QString* error) {
     QString file;
     QString table;
     QStringList* entries;
+    QStringList* seconds;  // the second field's values, for a list of two fields
   };
   SeedLists result;
   const Source sources[] = {
-      {QStringLiteral("itemtypes.txt"), kItemTypeList, &result.itemTypes},
-      {QStringLiteral("keywords.txt"), kKeywordList, &result.keywords},
-      {QStringLiteral("manufacturers.txt"), kManufacturerList, &result.manufacturerCodes},
+      {QStringLiteral("itemtypes.txt"), kItemTypeList, &result.itemTypes, nullptr},
+      {QStringLiteral("keywords.txt"), kKeywordList, &result.keywords, nullptr},
+      {QStringLiteral("manufacturers.txt"), kManufacturerList, &result.manufacturerCodes, &result.manufacturerNames},
   };
   for (const Source& source : sources) {
     TableDefinition table;
     findTableDefinition(source.table, &table);
-    if (!readList(base + source.file, table.structure.fields.first(), source.entries, error)) return false;
+    if (!readList(base + source.file, table.structure, source.entries, source.seconds, error)) return false;
   }
   *lists = result;
   return true;

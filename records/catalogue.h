@@ -76,16 +76,18 @@ QList<TableDefinition> workTableTemplates();
 bool findTableDefinition(const QString& fileName, TableDefinition* definition);
 
 // What a new catalogue's lookup lists start with, in this order: 23 item types for
-// ITEMTYPE, 53 keywords for KEYWORDS, 5 manufacturer codes for MANULIST.
+// ITEMTYPE, 53 keywords for KEYWORDS, 5 manufacturers (code and name) for MANULIST.
 struct SeedLists {
   QStringList itemTypes;
   QStringList keywords;
   QStringList manufacturerCodes;
+  QStringList manufacturerNames;  // the name of each code, in the same order
 };
 
 // Reads itemtypes.txt, keywords.txt and manufacturers.txt from folder (":/data" in the
 // executable, or a folder on disk). Each line is one entry as stored (a trailing
-// carriage return is dropped, blank lines are skipped). False with a reason in *error
+// carriage return is dropped, blank lines are skipped); a line of manufacturers.txt
+// is the code, a tab and the name. False with a reason in *error
 // when a file is missing or unreadable, or an entry does not fit its field.
 bool readSeedLists(const QString& folder, SeedLists* lists, QString* error);
 

@@ -1,11 +1,15 @@
 // Print Current: copies the record the form shows into the one-record work table
-// ":PRIV:OneRecrd.DB" and prints the report "OneRecrd.RDL" from it, in portrait.
+// ":PRIV:OneRecrd.DB" and prints the report "OneRecrd.RDL" from it, in portrait,
+// with the document's manufacturers (code and name), keywords and names as the
+// report's {{Manufacturers}}, {{KeyWords}} and {{Names}}. A PDF of it is named for
+// the document ("Document-1234.pdf").
 // The record is found in tc by its ID, not by its position, since a position of the
 // view names another record of tc once the view is filtered or New Item reopened tc.
 
 #include "host/messages/messages.h"
 #include "host/reports/report.h"
 #include "host/values/values.h"
+#include "records/documentlists.h"
 #include "records/xavdesk.h"
 
 namespace records {
@@ -56,11 +60,23 @@ void XavDeskForm::printCurrentButton() {
     return;
   }
 
+  DocumentLists lists;
+  QString listError;
+  if (!readDocumentLists(id, &lists, &listError)) {
+    host::msgInfo(QStringLiteral("ERROR"),
+                  QStringLiteral("Could Not Read the Lists\nof Record ID %1!\n%2").arg(id).arg(listError));
+    return;
+  }
+
   host::ReportPrintInfo qRptInfo;
   qRptInfo.orient = host::PrintPortrait;
   qRptInfo.name = QStringLiteral("OneRecrd.RDL");
+  const QString lineBreak(QLatin1Char('\n'));
+  const QList<host::ReportValue> listValues = {{QStringLiteral("Manufacturers"), lists.manufacturers.join(lineBreak)},
+                                               {QStringLiteral("KeyWords"), lists.keywords.join(lineBreak)},
+                                               {QStringLiteral("Names"), lists.names.join(lineBreak)}};
   host::Report qRpt;
-  if (!qRpt.print(qRptInfo))
+  if (!qRpt.print(qRptInfo, listValues, QStringLiteral("Document-%1").arg(id)))
     host::msgInfo(QStringLiteral("ERROR"),
                   QStringLiteral("Could Not Print\nReport: OneRecrd.RDL!\n%1").arg(qRpt.lastError().message()));
 }

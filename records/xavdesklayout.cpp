@@ -130,6 +130,11 @@ void XavDeskForm::buildPage() {
     frame.linkField = QStringLiteral("ID");
     frame.entryName = QString::fromLatin1(layout.entryName);
     frame.font = kText;
+    // Manufacturers are picked from the manufacturer list, shown with their names.
+    if (frame.table == kManufacturerTable) {
+      frame.pickSource = QStringLiteral("[ManuList.ManuAbbrev]");
+      frame.pickNameField = QStringLiteral("ManuName");
+    }
     addTableFrame(frame);
   }
 

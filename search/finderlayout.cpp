@@ -189,10 +189,13 @@ void FinderForm::buildLayout() {
 
   // Manufacturer slots, top right, "Mfg.:" left of the first.
   addText(QStringLiteral("Mfg.:"), host::inches(5.2, 0.32, 0.5, 0.27), kLabelFont);
-  for (int slot = 1; slot <= 5; ++slot)
-    addField(pickField(QStringLiteral("Manuf") + host::numberText(slot),
-                       host::inches(5.75, 0.32 + (slot - 1) * 0.34, 0.7, 0.27), storedManufacturers(),
-                       QStringLiteral("[ManuList.ManuAbbrev]")));
+  for (int slot = 1; slot <= 5; ++slot) {
+    host::FieldSpec design = pickField(QStringLiteral("Manuf") + host::numberText(slot),
+                                       host::inches(5.75, 0.32 + (slot - 1) * 0.34, 0.7, 0.27), storedManufacturers(),
+                                       QStringLiteral("[ManuList.ManuAbbrev]"));
+    design.pickNameField = QStringLiteral("ManuName");
+    addField(design);
+  }
 
   // Buttons stacked at the top right.
   const struct {

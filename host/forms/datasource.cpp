@@ -18,7 +18,13 @@ bool parseDataSource(const QString& source, QString* table, QString* field) {
 }
 
 QStringList readColumn(const QString& table, const QString& field, QString* error) {
+  return readColumnWithNames(table, field, QString(), nullptr, error);
+}
+
+QStringList readColumnWithNames(const QString& table, const QString& field, const QString& nameField,
+                                QStringList* names, QString* error) {
   QStringList values;
+  if (names) names->clear();
   // A list whose table is missing or damaged stays empty, and says why once.
   TableHealth::checkAndReport(table);
   tCursor cursor;
@@ -31,9 +37,12 @@ QStringList readColumn(const QString& table, const QString& field, QString* erro
     if (error) *error = QStringLiteral("%1 has no field %2").arg(table, field);
     return values;
   }
+  const int nameIndex = nameField.isEmpty() ? -1 : cursor.structure().fieldIndex(nameField);
   cursor.scan([&] {
     const QString text = displayText(cursor.fieldValue(index + 1));
-    if (!text.isEmpty()) values.append(text);
+    if (text.isEmpty()) return true;
+    values.append(text);
+    if (names) names->append(nameIndex < 0 ? QString() : displayText(cursor.fieldValue(nameIndex + 1)));
     return true;
   });
   cursor.close();

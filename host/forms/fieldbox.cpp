@@ -1,5 +1,6 @@
 #include "host/forms/fieldbox.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 
 #include "host/forms/formhost.h"
 #include "host/forms/pagelayout.h"
@@ -88,7 +90,12 @@ FieldBox::FieldBox(const FieldSpec& design, QWidget* page)
     combo_->clearEditText();
     setValidator(combo_->lineEdit(), combo_);
     connect(combo_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { emit edited(text); });
-    connect(combo_, &QComboBox::activated, this, [this] { emit edited(combo_->currentText()); });
+    connect(combo_, &QComboBox::activated, this, [this](int index) {
+      // An entry shown with its name sets the entry alone.
+      const QVariant entry = combo_->itemData(index);
+      if (entry.isValid()) combo_->setEditText(entry.toString());
+      emit edited(combo_->currentText());
+    });
   } else if (design.multiline) {
     lines_ = new RuledTextEdit(
         [this](QString* inserted, QString* reason) {
@@ -242,12 +249,23 @@ bool FieldBox::isEditable() const {
   return combo_->isEnabled();
 }
 
-void FieldBox::setEntries(const QStringList& entries) {
+void FieldBox::setEntries(const QStringList& entries, const QStringList& names) {
   if (!combo_) return;
   const QString current = combo_->currentText();
   showing_ = true;
   combo_->clear();
-  combo_->addItems(entries);
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const QString name = names.value(i);
+    if (name.isEmpty())
+      combo_->addItem(entries[i]);
+    else
+      combo_->addItem(QStringLiteral("%1  %2").arg(entries[i], name), entries[i]);
+  }
+  // The open list is as wide as its entries with their names, however narrow the box.
+  QAbstractItemView* list = combo_->view();
+  list->setMinimumWidth(names.isEmpty() ? 0
+                                        : list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                                              list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   combo_->setCurrentIndex(-1);
   combo_->setEditText(current);
   showing_ = false;
@@ -256,7 +274,10 @@ void FieldBox::setEntries(const QStringList& entries) {
 QStringList FieldBox::entries() const {
   QStringList list;
   if (!combo_) return list;
-  for (int i = 0; i < combo_->count(); ++i) list.append(combo_->itemText(i));
+  for (int i = 0; i < combo_->count(); ++i) {
+    const QVariant entry = combo_->itemData(i);
+    list.append(entry.isValid() ? entry.toString() : combo_->itemText(i));
+  }
   return list;
 }
 

@@ -48,9 +48,10 @@ class FieldBox : public QWidget {
   void setEditable(bool editable);  // read-only fields stay read-only
   bool isEditable() const;
 
-  // Pick lists.
-  void setEntries(const QStringList& entries);
-  QStringList entries() const;
+  // Pick lists. With names, the open list shows each entry with its name beside it
+  // ("DC  Dow Corning"), and picking one sets the entry alone ("DC").
+  void setEntries(const QStringList& entries, const QStringList& names = {});
+  QStringList entries() const;  // the entries as they are set ("DC")
   void setDataSource(const QString& source) { dataSource_ = source; }
   QString dataSource() const { return dataSource_; }
 

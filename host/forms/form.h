@@ -61,6 +61,9 @@ struct FieldSpec {
   QString displayFormat;  // "ID Number", "MonthDay", "Integer" or ""
   bool pickList = false;  // a drop-down list of entries (setDataSource fills it)
   QStringList entries;    // entries stored with a pick list
+  // A field of the list's table shown beside each entry in the open list ("DC  Dow
+  // Corning" for "ManuName"); picking an entry still sets the entry alone ("DC").
+  QString pickNameField;
   // The list's own open handler, run when the form opens, before the form's open.
   std::function<void(FormObject&)> listOpen;
 };
@@ -90,6 +93,12 @@ struct TableFrameSpec {
   // Asked before the user deletes a row, with the row's values by field name (as
   // stored); false keeps the row (the function has told the user why, or asked him).
   std::function<bool(const QVariantMap& row)> beforeDelete;
+  // A pick list for the first column's cells: the column "[Table.Field]" whose values
+  // the cell's editor offers as the user types (all of them in an empty cell), each
+  // with pickNameField's value beside it ("DC  Dow Corning"); picking one puts the
+  // value alone into the cell. "" for none.
+  QString pickSource;
+  QString pickNameField;
 };
 
 class Form : public QObject {

@@ -72,7 +72,9 @@ bool FormObject::setDataSource(const QString& source) {
   }
   box->setDataSource(source);
   // A missing or empty table leaves the list empty; that is not a failure here.
-  box->setEntries(readColumn(table, field));
+  QStringList names;
+  const QStringList entries = readColumnWithNames(table, field, box->design().pickNameField, &names);
+  box->setEntries(entries, box->design().pickNameField.isEmpty() ? QStringList() : names);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/forms/tableframemodel.h"
 #include "host/session.h"
+#include "host/tables/namelist.h"
 
 namespace host {
 
@@ -36,7 +37,14 @@ bool RecordListModel::open() {
   const TableStructure& structure = main_.structure();
   keyField_ = structure.fields.value(0).name;
   details_.clear();
+  names_.clear();
   for (const RecordListColumn& column : columns_) {
+    QHash<QString, QString> names;
+    Status namesError;
+    if (!column.namesTable.isEmpty() &&
+        !readNameList(column.namesTable, column.namesValueField, column.namesField, &names, &namesError))
+      return fail(namesError);
+    names_.push_back(std::move(names));
     std::unique_ptr<tCursor> detail;
     if (!column.detailTable.isEmpty()) {
       detail = std::make_unique<tCursor>();
@@ -227,7 +235,8 @@ bool RecordListModel::readDetailColumns(QVector<Row>* rows) const {
       bool found = detail->locate(1, row.key);
       while (found) {
         const QString value = displayText(detail->fieldValue(field));
-        if (!value.isEmpty()) values << value;
+        if (!value.isEmpty())
+          values << (names_[size_t(column)].isEmpty() ? value : nameOrValue(value, names_[size_t(column)]));
         found = detail->locateNext(1, row.key);
       }
       if (detail->lastError().code() != StatusCode::NotFound) return fail(detail->lastError());

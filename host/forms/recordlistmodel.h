@@ -47,6 +47,13 @@ struct RecordListColumn {
   // field; empty for a column of the master.
   QString detailTable;
   int width = 0;  // pixels the column starts with; 0 for the list's default
+  // A detail column may show the names a lookup list gives its values in place of
+  // the values ("Dow Corning; Baxter Healthcare"): the list's table, the field its
+  // values are in and the field of their names (a value without one shows as it is).
+  // Sorted, such a column goes by the values.
+  QString namesTable;
+  QString namesValueField;
+  QString namesField;
 };
 
 class RecordListModel : public QAbstractTableModel {
@@ -118,6 +125,7 @@ class RecordListModel : public QAbstractTableModel {
   mutable tCursor main_;  // the view's filter; positions are the view's
   // A cursor on each detail column's table, null for a master column.
   mutable std::vector<std::unique_ptr<tCursor>> details_;
+  std::vector<QHash<QString, QString>> names_;  // per column: value (upper case) -> name
   bool open_ = false;
   GenFilter filter_;
   qint64 count_ = 0;

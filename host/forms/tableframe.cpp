@@ -1,12 +1,17 @@
 #include "host/forms/tableframe.h"
 
+#include <QAbstractItemView>
+#include <QAbstractListModel>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "host/forms/datasource.h"
 #include "host/forms/entryrule.h"
 #include "host/forms/fieldbox.h"
 #include "host/forms/formhost.h"
@@ -17,6 +22,54 @@
 #include "host/tables/tablehealth.h"
 
 namespace host {
+
+namespace {
+
+// The entries of a cell's pick list: shown with their names, put into the cell alone.
+class PickEntries : public QAbstractListModel {
+ public:
+  PickEntries(QStringList entries, QStringList names, QObject* parent)
+      : QAbstractListModel(parent), entries_(std::move(entries)), names_(std::move(names)) {}
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(entries_.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= entries_.size()) return {};
+    const QString& entry = entries_[index.row()];
+    const QString name = names_.value(index.row());
+    if (role == Qt::DisplayRole) return name.isEmpty() ? entry : QStringLiteral("%1  %2").arg(entry, name);
+    if (role == Qt::EditRole) return entry;
+    return {};
+  }
+
+ private:
+  QStringList entries_;
+  QStringList names_;
+};
+
+// Gives the editor the pick list of source, when the frame has one.
+void addPickList(QLineEdit* editor, const TableFrameSpec& design) {
+  QString table;
+  QString field;
+  if (design.pickSource.isEmpty() || !parseDataSource(design.pickSource, &table, &field)) return;
+  QStringList names;
+  const QStringList entries = readColumnWithNames(table, field, design.pickNameField, &names);
+  if (entries.isEmpty()) return;
+  auto* completer = new QCompleter(new PickEntries(entries, names, editor), editor);
+  completer->setObjectName(QStringLiteral("PickList"));
+  completer->setCompletionRole(Qt::EditRole);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+  editor->setCompleter(completer);
+  // The list is as wide as its entries with their names, however narrow the cell.
+  QAbstractItemView* popup = completer->popup();
+  popup->setMinimumWidth(popup->sizeHintForColumn(0) + 2 * popup->frameWidth() +
+                         popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  // An empty cell shows every entry as soon as it is opened.
+  QTimer::singleShot(0, editor, [editor, completer] {
+    if (editor->text().isEmpty() && editor->isVisible()) completer->complete();
+  });
+}
+
+}  // namespace
 
 // Cell editors that apply the column's picture and size as the user types, and hand
 // every change to the model at once, so that a push of Done or a close while the
@@ -31,6 +84,15 @@ class FrameDelegate : public QStyledItemDelegate {
     auto* validator = new EntryValidator(frame_->cellRule(index.column()), editor);
     editor->setValidator(validator);
     editor->setFrame(false);
+    if (index.column() == 0) addPickList(editor, frame_->spec_);
+    if (QCompleter* picks = editor->completer()) {
+      // Picking an entry is a change like typing one. The line edit takes the entry
+      // itself only while it has the focus, so it is set here whatever the focus.
+      connect(picks, qOverload<const QString&>(&QCompleter::activated), this, [this, editor](const QString& entry) {
+        editor->setText(entry);
+        emit const_cast<FrameDelegate*>(this)->commitData(editor);
+      });
+    }
     connect(editor, &QLineEdit::textEdited, this,
             [this, editor] { emit const_cast<FrameDelegate*>(this)->commitData(editor); });
     connect(editor, &QLineEdit::inputRejected, this, [validator] {

@@ -11,9 +11,21 @@
 
 namespace host {
 
-bool Report::print(const ReportPrintInfo& info) {
+namespace {
+
+QString& printedHtml() {
+  static QString html;
+  return html;
+}
+
+}  // namespace
+
+QString lastPrintedReportHtml() { return printedHtml(); }
+
+bool Report::print(const ReportPrintInfo& info, const QList<ReportValue>& values, const QString& pdfName) {
   error_ = Status::ok();
   output_.clear();
+  html_.clear();
   const auto fail = [this, &info](Status status) {
     error_ = Status(status.code(), info.name + QStringLiteral(": ") + status.message());
     return false;
@@ -33,13 +45,14 @@ bool Report::print(const ReportPrintInfo& info) {
     return fail({StatusCode::NotFound,
                  QStringLiteral("its table %1 cannot be opened: %2").arg(report.tableName(), cursor.errorText())});
   QString html;
-  if (!report.render(cursor, &html)) return fail(report.lastError());
+  if (!report.render(cursor, &html, values)) return fail(report.lastError());
   cursor.close();
 
   QTextDocument document;
   document.setHtml(html);
   Status status;
-  if (!printReportDocument(document, info.name, info.orient, &output_, &status)) return fail(status);
+  if (!printReportDocument(document, info.name, pdfName, info.orient, &output_, &status)) return fail(status);
+  html_ = printedHtml() = html;
   messageSink().printed(info.name, output_);
   return true;
 }

@@ -11,10 +11,11 @@ class QTextDocument;
 
 namespace host {
 
-// Prints document in the given orientation. On success *output holds the PDF path or
+// Prints document in the given orientation; a PDF is named for pdfName when it is
+// given (report.h), for the report otherwise. On success *output holds the PDF path or
 // the printer's name. False with the reason in *error when the PDF folder cannot be
 // made, the file cannot be written, or the printer refuses the job.
-bool printReportDocument(QTextDocument& document, const QString& reportName, PrintOrientation orient, QString* output,
-                         Status* error);
+bool printReportDocument(QTextDocument& document, const QString& reportName, const QString& pdfName,
+                         PrintOrientation orient, QString* output, Status* error);
 
 }  // namespace host

@@ -50,8 +50,15 @@ QString htmlValue(const QVariant& value) {
   return value.toString().toHtmlEscaped();
 }
 
-// Replaces each placeholder of part by the cursor's current value of that field.
-QString substitute(const QString& part, const tCursor& cursor) {
+const ReportValue* findValue(const QList<ReportValue>& values, const QString& name) {
+  for (const ReportValue& value : values)
+    if (value.name.compare(name, Qt::CaseInsensitive) == 0) return &value;
+  return nullptr;
+}
+
+// Replaces each placeholder of part by its value, or the cursor's current value of
+// that field.
+QString substitute(const QString& part, const tCursor& cursor, const QList<ReportValue>& values) {
   QString out;
   qsizetype from = 0;
   auto it = placeholder().globalMatch(part);
@@ -59,6 +66,12 @@ QString substitute(const QString& part, const tCursor& cursor) {
     const auto match = it.next();
     out += part.mid(from, match.capturedStart() - from);
     const QString field = match.captured(1);
+    if (const ReportValue* given = findValue(values, field)) {
+      // A value's spaces stay as given ("DC  Dow Corning" keeps its two).
+      out += htmlValue(given->text).replace(QStringLiteral("  "), QStringLiteral("&nbsp; "));
+      from = match.capturedEnd();
+      continue;
+    }
     const QVariant value = cursor.fieldValue(field);
     // A part of the document's date stored as 0 was not given: blank, as the form shows
     // it, so that "0/0/1993" never prints as a date.
@@ -102,14 +115,14 @@ bool ReportTemplate::parse(const QString& text) {
   return true;
 }
 
-bool ReportTemplate::render(tCursor& cursor, QString* html) {
+bool ReportTemplate::render(tCursor& cursor, QString* html, const QList<ReportValue>& values) {
   error_ = Status::ok();
   // Every placeholder must name a field, so a misspelt one is found before anything prints.
   for (const QString* part : {&head_, &record_, &tail_}) {
     auto it = placeholder().globalMatch(*part);
     while (it.hasNext()) {
       const QString field = it.next().captured(1);
-      if (cursor.structure().fieldIndex(field) < 0) {
+      if (!findValue(values, field) && cursor.structure().fieldIndex(field) < 0) {
         error_ = Status(StatusCode::NotFound,
                         QStringLiteral("the report shows {{%1}}, but %2 has no field %1").arg(field, tableName_));
         return false;
@@ -124,12 +137,12 @@ bool ReportTemplate::render(tCursor& cursor, QString* html) {
             : Status(StatusCode::Io, QStringLiteral("%1 could not be read: %2").arg(tableName_, cursor.errorText()));
     return false;
   }
-  QString out = substitute(head_, cursor);
-  const QString tail = substitute(tail_, cursor);
+  QString out = substitute(head_, cursor, values);
+  const QString tail = substitute(tail_, cursor, values);
   bool first = true;
   const bool scanned = cursor.scan([&] {
     if (!first) out += QStringLiteral("<div style=\"page-break-before: always\">");
-    out += substitute(record_, cursor);
+    out += substitute(record_, cursor, values);
     if (!first) out += QStringLiteral("</div>");
     first = false;
     return true;

@@ -10,13 +10,15 @@
 //   <!-- end record -->  record of the table, each after the first on a new page;
 //                        without the markers the whole file is that part
 //   {{Field}}            the value of that field (any case); text is HTML-escaped
-//                        with line breaks kept, numbers in decimal, blank as nothing
+//                        with line breaks kept, numbers in decimal, blank as nothing;
+//                        a value the printer gives (ReportValue) by its name likewise
 // Placeholders outside the record part show the first record. HTML comments are
 // dropped before rendering, so a comment may mention a placeholder freely.
 
 #include <QString>
 #include <QStringList>
 
+#include "host/reports/report.h"
 #include "host/status.h"
 
 namespace host {
@@ -31,10 +33,11 @@ class ReportTemplate {
   QString tableName() const { return tableName_; }
 
   // Renders every visible record of the open cursor (from the first) into one HTML
-  // document. False with a reason when a placeholder names no field of the table,
+  // document, values filling their placeholders on every page. False with a reason
+  // when a placeholder names neither a value nor a field of the table,
   // the table holds no record (NotFound), or it cannot be read (Io); the cursor is
   // left on some record of the table.
-  bool render(tCursor& cursor, QString* html);
+  bool render(tCursor& cursor, QString* html, const QList<ReportValue>& values = {});
 
   Status lastError() const { return error_; }
 

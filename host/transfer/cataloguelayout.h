@@ -30,6 +30,11 @@ struct DetailColumn {
   QString table;   // "TAVOMANU.DB"; linked to the main table by the key field's name
   QString field;   // "MfgAbbrev"
   LookupList lookup;
+  // An export writes beside the column one of the names its values have in the
+  // lookup list (namesField of the list's record, "ManuName"), under namesHeader
+  // ("Manufacturer names"); an import leaves such a column out. "" for none.
+  QString namesHeader;
+  QString namesField;
 };
 
 struct CatalogueLayout {

@@ -23,7 +23,8 @@ QString comparable(const QString& name) {
 }
 
 // What each name stands for, looked up by its compared form: "-", then the main
-// table's fields, the detail columns' headers and fields, and "Date"; the first that
+// table's fields, the detail columns' headers and fields (and their names columns,
+// left out), and "Date"; the first that
 // has a name keeps it.
 class Targets {
  public:
@@ -33,6 +34,9 @@ class Targets {
     for (int i = 0; i < layout.details.size(); ++i) {
       add(layout.details[i].header, {ColumnTarget::Kind::Detail, i});
       add(layout.details[i].field, {ColumnTarget::Kind::Detail, i});
+      // The names an export writes beside the codes are the list's, not the record's.
+      if (!layout.details[i].namesHeader.isEmpty())
+        add(layout.details[i].namesHeader, {ColumnTarget::Kind::Ignored, -1});
     }
     add(kDate, {ColumnTarget::Kind::Date, -1});
   }

@@ -8,6 +8,7 @@
 // False returns keep the reason in lastError(): a missing or unreadable table, or a
 // filter that does not parse.
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
@@ -22,8 +23,10 @@
 namespace host {
 
 struct DocumentRecord {
-  QVariantList fields;         // the main table's fields in order (null, qint64 or QString)
-  QList<QStringList> details;  // one list per detail column, in the layout's order
+  QVariantList fields;  // the main table's fields in order (null, qint64 or QString)
+  // One list per detail column, in the layout's order, each followed by the names of
+  // its values when the column has a names column (cataloguelayout.h).
+  QList<QStringList> details;
 };
 
 class DocumentReader {
@@ -34,7 +37,8 @@ class DocumentReader {
   // Opens the main table with the filter (empty: every record) and the detail tables.
   bool open(const GenFilter& filter);
   const TableStructure& structure() const { return main_.structure(); }
-  // The header: the main table's field names, then the detail columns' headers.
+  // The header: the main table's field names, then the detail columns' headers,
+  // each followed by its names column's header when it has one.
   QStringList header() const;
   qint64 count() { return main_.nRecords(); }
 
@@ -48,6 +52,8 @@ class DocumentReader {
   CatalogueLayout layout_;
   tCursor main_;
   std::vector<std::unique_ptr<StoreDetailLookup>> details_;  // one per detail column
+  std::vector<QHash<QString, QString>> names_;               // per detail column: value (upper case) -> name
+  int outputColumns_ = 0;                                    // detail and names columns
   Status error_;
 };
 

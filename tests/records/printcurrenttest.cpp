@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -78,6 +79,33 @@ TEST_F(PrintCurrentTest, PrintsEveryFieldOfTheRecordShownAndKeepsOnlyTheLastCopy
   form.moveToRecNo(1);
   push(form, QStringLiteral("Print Current"));
   EXPECT_EQ(tableRecords(kPrintTable), QList<QVariantList>{documentValues(1)});
+}
+
+// The lists print beside the fields: each manufacturer with the name the list gives
+// it (a code the list does not name stands alone), every keyword and every name; the
+// PDF is named for the document, and a second print of it never overwrites the first.
+TEST_F(PrintCurrentTest, PrintsTheListsWithManufacturerNamesIntoAPdfNamedForTheDocument) {
+  catalogue_.addDocuments({1, 2, 3});
+  host::tCursor makers;
+  ASSERT_TRUE(makers.open(records::kManufacturerList) && makers.edit() && makers.insertRecord() &&
+              makers.setFieldValue(1, QStringLiteral("M2")) && makers.setFieldValue(2, QStringLiteral("Maker Two")) &&
+              makers.close());
+  host::Form& form = openForm();
+  form.moveToRecNo(2);
+  push(form, QStringLiteral("Print Current"));
+  ASSERT_EQ(printOutputs().size(), 1) << boxes().join(QChar('|')).toStdString();
+  EXPECT_EQ(printOutputs()[0], QDir(pdfs_.path()).filePath(QStringLiteral("Document-2.pdf")));
+  const QString text = pdfText(printOutputs()[0]);
+  expectPrinted(text, documentValues(2));
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("M2\\s+Maker Two")))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\bN2\\b")))) << text.toStdString();
+  for (const QString& entry : keywordsOf(2) + namesOf(2)) EXPECT_TRUE(text.contains(entry)) << entry.toStdString();
+
+  push(form, QStringLiteral("Print Current"));
+  ASSERT_EQ(printOutputs().size(), 2);
+  EXPECT_EQ(printOutputs()[1], QDir(pdfs_.path()).filePath(QStringLiteral("Document-2-2.pdf")));
+  EXPECT_EQ(QDir(pdfs_.path()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("Document-2-2.pdf"), QStringLiteral("Document-2.pdf")}));
 }
 
 TEST_F(PrintCurrentTest, AChangeTypedIntoTheRecordIsWrittenBeforeItIsPrinted) {

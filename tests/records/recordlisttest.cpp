@@ -27,7 +27,20 @@
 namespace testing_records {
 namespace {
 
-enum Column { Id, Date, ItemType, Title, Source, Court, CaseNum, CaseName, Manufacturers, Keywords, Names };
+enum Column {
+  Id,
+  Date,
+  ItemType,
+  Title,
+  Source,
+  Court,
+  CaseNum,
+  CaseName,
+  Manufacturers,
+  ManufacturerNames,
+  Keywords,
+  Names
+};
 
 class RecordListTest : public FormTest {
  protected:
@@ -110,6 +123,11 @@ TEST_F(RecordListTest, RowsShowTheDateAsTheFormDoesAndTheDetailValuesJoined) {
   setField(5, QStringLiteral("Title"), QStringLiteral("First line\nsecond line"));
   for (const char* part : {"DateDay", "DateMon", "DateYear"}) setField(7, QString::fromLatin1(part), QVariant());
   for (const char* part : {"DateDay", "DateMon"}) setField(8, QString::fromLatin1(part), 0);  // the year alone
+  // M4 has a name in the manufacturer list; N4 has none and shows as its code.
+  host::tCursor makers;
+  ASSERT_TRUE(makers.open(records::kManufacturerList) && makers.edit() && makers.insertRecord() &&
+              makers.setFieldValue(1, QStringLiteral("M4")) && makers.setFieldValue(2, QStringLiteral("Maker Four")) &&
+              makers.close());
   host::Form& desk = openForm();
   host::RecordListWindow* list = showList(desk);
   ASSERT_NE(list, nullptr);
@@ -119,29 +137,22 @@ TEST_F(RecordListTest, RowsShowTheDateAsTheFormDoesAndTheDetailValuesJoined) {
   for (int column = 0; column < model->columnCount(); ++column)
     headers << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
   EXPECT_EQ(headers, (QStringList{"ID", "Date", "Item Type", "Title", "Source", "Court", "Case Num", "Case Name",
-                                  "Manufacturers", "Keywords", "Names"}));
+                                  "Manufacturers", "Manufacturer names", "Keywords", "Names"}));
   ASSERT_EQ(model->rowCount(), 9);
   EXPECT_EQ(listIds(list), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
   // Document 4: every field of documentValues(4), details as the fixtures gave them.
-  const QStringList four = {"4",
-                            "5/5/1994",
-                            "ITEMTYPE 4",
-                            "Title 4",
-                            "Source 4",
-                            "Court 4",
-                            "CaseNum 4",
-                            "CaseName 4",
-                            "M4; N4",
-                            "KEYWORD 4",
-                            "NAME 4 A; NAME 4 B; NAME 4 C"};
+  const QStringList four = {"4",        "5/5/1994",       "ITEMTYPE 4", "Title 4",
+                            "Source 4", "Court 4",        "CaseNum 4",  "CaseName 4",
+                            "M4; N4",   "Maker Four; N4", "KEYWORD 4",  "NAME 4 A; NAME 4 B; NAME 4 C"};
   for (int column = 0; column < four.size(); ++column) EXPECT_EQ(cell(list, 3, column), four[column]) << column;
   EXPECT_EQ(cell(list, 1, Date), "3//1992");  // the day's box stands empty on the form
   EXPECT_EQ(cell(list, 6, Date), "");
   EXPECT_EQ(cell(list, 7, Date), "//1998") << "a part stored as 0 was not given, and shows blank";
   EXPECT_EQ(cell(list, 4, Title), "First line second line");
   EXPECT_EQ(model->data(model->index(4, Title), Qt::ToolTipRole).toString(), "First line\nsecond line");
-  for (int column : {Manufacturers, Keywords, Names}) EXPECT_EQ(cell(list, 2, column), "") << "document 3 has none";
+  for (int column : {Manufacturers, ManufacturerNames, Keywords, Names})
+    EXPECT_EQ(cell(list, 2, column), "") << "document 3 has none";
   EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("RecordListStatus"))->text(), "9 records");
 
   // Rows can be selected, several at once.

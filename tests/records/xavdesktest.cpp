@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -348,6 +349,44 @@ TEST_F(XavDeskTest, DownInADetailListGoesToTheRowShownBelow) {
   EXPECT_EQ(frameValues(form, QStringLiteral("TAVONAME")),
             (QStringList{QStringLiteral("NEW B"), QStringLiteral("NEW C")}));
   EXPECT_EQ(frame->currentIndex().data().toString(), QStringLiteral("NEW B"));
+}
+
+// The manufacturer list offers the list's codes with their names as a cell is edited;
+// the entry picked goes into the cell as its code alone, and is stored so.
+TEST_F(XavDeskTest, AManufacturerCellOffersTheCodesWithTheirNamesAndStoresThePickedCode) {
+  catalogue_.addDocuments({1});
+  host::tCursor makers;
+  ASSERT_TRUE(makers.open(records::kManufacturerList) && makers.edit());
+  ASSERT_TRUE(makers.insertRecord() && makers.setFieldValue(1, QStringLiteral("AB")) &&
+              makers.setFieldValue(2, QStringLiteral("Maker AB")) && makers.updateRecord());
+  ASSERT_TRUE(makers.insertRecord() && makers.setFieldValue(1, QStringLiteral("ZZ")) && makers.close());
+  host::Form& form = openForm();
+  auto* frame = qobject_cast<host::TableFrame*>(form.object(QStringLiteral("TAVOMANU")).widget());
+  ASSERT_NE(frame, nullptr);
+  frame->setFocus();
+  frame->setCurrentIndex(frame->model()->index(1, 0));
+  QTest::keyClick(frame, Qt::Key_F2);
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* candidate : frame->findChildren<QLineEdit*>())
+    if (candidate->isVisible()) editor = candidate;
+  ASSERT_NE(editor, nullptr);
+  QCompleter* picks = editor->completer();
+  ASSERT_NE(picks, nullptr);
+  QStringList shown;
+  for (int row = 0; row < picks->model()->rowCount(); ++row) shown << picks->model()->index(row, 0).data().toString();
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("AB  Maker AB"), QStringLiteral("ZZ")}));
+
+  editor->clear();
+  QTest::keyClicks(editor, QStringLiteral("a"));
+  ASSERT_TRUE(picks->popup()->isVisible());
+  picks->popup()->setCurrentIndex(picks->completionModel()->index(0, 0));
+  QTest::keyClick(picks->popup(), Qt::Key_Return);
+  EXPECT_EQ(editor->text(), QStringLiteral("AB"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::keyClick(frame, Qt::Key_Up);
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QChar('|')).toStdString();
+  EXPECT_EQ(frameValues(form, QStringLiteral("TAVOMANU")), (QStringList{QStringLiteral("M1"), QStringLiteral("AB")}));
+  EXPECT_EQ(tableRecords(records::kManufacturerTable).value(1).value(1).toString(), QStringLiteral("AB"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QProgressBar>
 
@@ -120,6 +121,41 @@ TEST_F(FinderTest, OpensWithBlankCriteriaAndListsFromTheLookupTables) {
   }
   for (const char* button : {"RunSearchButton", "ResetSearchButton", "DoneButton"})
     EXPECT_NE(form().page()->findChild<QAbstractButton*>(button), nullptr) << button;
+}
+
+// The manufacturer lists show each code with its name and set the code alone when
+// one is picked, so a search still compares codes; a code without a name shows bare.
+TEST_F(FinderTest, ManufacturerListsShowTheNamesAndPickingSetsTheCode) {
+  finder_.close();
+  host::tCursor makers;
+  ASSERT_TRUE(makers.open(QStringLiteral("MANULIST.DB")) && makers.edit());
+  for (const auto& [code, name] : {std::pair{"DC", ""}, std::pair{"BX", "Baxter Healthcare"}}) {
+    ASSERT_TRUE(makers.insertRecord() && makers.setFieldValue(1, QString::fromLatin1(code)));
+    if (*name) {
+      ASSERT_TRUE(makers.setFieldValue(2, QString::fromLatin1(name)));
+    }
+    ASSERT_TRUE(makers.updateRecord());
+  }
+  ASSERT_TRUE(makers.close());
+  ASSERT_TRUE(finder_.open("Finder.FDL"));
+
+  for (int slot = 1; slot <= 5; ++slot) {
+    const QString n = QString::number(slot);
+    EXPECT_EQ(finder_.object("Manuf" + n).entries(), (QStringList{"BX", "DC"}));
+    auto* list = qobject_cast<QComboBox*>(finder_.object("Manuf" + n).editor());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("BX  Baxter Healthcare"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral("DC"));
+  }
+  auto* list = qobject_cast<QComboBox*>(finder_.object("Manuf2").editor());
+  // What the list does when the user picks the first entry: it becomes current (its
+  // shown text in the edit line), then the list says it was activated. (A key event
+  // sent here would leave an input device behind that outlives the application.)
+  list->setCurrentIndex(0);
+  emit list->activated(0);
+  EXPECT_EQ(list->currentText(), QStringLiteral("BX"));
+  EXPECT_EQ(value("Manuf2"), "BX");
 }
 
 // A host without a main window that counts what the forms ask of it.

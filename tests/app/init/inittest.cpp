@@ -196,6 +196,8 @@ const QStringList kKeywords = {
 };
 
 const QStringList kManufacturerCodes = {"BM", "BX", "DC", "MG", "NA"};
+const QStringList kManufacturerNames = {"Bristol-Myers Squibb", "Baxter Healthcare", "Dow Corning", "McGhan Medical",
+                                        "Natural Y Surgical"};
 
 class InitTest : public testing::Test {
  protected:
@@ -233,7 +235,7 @@ TEST_F(InitTest, SeedsTheListsAndStartsTheCounterAtOne) {
   ASSERT_EQ(makers.size(), kManufacturerCodes.size());
   for (int i = 0; i < makers.size(); ++i) {
     EXPECT_EQ(makers[i].value(0).toString(), kManufacturerCodes[i]);
-    EXPECT_TRUE(makers[i].value(1).isNull()) << "manufacturer names start blank";
+    EXPECT_EQ(makers[i].value(1).toString(), kManufacturerNames[i]) << "each manufacturer has its name";
   }
   const QList<QVariantList> counter = TableReader(dir.filePath("AUTONUM.DB")).records();
   ASSERT_EQ(counter.size(), 1);

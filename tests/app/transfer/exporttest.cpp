@@ -17,9 +17,19 @@
 namespace transfer_testing {
 namespace {
 
-const QStringList kHeader = {"ID",      "ItemType", "DateMon",       "DateDay",  "DateYear",  "Title",    "Source",
-                             "Court",   "CaseNum",  "CaseName",      "PubName",  "VolumeNum", "IssueNum", "SeeAlso",
-                             "Summary", "Xrefs",    "Manufacturers", "Keywords", "Names"};
+const QStringList kHeader = {"ID",       "ItemType", "DateMon", "DateDay",  "DateYear",      "Title",
+                             "Source",   "Court",    "CaseNum", "CaseName", "PubName",       "VolumeNum",
+                             "IssueNum", "SeeAlso",  "Summary", "Xrefs",    "Manufacturers", "Manufacturer names",
+                             "Keywords", "Names"};
+
+// The names a new catalogue's manufacturer list gives the codes the documents carry.
+QString manufacturerNames(const QStringList& codes) {
+  static const QHash<QString, QString> names = {
+      {"BX", "Baxter Healthcare"}, {"DC", "Dow Corning"}, {"MG", "McGhan Medical"}};
+  QStringList shown;
+  for (const QString& code : codes) shown << names.value(code, code);
+  return shown.join(QStringLiteral("; "));
+}
 
 // A document as the CSV export writes it: numbers as decimal text, blank empty, text
 // that a spreadsheet would run as a formula after an apostrophe.
@@ -33,7 +43,8 @@ QStringList csvRow(const Document& document) {
   };
   for (const QVariant& value : document.fields)
     row << (value.typeId() == QMetaType::QString ? guarded(value.toString()) : value.toString());
-  for (const QStringList* values : {&document.manufacturers, &document.keywords, &document.names})
+  row << document.manufacturers.join(QStringLiteral("; ")) << manufacturerNames(document.manufacturers);
+  for (const QStringList* values : {&document.keywords, &document.names})
     row << guarded(values->join(QStringLiteral("; ")));
   return row;
 }
@@ -124,10 +135,12 @@ TEST_F(ExportTest, XlsxKeepsNumbersAsNumbersAndFormulaLikeTextAsText) {
         EXPECT_EQ(cell[QStringLiteral("v")].toString(), value.toString());
       }
     }
-    const QStringList* details[] = {&document.manufacturers, &document.keywords, &document.names};
-    for (int d = 0; d < 3; ++d) {
+    const QString details[] = {document.manufacturers.join(QStringLiteral("; ")),
+                               manufacturerNames(document.manufacturers), document.keywords.join(QStringLiteral("; ")),
+                               document.names.join(QStringLiteral("; "))};
+    for (int d = 0; d < 4; ++d) {
       const QJsonValue v = cells[16 + d].toObject()[QStringLiteral("v")];
-      EXPECT_EQ(v.isNull() ? QString() : v.toString(), details[d]->join(QStringLiteral("; ")));
+      EXPECT_EQ(v.isNull() ? QString() : v.toString(), details[d]);
     }
   }
 }
@@ -257,7 +270,7 @@ TEST_F(ExportTest, XlsxRowsKeepTheirOrderAcrossBlocksAndAnOverlongCellFailsTheEx
   const QString failed = path(QStringLiteral("overlong.xlsx"));
   EXPECT_FALSE(exportTo(failed));
   EXPECT_FALSE(cancelled_);
-  EXPECT_TRUE(lastError_.startsWith(QStringLiteral("Row 2, column 18: "))) << lastError_.toStdString();
+  EXPECT_TRUE(lastError_.startsWith(QStringLiteral("Row 2, column 19: "))) << lastError_.toStdString();
   EXPECT_EQ(QDir(root_.path()).entryList({QStringLiteral("overlong*")}, QDir::Files), QStringList());
 }
 

@@ -104,6 +104,31 @@ const QString kTwoFieldReport = QStringLiteral(
     "<!-- end record -->\n"
     "</body></html>\n");
 
+// A value the printer gives fills its placeholder on every page (a report without
+// it refuses the placeholder as before); the PDF takes the name given, and the print
+// stays at hand to be sent on to a printer.
+TEST_F(ReportTest, AGivenValueFillsItsPlaceholderAndThePrintIsKeptForAPrinter) {
+  makeTable({{7, QStringLiteral("Gel"), 1993}});
+  writeReport(QStringLiteral("LISTS.RDL"), QStringLiteral("<!-- table: :PRIV:PrintMe.DB -->\n"
+                                                          "<p>Title: {{Title}}</p><p>Makers: {{Makers}}</p>\n"));
+  host::Report report;
+  EXPECT_FALSE(report.print({QStringLiteral("Lists.rdl"), host::PrintPortrait}));
+  EXPECT_TRUE(report.lastError().message().contains(QStringLiteral("{{Makers}}")))
+      << report.lastError().message().toStdString();
+
+  ASSERT_TRUE(report.print({QStringLiteral("Lists.rdl"), host::PrintPortrait},
+                           {{QStringLiteral("makers"), QStringLiteral("DC  Dow Corning\nBX")}},
+                           QStringLiteral("Document-7")))
+      << report.lastError().message().toStdString();
+  EXPECT_EQ(report.lastOutput(), QDir(pdfs_.path()).filePath(QStringLiteral("Document-7.pdf")));
+  const QString text = pageText(report.lastOutput(), 1);
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Makers: DC\\s+Dow Corning\\s+BX"))))
+      << text.toStdString();
+  EXPECT_EQ(host::lastPrintedReportHtml(), report.lastHtml());
+  EXPECT_TRUE(host::lastPrintedReportHtml().contains(QStringLiteral("DC&nbsp; Dow Corning<br>BX")))
+      << host::lastPrintedReportHtml().toStdString();
+}
+
 TEST_F(ReportTest, PrintsEachRecordOnItsOwnPageWithItsValuesAsTyped) {
   makeTable({{7, QStringLiteral("Silicone <gel> & saline\nsecond line"), 1993}, {12, QStringLiteral("Other"), {}}});
   writeReport(QStringLiteral("PRINTME.RDL"), kTwoFieldReport);
