@@ -14,6 +14,7 @@
 #include "host/store/server/servertable.h"
 #include "host/store/server/servertablewriter.h"
 #include "host/store/server/textfolding.h"
+#include "host/store/server/transaction.h"
 
 namespace host::server {
 
@@ -75,11 +76,20 @@ bool ServerStore::open(const QString& target, const QString& schema, const QStri
 
 bool ServerStore::markAlive(Status* error) {
   const QString table = connection_.quoteIdentifier(privateSchema_) + QStringLiteral(".quennet_alive");
-  if (connection_.exec(QStringLiteral("CREATE UNLOGGED TABLE IF NOT EXISTS %1 (alive boolean); DELETE FROM %1; "
-                                      "INSERT INTO %1 VALUES (true)")
-                           .arg(table)))
-    return true;
-  return failWith(error, connection_.lastError());
+  // Sessions started together open the same private schema before the hold tells
+  // them apart, and two CREATE TABLE IF NOT EXISTS at once can both try to make the
+  // table (a duplicate key in pg_type): the schema's lock makes them one at a time.
+  Transaction transaction(connection_);
+  if (!transaction.begun(error)) return false;
+  const Result locked = connection_.query(
+      QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('quennet alive ' || $1))"),
+      {privateSchema_});
+  if (!locked.isOk()) return failWith(error, locked.status());
+  if (!connection_.exec(QStringLiteral("CREATE UNLOGGED TABLE IF NOT EXISTS %1 (alive boolean); DELETE FROM %1; "
+                                       "INSERT INTO %1 VALUES (true)")
+                            .arg(table)))
+    return failWith(error, connection_.lastError());
+  return transaction.commit(error);
 }
 
 bool ServerStore::stillAlive() {
