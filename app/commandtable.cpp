@@ -141,18 +141,19 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("export"),
-          .summary = QStringLiteral("Write the documents, or the last search's hits, to CSV or XLSX"),
+          .summary = QStringLiteral("Write the documents, or the last search's hits, to CSV, XLSX or DAT"),
           .arguments = QStringLiteral("OUT"),
           .description = QStringLiteral(
               "Writes every field of each document, then its Manufacturers, Keywords and Names, to OUT: a CSV file "
               "(UTF-8, values a spreadsheet would run as a formula after an apostrophe) with what produced the rows "
-              "in OUT.search.txt, or an XLSX workbook with the sheets Documents and Search. The format follows "
-              "OUT's name (.xlsx) unless --format says it."),
+              "in OUT.search.txt, an XLSX workbook with the sheets Documents and Search, or a DAT load file (þ "
+              "and 0x14, UTF-8, BEGDOC and ENDDOC control numbers from the ID). The format follows OUT's name "
+              "(.xlsx, .dat) unless --format says it."),
           .options = {workDirOption(), privDirOption(),
                       QCommandLineOption(QStringLiteral("ids-from-hits"),
                                          QStringLiteral("Only the documents the last search found (the hit table "
                                                         ":PRIV:SrchHits.DB), with the criteria it was given.")),
-                      QCommandLineOption(QStringLiteral("format"), QStringLiteral("csv or xlsx."),
+                      QCommandLineOption(QStringLiteral("format"), QStringLiteral("csv, xlsx or dat."),
                                          QStringLiteral("FORMAT"))},
           .minimumArguments = 1,
           .maximumArguments = 1,
@@ -161,13 +162,14 @@ const QList<Command>& commandTable() {
       },
       {
           .name = QStringLiteral("import"),
-          .summary = QStringLiteral("Bring the documents of a CSV or XLSX file in, all or nothing"),
+          .summary = QStringLiteral("Bring the documents of a CSV, XLSX or DAT file in, all or nothing"),
           .arguments = QStringLiteral("FILE"),
           .description = QStringLiteral(
               "Reads a CSV file or an XLSX workbook whose first row names the columns (matched to fields by name, "
               "ignoring case, blanks and a plural s, or by a mapping file) and adds one document for each further "
               "row. A CSV file's encoding (UTF-8, UTF-16 with a byte-order mark, else Windows-1252) and separator "
-              "(comma, semicolon or tab) are found from the file. Every row is checked first; a refused row is "
+              "(comma, semicolon or tab) are found from the file. A FILE.dat is read as a DAT load file (values in "
+              "þ, separated by 0x14, ® for a line break), its BEGDOC and ENDDOC columns left out. Every row is checked first; a refused row is "
               "reported with its row number, column and reason, and then nothing is imported (status 1) unless "
               "--skip-bad is given. Rows without an ID take numbers from the counter."),
           .options = {workDirOption(),

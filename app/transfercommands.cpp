@@ -59,8 +59,10 @@ int runExport(const CommandCall& call) {
     chosen = host::Exporter::Format::Csv;
   } else if (format == QLatin1String("xlsx")) {
     chosen = host::Exporter::Format::Xlsx;
+  } else if (format == QLatin1String("dat")) {
+    chosen = host::Exporter::Format::Dat;
   } else if (!format.isEmpty()) {
-    return call.refuse(QStringLiteral("--format takes csv or xlsx, not \"%1\"").arg(format));
+    return call.refuse(QStringLiteral("--format takes csv, xlsx or dat, not \"%1\"").arg(format));
   }
   host::ExportSelection selection;
   host::Status status;
@@ -91,7 +93,7 @@ int runExport(const CommandCall& call) {
   }
   call.out << "Exported " << exporter.written() << " documents"
            << (selection.fromSearch ? " found by the last search" : "") << " to " << QDir::toNativeSeparators(output);
-  if (chosen == host::Exporter::Format::Csv)
+  if (chosen != host::Exporter::Format::Xlsx)
     call.out << "\nWhat produced them is in " << QDir::toNativeSeparators(host::CsvExport::factsPath(output));
   call.out << '\n';
   return 0;

@@ -103,6 +103,10 @@ bool ColumnMap::readMappingFile(const QString& path, Status* error) {
   return true;
 }
 
+void ColumnMap::leaveOut(const QStringList& headers) {
+  for (const QString& header : headers) leftOut_ << comparable(header);
+}
+
 bool ColumnMap::match(const QStringList& header, const TableStructure& main, const CatalogueLayout& layout,
                       Status* error, const QString& mapFileWords) {
   header_ = header;
@@ -137,6 +141,9 @@ bool ColumnMap::match(const QStringList& header, const TableStructure& main, con
       return false;
     }
     mapped.insert(compared, target);
+  }
+  for (const QString& name : std::as_const(leftOut_)) {
+    if (!mapped.contains(name)) mapped.insert(name, {ColumnTarget::Kind::Ignored, -1});
   }
   QStringList unmatched;
   qsizetype moreUnmatched = 0;

@@ -46,6 +46,10 @@ class ColumnMap {
   bool match(const QStringList& header, const TableStructure& main, const CatalogueLayout& layout, Status* error,
              const QString& mapFileWords = QStringLiteral("a mapping file (--map)"));
 
+  // Columns of these headers are left out unless the mapping file names them (a
+  // load file's BEGDOC and ENDDOC control numbers, which the ID replaces).
+  void leaveOut(const QStringList& headers);
+
   const QList<ColumnTarget>& targets() const { return targets_; }
   const QStringList& header() const { return header_; }
   // The column (from 0) that fills the main-table field, or -1.
@@ -55,6 +59,7 @@ class ColumnMap {
  private:
   QList<QPair<QString, QString>> mapping_;  // column header, target name, as written
   QStringList header_;
+  QStringList leftOut_;  // as compared
   QList<ColumnTarget> targets_;
 };
 

@@ -38,19 +38,25 @@ bool CsvExport::write(const DocumentRecord& record) {
   return writer_->writeRecord(row_) || fail();
 }
 
-bool CsvExport::finish(const QList<ExportFact>& facts) {
-  if (!writer_->flush()) return fail();
-  QSaveFile side(factsPath(file_.fileName()));
+bool CsvExport::commitWithFacts(QSaveFile* file, const QList<ExportFact>& facts, Status* error) {
+  QSaveFile side(factsPath(file->fileName()));
   if (!side.open(QIODevice::WriteOnly) || side.write(exportFactsText(facts).toUtf8()) < 0 || !side.commit()) {
-    error_ = {StatusCode::Io, QStringLiteral("Cannot write %1: %2")
+    *error = {StatusCode::Io, QStringLiteral("Cannot write %1: %2")
                                   .arg(side.fileName(), writeFailureReason(side.fileName(), side.errorString()))};
     return false;
   }
-  if (!file_.commit()) {
+  if (!file->commit()) {
+    *error = {StatusCode::Io, QStringLiteral("Cannot write %1: %2")
+                                  .arg(file->fileName(), writeFailureReason(file->fileName(), file->errorString()))};
     QFile::remove(side.fileName());
-    return fail();
+    return false;
   }
   return true;
+}
+
+bool CsvExport::finish(const QList<ExportFact>& facts) {
+  if (!writer_->flush()) return fail();
+  return commitWithFacts(&file_, facts, &error_);
 }
 
 }  // namespace host

@@ -21,6 +21,9 @@ class CsvExport : public ExportTarget {
   Status lastError() const override { return error_; }
 
   static QString factsPath(const QString& path) { return path + QStringLiteral(".search.txt"); }
+  // Writes the facts beside the file, then puts the file under its name; false with
+  // the reason in *error, and neither file left.
+  static bool commitWithFacts(QSaveFile* file, const QList<ExportFact>& facts, Status* error);
 
  private:
   bool fail();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/transfer/csvexport.h"
+#include "host/transfer/datexport.h"
 #include "host/transfer/documentreader.h"
 #include "host/transfer/xlsxexport.h"
 #include "host/transfer/xlsxworkbook.h"
@@ -40,6 +41,7 @@ bool ExportSelection::fromHitTable(const QString& hitTable, ExportSelection* sel
 }
 
 Exporter::Format Exporter::formatOf(const QString& path) {
+  if (path.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) return Format::Dat;
   return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? Format::Xlsx : Format::Csv;
 }
 
@@ -57,6 +59,8 @@ bool Exporter::run(const QString& path, Format format, const ExportSelection& se
   if (format == Format::Xlsx) {
     notes_ = clearDeadStaging(path, {XlsxWorkbook::stagingKind()}, QStringLiteral("an export"));
     target = std::make_unique<XlsxExport>(path);
+  } else if (format == Format::Dat) {
+    target = std::make_unique<DatExport>(path);
   } else {
     target = std::make_unique<CsvExport>(path);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Exporter: writes the documents of a view of the catalogue (the whole main table,
 // or the records a filter lets through, such as a search's hits) to a CSV or XLSX
-// file: every field of the main table in its order, then one column per detail table
+// file, or a DAT load file (datexport.h): every field of the main table in its order, then one column per detail table
 // (cataloguelayout.h), and beside the rows the facts of what produced them
 // (exportfacts.h). Records are read and written one at a time.
 //
@@ -38,7 +38,7 @@ struct ExportSelection {
 
 class Exporter {
  public:
-  enum class Format { Csv, Xlsx };
+  enum class Format { Csv, Xlsx, Dat };
   using Progress = std::function<bool(qint64 done, qint64 total)>;
 
   explicit Exporter(CatalogueLayout layout) : layout_(std::move(layout)) {}
@@ -51,7 +51,8 @@ class Exporter {
   const QStringList& notes() const { return notes_; }
   Status lastError() const { return error_; }
 
-  // The format a file name asks for: ".xlsx" (any case) is XLSX, anything else CSV.
+  // The format a file name asks for: ".xlsx" (any case) is XLSX, ".dat" DAT,
+  // anything else CSV.
   static Format formatOf(const QString& path);
 
  private:

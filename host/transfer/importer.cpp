@@ -129,6 +129,7 @@ bool Importer::Run::prepare(const QString& path) {
     return false;
   }
   report_.notes = source_.notes();
+  if (source_.readsLoadFile()) columns.leaveOut({QStringLiteral("BEGDOC"), QStringLiteral("ENDDOC")});
   total_ = 2 * std::max<qint64>(1, source_.size());
   qint64 row = 0;
   if (!source_.next(&report_.header, &row)) {

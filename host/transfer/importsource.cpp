@@ -38,6 +38,10 @@ bool ImportSource::isWorkbook(const QString& path) {
   return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
+bool ImportSource::isLoadFile(const QString& path) {
+  return QFileInfo(path).suffix().compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0;
+}
+
 bool ImportSource::fail(const QString& message) {
   error_ = message;
   return false;
@@ -54,6 +58,9 @@ bool ImportSource::open(const QString& path, const Options& options) {
     return true;
   }
   if (!options.sheet.isEmpty()) return fail(QStringLiteral("%1 is no XLSX workbook: it has no sheets").arg(path));
+  loadFile_ = isLoadFile(path);
+  if (loadFile_ && !options.separator.isEmpty())
+    return fail(QStringLiteral("A DAT file's values are separated by the byte 0x14: it has no separator to choose"));
   return openText(path, options);
 }
 
@@ -81,6 +88,7 @@ bool ImportSource::openText(const QString& path, const Options& options) {
     else if (options.encoding.isEmpty())
       notes_ << QStringLiteral("The file was read as %1, as its byte-order mark says.").arg(encodingName(encoding));
   }
+  if (loadFile_) return rewind();
   // The first bytes, without a byte-order mark, say the separator.
   QByteArray start = text_->peek(1 << 16);
   if (start.startsWith("\xEF\xBB\xBF")) start.remove(0, 3);
@@ -117,6 +125,10 @@ bool ImportSource::rewind() {
     return true;
   }
   if (!text_->seek(0)) return fail(QStringLiteral("Cannot read the file again: %1").arg(text_->errorString()));
+  if (loadFile_) {
+    dat_ = std::make_unique<DatReader>(text_);
+    return true;
+  }
   csv_ = std::make_unique<CsvReader>(text_, separator_);
   if (separatorLine_) {
     QStringList skipped;
@@ -133,17 +145,21 @@ bool ImportSource::next(QStringList* values, qint64* row) {
     while (values->size() < headerWidth_) values->append(QString());
     return true;
   }
+  if (dat_) return dat_->next(values, row);
   qint64 line = 0;
   if (!csv_->next(values, &line)) return false;
   *row = csv_->row() - (separatorLine_ ? 1 : 0);
   return true;
 }
 
-bool ImportSource::atEnd() const { return workbook_ ? workbook_->atEnd() : csv_ && csv_->atEnd(); }
+bool ImportSource::atEnd() const {
+  if (workbook_) return workbook_->atEnd();
+  return dat_ ? dat_->atEnd() : csv_ && csv_->atEnd();
+}
 
 QString ImportSource::error() const {
   if (!error_.isEmpty()) return error_;
-  return workbook_ ? workbook_->error() : csv_ ? csv_->error() : QString();
+  return workbook_ ? workbook_->error() : dat_ ? dat_->error() : csv_ ? csv_->error() : QString();
 }
 
 qint64 ImportSource::position() const { return workbook_ ? workbook_->position() : text_ ? text_->pos() : 0; }

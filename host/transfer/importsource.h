@@ -5,7 +5,10 @@
 // Windows-1252 (textencoding.h), its values separated by commas, semicolons or tabs:
 // the separator a first line "sep=;" names, else the one of the three that the first
 // row holds most of (a comma when it holds none). Encoding and separator can be named
-// instead. Text that is not UTF-8 is read from a UTF-8 copy in a temporary file.
+// instead. A DAT load file (a name ending ".dat": datreader.h) is read in the same
+// encodings, found the same way (its þ is the byte FE in Windows-1252, which is no
+// UTF-8), and has no separator to choose. Text that is not UTF-8 is read from a
+// UTF-8 copy in a temporary file.
 //
 // Each row carries the number a spreadsheet shows beside it (the "sep=" line is no
 // row). A workbook's row that ends before the header's last column is given empty
@@ -18,6 +21,7 @@
 #include <memory>
 
 #include "host/transfer/csvreader.h"
+#include "host/transfer/datreader.h"
 #include "host/transfer/xlsxreader.h"
 
 namespace host {
@@ -32,6 +36,8 @@ class ImportSource {
 
   // Whether the file is an XLSX workbook (by its name, or a zip file's first bytes).
   static bool isWorkbook(const QString& path);
+  // Whether the file is a DAT load file (by its name).
+  static bool isLoadFile(const QString& path);
 
   bool open(const QString& path, const Options& options);
   // Starts again at the first row.
@@ -42,6 +48,8 @@ class ImportSource {
   const QStringList& notes() const { return notes_; }
   qint64 position() const;
   qint64 size() const;
+  // Whether the open file is a DAT load file.
+  bool readsLoadFile() const { return loadFile_; }
 
  private:
   bool fail(const QString& message);
@@ -52,6 +60,8 @@ class ImportSource {
   QTemporaryFile copy_;
   QIODevice* text_ = nullptr;
   std::unique_ptr<CsvReader> csv_;
+  std::unique_ptr<DatReader> dat_;
+  bool loadFile_ = false;
   char separator_ = ',';
   bool separatorLine_ = false;
   qsizetype headerWidth_ = -1;  // a workbook's: its rows end at their last cell
