@@ -153,6 +153,7 @@ bool Importer::Run::prepare(const QString& path) {
   idColumn_ = columns.columnOfField(0) + 1;
   checker_ = std::make_unique<ImportRowChecker>(main_, details_, layout_, columns);
   checker_->setDateOrder(options_.dateOrder, options_.words.dateOrder);
+  if (source_.readsLoadFile()) checker_->keepApostrophes();
   for (int d = 0; d < layout_.details.size(); ++d) {
     const LookupList& list = layout_.details[d].lookup;
     if (!list.isSet() || list.nameField.isEmpty()) continue;

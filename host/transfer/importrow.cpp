@@ -28,7 +28,7 @@ bool ImportRowChecker::check(const QStringList& values, ImportRow* row, QList<Ro
   }
   for (int column = 0; column < targets.size(); ++column) {
     const ColumnTarget& target = targets[column];
-    const QString text = unguardFormula(values[column]);
+    const QString text = unguard_ ? unguardFormula(values[column]) : values[column];
     if (target.kind == ColumnTarget::Kind::Field) {
       const bool number = main_.fields[target.index].type != FieldType::Alpha;
       const bool upper = layout_.lookupFieldList.upperCase &&
@@ -98,7 +98,7 @@ void ImportRowChecker::checkDate(const QStringList& values, ImportRow* row, QLis
   const QList<ColumnTarget>& targets = columns_.targets();
   for (int column = 0; column < targets.size(); ++column) {
     if (targets[column].kind != ColumnTarget::Kind::Date) continue;
-    const QString text = unguardFormula(values[column]).trimmed();
+    const QString text = (unguard_ ? unguardFormula(values[column]) : values[column]).trimmed();
     if (text.isEmpty()) return;
     DateParts parts;
     QString reason;

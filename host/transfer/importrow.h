@@ -50,6 +50,9 @@ class ImportRowChecker {
     dateOrder_ = order;
     dateWords_ = words;
   }
+  // Values as written, with no apostrophe to take off (a load file: its export
+  // guards no formula).
+  void keepApostrophes() { unguard_ = false; }
   // The list's values of the detail column by their names, each name case-folded.
   void setNamedValues(int detail, QHash<QString, QString> codes) { namedValues_[detail] = std::move(codes); }
 
@@ -69,6 +72,7 @@ class ImportRowChecker {
   DateOrder dateOrder_ = DateOrder::MonthDay;
   DateOrderWords dateWords_;
   QHash<int, QHash<QString, QString>> namedValues_;
+  bool unguard_ = true;
 };
 
 }  // namespace host
