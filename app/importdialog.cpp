@@ -69,8 +69,8 @@ ImportDialog::ImportDialog(QWidget* parent)
   auto* browseMap = new QPushButton(QStringLiteral("Browse..."));
   connect(browseFile, &QPushButton::clicked, this, [this] {
     browse(file_, QStringLiteral("File to Import"),
-           QStringLiteral("Spreadsheets (*.csv *.xlsx *.txt);;CSV files (*.csv *.txt);;XLSX workbooks (*.xlsx);;All "
-                          "files (*)"));
+           QStringLiteral("Spreadsheets and load files (*.csv *.xlsx *.txt *.dat);;CSV files (*.csv *.txt);;XLSX "
+                          "workbooks (*.xlsx);;DAT load files (*.dat);;All files (*)"));
   });
   connect(browseMap, &QPushButton::clicked, this, [this] {
     browse(map_, QStringLiteral("Mapping File"), QStringLiteral("Text files (*.txt);;All files (*)"));

@@ -21,6 +21,7 @@ namespace {
 
 const QString kCsvFilter = QStringLiteral("CSV files (*.csv)");
 const QString kXlsxFilter = QStringLiteral("Excel workbooks (*.xlsx)");
+const QString kDatFilter = QStringLiteral("DAT load files (*.dat)");
 
 // The lines of what was done with earlier runs' staging, below a message.
 QString notesText(const QStringList& notes) {
@@ -84,7 +85,7 @@ bool TransferMenu::exportView(const QString& path, QString* message) {
   *message = QStringLiteral("Exported %1 documents%2 to\n%3")
                  .arg(exporter.written())
                  .arg(selection.fromSearch ? QStringLiteral(" found by the last search") : QString(), where);
-  if (host::Exporter::formatOf(path) == host::Exporter::Format::Csv)
+  if (host::Exporter::formatOf(path) != host::Exporter::Format::Xlsx)
     *message +=
         QStringLiteral("\nWhat produced them: %1").arg(QDir::toNativeSeparators(host::CsvExport::factsPath(path)));
   *message += notes;
@@ -138,10 +139,14 @@ void TransferMenu::tell(bool ok, const QString& title, const QString& message) {
 
 void TransferMenu::exportDialog() {
   askForFile(QStringLiteral("Export"), QDir::home().filePath(QStringLiteral("documents.csv")),
-             kCsvFilter + QStringLiteral(";;") + kXlsxFilter, {}, [this](QString path, const QString& filter) {
-               const QString suffix = filter == kXlsxFilter ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+             kCsvFilter + QStringLiteral(";;") + kXlsxFilter + QStringLiteral(";;") + kDatFilter, {},
+             [this](QString path, const QString& filter) {
+               const QString suffix = filter == kXlsxFilter  ? QStringLiteral(".xlsx")
+                                      : filter == kDatFilter ? QStringLiteral(".dat")
+                                                             : QStringLiteral(".csv");
                if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) &&
-                   !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+                   !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) &&
+                   !path.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive))
                  path += suffix;
                QString message;
                const bool ok = exportView(path, &message);

@@ -168,7 +168,7 @@ TEST_F(CommandTest, RefusalsSayWhyAndExitWithTheirStatus) {
       {"a format that is none",
        {"export", path("x.csv"), "--format", "pdf", "--workdir", catalogue_},
        2,
-       "quennet export: --format takes csv or xlsx, not \"pdf\"\nusage: quennet export OUT"},
+       "quennet export: --format takes csv, xlsx or dat, not \"pdf\"\nusage: quennet export OUT"},
       {"a backup over an existing one",
        {"backup", path("backup"), "--workdir", backedUp},
        1,

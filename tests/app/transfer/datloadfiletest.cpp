@@ -64,11 +64,17 @@ TEST_F(DatLoadFileTest, AMalformedFileIsRefusedByItsRowAndNothingIsImported) {
     QByteArray third;  // the second record, row 3
     QString error;
   } cases[] = {
-      {"no closing qualifier", "\xc3\xbeSecond\xc3\xbe\x14\xc3\xbe" "1991\r\n",
+      {"no closing qualifier",
+       "\xc3\xbeSecond\xc3\xbe\x14\xc3\xbe"
+       "1991\r\n",
        "row 3: value 2 has no closing \u00fe"},
-      {"no opening qualifier", "\xc3\xbeSecond\xc3\xbe\x14" "1991\xc3\xbe\r\n",
+      {"no opening qualifier",
+       "\xc3\xbeSecond\xc3\xbe\x14"
+       "1991\xc3\xbe\r\n",
        "row 3: value 2 does not begin with \u00fe; each value of a DAT file is enclosed in \u00fe"},
-      {"a value after its closing qualifier", "\xc3\xbeSec\xc3\xbeond\x14\xc3\xbe" "1991\xc3\xbe\r\n",
+      {"a value after its closing qualifier",
+       "\xc3\xbeSec\xc3\xbeond\x14\xc3\xbe"
+       "1991\xc3\xbe\r\n",
        "row 3: value 1 goes on after its closing \u00fe"},
   };
   for (const auto& c : cases) {
@@ -86,10 +92,19 @@ TEST_F(DatLoadFileTest, AnExportReadIntoANewCatalogueGivesTheSameDocuments) {
   ASSERT_EQ(host::Exporter::formatOf(file), host::Exporter::Format::Dat);
   ASSERT_TRUE(exporter.run(file, host::Exporter::Format::Dat, {})) << exporter.lastError().message().toStdString();
   const QByteArray bytes = fileBytes(file);
-  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF\xc3\xbe" "BEGDOC\xc3\xbe\x14\xc3\xbe" "ENDDOC\xc3\xbe\x14\xc3\xbeID\xc3\xbe"));
-  EXPECT_TRUE(bytes.contains("\r\n\xc3\xbe" "DOC000007\xc3\xbe\x14\xc3\xbe" "DOC000007\xc3\xbe\x14\xc3\xbe" "7\xc3\xbe"));
+  EXPECT_TRUE(
+      bytes.startsWith("\xEF\xBB\xBF\xc3\xbe"
+                       "BEGDOC\xc3\xbe\x14\xc3\xbe"
+                       "ENDDOC\xc3\xbe\x14\xc3\xbeID\xc3\xbe"));
+  EXPECT_TRUE(
+      bytes.contains("\r\n\xc3\xbe"
+                     "DOC000007\xc3\xbe\x14\xc3\xbe"
+                     "DOC000007\xc3\xbe\x14\xc3\xbe"
+                     "7\xc3\xbe"));
   EXPECT_TRUE(bytes.contains("Line one\xc2\xaeLine two"));
-  EXPECT_TRUE(bytes.contains("\xc3\xbe" "DC;BX\xc3\xbe"));
+  EXPECT_TRUE(
+      bytes.contains("\xc3\xbe"
+                     "DC;BX\xc3\xbe"));
   EXPECT_TRUE(bytes.endsWith("\xc3\xbe\r\n"));
   EXPECT_EQ(bytes.count("\r\n"), 4);
 
