@@ -4,43 +4,18 @@
 
 namespace host {
 
-namespace {
-constexpr qint64 kChunk = 1 << 20;
-}
-
-int CsvReader::peek() {
-  if (position_ >= chunk_.size()) {
-    if (device_->atEnd()) return -1;
-    chunk_ = device_->read(kChunk);
-    position_ = 0;
-    if (chunk_.isEmpty()) return -1;
-  }
-  if (!started_) {
-    started_ = true;
-    if (chunk_.startsWith("\xEF\xBB\xBF")) position_ = 3;
-    return peek();
-  }
-  return static_cast<unsigned char>(chunk_[position_]);
-}
-
-int CsvReader::get() {
-  const int c = peek();
-  if (c >= 0) ++position_;
-  return c;
-}
-
 // Takes the bytes up to the next one that means something (a quote inside quotes; a
 // comma, quote or line break outside them) from the chunk in one piece.
 void CsvReader::appendRun(bool quoted) {
-  const char* data = chunk_.constData();
-  qsizetype end = position_;
-  while (end < chunk_.size()) {
+  const char* data = bytes_.chunk.constData();
+  qsizetype end = bytes_.position;
+  while (end < bytes_.chunk.size()) {
     const char c = data[end];
     if (c == '"' || c == '\r' || c == '\n' || (!quoted && c == separator_)) break;
     ++end;
   }
-  field_.append(data + position_, end - position_);
-  position_ = end;
+  field_.append(data + bytes_.position, end - bytes_.position);
+  bytes_.position = end;
 }
 
 bool CsvReader::fail(const QString& message) {

@@ -17,11 +17,13 @@
 #include <QIODevice>
 #include <QStringList>
 
+#include "host/transfer/chunkedbytes.h"
+
 namespace host {
 
 class CsvReader {
  public:
-  explicit CsvReader(QIODevice* device, char separator = ',') : device_(device), separator_(separator) {}
+  explicit CsvReader(QIODevice* device, char separator = ',') : bytes_(device), separator_(separator) {}
 
   // Reads the next record into *fields and its first line into *line.
   bool next(QStringList* fields, qint64* line);
@@ -34,19 +36,15 @@ class CsvReader {
   qint64 linesRead() const { return line_; }
 
  private:
-  // The next byte, or -1 at the end of the text (or when the device fails).
-  int get();
-  int peek();
+  int get() { return bytes_.get(); }
+  int peek() { return bytes_.peek(); }
   void appendRun(bool quoted);
   bool fail(const QString& message);
   bool finishField(QStringList* fields, qint64 fieldLine);
 
-  QIODevice* device_;
+  ChunkedBytes bytes_;
   char separator_;
   qint64 row_ = 0;
-  QByteArray chunk_;
-  qsizetype position_ = 0;
-  bool started_ = false;
   bool atEnd_ = false;
   qint64 line_ = 1;
   QByteArray field_;

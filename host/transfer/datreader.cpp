@@ -5,40 +5,12 @@
 namespace host {
 
 namespace {
-constexpr qint64 kChunk = 1 << 20;
 constexpr char kSeparator = '\x14';
 }  // namespace
 
-int DatReader::peek() {
-  if (position_ >= chunk_.size()) {
-    if (device_->atEnd()) return -1;
-    chunk_ = device_->read(kChunk);
-    position_ = 0;
-    if (chunk_.isEmpty()) return -1;
-  }
-  if (!started_) {
-    started_ = true;
-    if (chunk_.startsWith("\xEF\xBB\xBF")) position_ = 3;
-    return peek();
-  }
-  return static_cast<unsigned char>(chunk_[position_]);
-}
-
-int DatReader::get() {
-  const int c = peek();
-  if (c >= 0) ++position_;
-  return c;
-}
-
 bool DatReader::takeQualifier() {
-  if (peek() != 0xC3) return false;
-  // The second byte may be in the next chunk.
-  if (position_ + 1 >= chunk_.size() && !device_->atEnd()) {
-    chunk_ = chunk_.mid(position_) + device_->read(kChunk);
-    position_ = 0;
-  }
-  if (position_ + 1 >= chunk_.size() || static_cast<unsigned char>(chunk_[position_ + 1]) != 0xBE) return false;
-  position_ += 2;
+  if (peek() != 0xC3 || bytes_.peekSecond() != 0xBE) return false;
+  bytes_.position += 2;
   return true;
 }
 

@@ -17,11 +17,13 @@
 #include <QIODevice>
 #include <QStringList>
 
+#include "host/transfer/chunkedbytes.h"
+
 namespace host {
 
 class DatReader {
  public:
-  explicit DatReader(QIODevice* device) : device_(device) {}
+  explicit DatReader(QIODevice* device) : bytes_(device) {}
 
   bool next(QStringList* fields, qint64* row);
   bool atEnd() const { return atEnd_; }
@@ -29,18 +31,14 @@ class DatReader {
   const QString& error() const { return error_; }
 
  private:
-  // The next byte, or -1 at the end of the text (or when the device fails).
-  int get();
-  int peek();
+  int get() { return bytes_.get(); }
+  int peek() { return bytes_.peek(); }
   // Whether the next two bytes are þ in UTF-8; takes them when they are.
   bool takeQualifier();
   bool fail(const QString& message);
   bool finishField(QStringList* fields);
 
-  QIODevice* device_;
-  QByteArray chunk_;
-  qsizetype position_ = 0;
-  bool started_ = false;
+  ChunkedBytes bytes_;
   bool atEnd_ = false;
   qint64 row_ = 0;
   QByteArray field_;

@@ -4,9 +4,11 @@
 // an export read back into a new catalogue as the same documents. Each file is made
 // here, byte by byte.
 
+#include <QBuffer>
 #include <QFile>
 
 #include "app/transferlayout.h"
+#include "host/transfer/datreader.h"
 #include "host/transfer/exporter.h"
 #include "tests/app/transfer/transferfixture.h"
 
@@ -54,6 +56,29 @@ TEST_F(DatLoadFileTest, EachEncodingIsFoundFromTheBytesAndARegisteredSignIsALine
     EXPECT_EQ(tableLines(QStringLiteral("TAVOMAIN.DB")),
               QStringList{QStringLiteral("4|||||Caf\u00e9 r\u00e9sum\u00e9\nsecond line||||||||||")});
     EXPECT_EQ(tableLines(QStringLiteral("TAVONAME.DB")), (QStringList{"4|Smith", "4|Jones"}));
+  }
+}
+
+// The reader takes the file a mebibyte at a time: a þ whose two bytes lie on either
+// side of that boundary is still one þ.
+TEST(DatReaderTest, AQualifierSplitByTheReadersChunkIsOneQualifier) {
+  for (const qsizetype before : {(1 << 20) - 1, (1 << 20) - 2, 1 << 20}) {
+    SCOPED_TRACE(before);
+    // The value's closing þ begins at byte `before` of the file.
+    QByteArray bytes = "\xc3\xbe" + QByteArray(before - 2, 'x') +
+                       "\xc3\xbe\x14\xc3\xbe"
+                       "end\xc3\xbe\r\n";
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    host::DatReader reader(&buffer);
+    QStringList fields;
+    qint64 row = 0;
+    ASSERT_TRUE(reader.next(&fields, &row)) << reader.error().toStdString();
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_EQ(fields[0].size(), before - 2);
+    EXPECT_EQ(fields[1], "end");
+    EXPECT_FALSE(reader.next(&fields, &row));
+    EXPECT_TRUE(reader.atEnd());
   }
 }
 
