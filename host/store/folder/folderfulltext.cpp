@@ -49,7 +49,6 @@ struct FolderFullText::Standing {
   QString build;
   std::array<qint64, kSources> taken{};
   std::array<qint64, kSources> waiting{};
-  qint64 waitingCount = 0;
 };
 
 QString FolderFullText::indexPath() { return Session::current().workDir() + QStringLiteral("/FULLTEXT.IDX"); }
@@ -111,14 +110,22 @@ bool FolderFullText::readStanding(Standing* standing, Status* error) {
     }
     if (standing->waiting[source] > 0) standing->kind = FullTextState::Kind::Behind;
   }
-  if (standing->kind == FullTextState::Kind::Behind) {
-    Status ignored;
-    if (FullTextCatalogue::collectMarked(index_, standing->waiting.data(), &ignored)) {
-      Statement count(index_, QStringLiteral("SELECT count(*) FROM temp.quennet_todo"));
-      if (count.isValid() && count.step()) standing->waitingCount = count.integer(0);
-    }
-  }
   return true;
+}
+
+bool FolderFullText::todoCount(qint64* count, Status* error) {
+  Statement statement(index_, QStringLiteral("SELECT count(*) FROM temp.quennet_todo"));
+  if (!statement.isValid() || !statement.step()) return failed(index_, error);
+  *count = statement.integer(0);
+  return true;
+}
+
+qint64 FolderFullText::countMarked(const Standing& standing) {
+  Status ignored;
+  qint64 count = 0;
+  if (!FullTextCatalogue::collectMarked(index_, standing.waiting.data(), &ignored) || !todoCount(&count, &ignored))
+    return 0;
+  return count;
 }
 
 namespace {
@@ -151,7 +158,8 @@ bool FolderFullText::state(FullTextState* state, Status* error) {
     return true;
   }
   state->kind = standing.kind;
-  state->waiting = standing.waitingCount;
+  // Only a caller that asks is told how many: a search takes them in without counting.
+  state->waiting = standing.kind == FullTextState::Kind::Behind ? countMarked(standing) : 0;
   return true;
 }
 
@@ -242,7 +250,7 @@ bool FolderFullText::takeIn(const Standing& seen, const FullTextProgress& progre
     *error = {StatusCode::ReadOnly,
               QStringLiteral("The search index is behind the catalogue (%1 changed documents) and its folder "
                              "cannot be written, so it cannot be brought up to date")
-                  .arg(seen.waitingCount)};
+                  .arg(countMarked(seen))};
     return false;
   };
   if (index_.isReadOnly()) return cannotWrite();
@@ -254,11 +262,12 @@ bool FolderFullText::takeIn(const Standing& seen, const FullTextProgress& progre
   Standing standing;
   bool ok = readStanding(&standing, error);
   if (ok && standing.kind == FullTextState::Kind::Behind) {
-    ok = FullTextCatalogue::collectMarked(index_, standing.waiting.data(), error) &&
+    qint64 marked = 0;
+    ok = FullTextCatalogue::collectMarked(index_, standing.waiting.data(), error) && todoCount(&marked, error) &&
          index_.exec(QStringLiteral("DELETE FROM words WHERE rowid IN (SELECT id FROM temp.quennet_todo);"
                                     "DELETE FROM dates WHERE id IN (SELECT id FROM temp.quennet_todo);"),
                      error) &&
-         writeDocuments(false, progress, standing.waitingCount, error);
+         writeDocuments(false, progress, marked, error);
     for (int source = 0; ok && source < kSources; ++source) {
       if (standing.waiting[source] <= standing.taken[source]) continue;
       ok = index_.exec(QStringLiteral("INSERT OR REPLACE INTO taken(source, seq) VALUES(%1, %2)")

@@ -29,6 +29,11 @@ class FolderFullText final : public StoreFullText {
   // Opens the index (made when create) with the catalogue files attached.
   bool open(bool create, Status* error);
   bool readStanding(Standing* standing, Status* error);
+  // Gathers the documents marked up to standing's marks into temp.quennet_todo and
+  // says how many they are (0 when they cannot be read).
+  qint64 countMarked(const Standing& standing);
+  // How many documents temp.quennet_todo holds; false with the reason.
+  bool todoCount(qint64* count, Status* error);
   bool takeIn(const Standing& standing, const FullTextProgress& progress, Status* error);
   bool writeDocuments(bool all, const FullTextProgress& progress, qint64 total, Status* error);
   // The words of the documents written, for patterns; all: every word of the index.
